@@ -1,0 +1,543 @@
+#include "CWorldMapSceneNode.h"
+#include "CRTTSkyBoxSceneNode.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace irr;
+
+s32 j = 0;
+
+namespace
+{
+
+// A fraction of a grid size: the exact product of the size and the constant
+// as stored, truncated. A plain float or double product would round
+// 100 x 0.7 up to 70; the long double product keeps it at 69.99... -> 69.
+s32 fractionOf(s32 size, long double constant)
+{
+	return static_cast<s32>(static_cast<long double>(size) * constant);
+}
+
+// rand() % span for a span that a very small grid may shrink to nothing.
+s32 randomBelow(s32 span)
+{
+	const s32 r = rand();
+	return span > 0 ? r % span : 0;
+}
+
+// The atlas tile rectangle of a block type: 4 columns by 2 rows, inset a
+// little so that bilinear filtering does not bleed in the neighbouring tile.
+struct Tile
+{
+	f32 uLo, uHi, vLo, vHi;
+};
+
+Tile tileOf(s32 type)
+{
+	const f64 column = type % 4;
+	const f64 row = type / 4;
+	Tile t;
+	t.uLo = static_cast<f32>(0.25 * column + 0.0004);
+	t.uHi = static_cast<f32>(0.25 * column + 0.25 - 0.0004);
+	t.vLo = static_cast<f32>(0.5 * row + 0.001);
+	t.vHi = static_cast<f32>(0.5 * row + 0.5 - 0.001);
+	return t;
+}
+
+// Grey shade of a block: 5 x the height it is shaded by, truncated, less the
+// random variation, plus 150. Clamped to 0..255: keeping only the low 8 bits
+// would turn the highest land black. Water takes the shade as alpha too.
+video::SColor shadeOf(f32 height, s32 variation, bool water)
+{
+	f64 s = std::trunc(5.0 * static_cast<f64>(height)) - variation + 150.0;
+	if (!(s > 0.0)) // also NaN
+		s = 0.0;
+	if (s > 255.0)
+		s = 255.0;
+	const u32 grey = static_cast<u32>(s);
+	return video::SColor(water ? grey : 255, grey, grey, grey);
+}
+
+} // end anonymous namespace
+
+CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr)
+	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
+	MapWidth(100), MapHeight(100), SeedCount(130), SmoothPasses(4),
+	SmoothRadius(4), ShoreRadius(1), SkyCamera(0), Camera(0), SkyBox(0),
+	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false)
+{
+	video::IVideoDriver* driver = SceneManager->getVideoDriver();
+
+	Material.Lighting = false;
+
+	// the atlas has no use for mip-maps; later textures are created as before
+	const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+	driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+	Material.setTexture(0, driver->getTexture("background.png"));
+	driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+
+	generateMap();
+
+	SkyTextures.set_used(6);
+	for (u32 i = 0; i < 6; ++i)
+		SkyTextures[i] = driver->addRenderTargetTexture(core::dimension2d<u32>(512, 512));
+
+	SkyBox = new scene::CRTTSkyBoxSceneNode(SkyTextures[0], SkyTextures[1],
+		SkyTextures[2], SkyTextures[3], SkyTextures[4], SkyTextures[5],
+		SceneManager->getRootSceneNode(), SceneManager, 0);
+	SkyBox->drop(); // the root keeps it; SkyBox only points to it
+
+	SkyCamera = SceneManager->addCameraSceneNode(0, core::vector3df(0, 0, 0),
+		core::vector3df(0, 0, 100), -1);
+	Camera = SceneManager->addCameraSceneNodeFPS(0, 100.0f, 0.5f, -1, 0, 0, false);
+
+	SkyCamera->setAspectRatio(1.0f);
+	SkyCamera->setFOV(0.93f);
+
+	renderToSkybox(core::vector3df(1000, 1000, 1000));
+}
+
+CWorldMapSceneNode::~CWorldMapSceneNode()
+{
+	// the textures belong to the driver, the cameras and the skybox to the scene
+}
+
+void CWorldMapSceneNode::OnRegisterSceneNode()
+{
+	if (Generated)
+		SceneManager->registerNodeForRendering(this, scene::ESNRP_AUTOMATIC);
+
+	ISceneNode::OnRegisterSceneNode();
+}
+
+void CWorldMapSceneNode::render()
+{
+	video::IVideoDriver* driver = SceneManager->getVideoDriver();
+
+	driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
+	driver->setMaterial(Material);
+	driver->drawIndexedTriangleList(Vertices.const_pointer(), Vertices.size(),
+		Indices.const_pointer(), MapWidth * MapHeight * 2);
+}
+
+const core::aabbox3d<f32>& CWorldMapSceneNode::getBoundingBox() const
+{
+	return Box;
+}
+
+MapBlock& CWorldMapSceneNode::getMapBlock(s32 x, s32 y)
+{
+	return Blocks[wrapMapCoordinate(x, MapWidth) + wrapMapCoordinate(y, MapHeight) * MapWidth];
+}
+
+MapBlock& CWorldMapSceneNode::getMapBlock(f32 x, f32 y)
+{
+	return getMapBlock(truncateMapCoordinate(x, MapWidth), truncateMapCoordinate(y, MapHeight));
+}
+
+void CWorldMapSceneNode::generateMap()
+{
+	j += 7;
+	srand(j);
+
+	// new cells start all zero; the ones already there keep their diagonal
+	const u32 oldCount = Blocks.size();
+	const u32 count = MapWidth * MapHeight;
+	Blocks.set_used(count);
+	for (u32 i = oldCount; i < count; ++i)
+	{
+		Blocks[i].height = 0.f;
+		Blocks[i].type = EMBT_WATER;
+		Blocks[i].diagonal = 0;
+	}
+
+	for (u32 i = 0; i < count; ++i)
+	{
+		Blocks[i].height = -10.f;
+		Blocks[i].type = EMBT_WATER;
+	}
+
+	// first seeding: constants in single precision
+	{
+		const s32 spanX = fractionOf(MapWidth, 0.7f), marginX = fractionOf(MapWidth, 0.15f);
+		const s32 spanY = fractionOf(MapHeight, 0.7f), marginY = fractionOf(MapHeight, 0.15f);
+		for (s32 i = 0; i < SeedCount; ++i)
+		{
+			const s32 x = randomBelow(spanX) + marginX;
+			const s32 y = randomBelow(spanY) + marginY;
+			getMapBlock(x, y).height += 500.f;
+		}
+	}
+
+	for (s32 i = 0; i < SmoothPasses; ++i)
+		smooth();
+
+	// second seeding: constants in double precision, only two passes spread it
+	{
+		const s32 spanX = fractionOf(MapWidth, 0.7), marginX = fractionOf(MapWidth, 0.15);
+		const s32 spanY = fractionOf(MapHeight, 0.7), marginY = fractionOf(MapHeight, 0.15);
+		for (s32 i = 0; i < SeedCount / 10; ++i)
+		{
+			const s32 x = randomBelow(spanX) + marginX;
+			const s32 y = randomBelow(spanY) + marginY;
+			getMapBlock(x, y).height += 500.f;
+		}
+	}
+
+	smooth();
+	smooth();
+
+	core::array<core::vector2df> ice;
+	for (s32 y = 0; y < MapHeight; ++y)
+	{
+		for (s32 x = 0; x < MapWidth; ++x)
+		{
+			MapBlock& b = getMapBlock(x, y);
+			const f32 h = b.height;
+			if (h < 0.f)
+			{
+				b.type = EMBT_WATER;
+				continue;
+			}
+			b.type = EMBT_PLAIN;
+			if (h > 4.f)
+				b.type = EMBT_HILLS;
+			if (h > 7.f)
+				b.type = EMBT_MOUNTAIN;
+			if (h > 8.5f)
+			{
+				b.type = EMBT_ICE;
+				ice.push_back(core::vector2df(static_cast<f32>(x), static_cast<f32>(y)));
+			}
+		}
+	}
+
+	printf("there are %d ice blocks\n", static_cast<int>(ice.size()));
+
+	addShore();
+
+	if (ice.size() > 3)
+	{
+		for (s32 i = 0; i < 3; ++i)
+			addRiver(ice[rand() % ice.size()]);
+	}
+
+	for (s32 i = 0; i < 3; ++i)
+		addRegion(EMBT_REGION4);
+	for (s32 i = 0; i < 3; ++i)
+		addRegion(EMBT_REGION3);
+
+	buildMesh();
+
+	Generated = true;
+}
+
+void CWorldMapSceneNode::smooth()
+{
+	const s32 r = SmoothRadius;
+	const s32 box = 2 * r + 1;
+	const f32 cells = static_cast<f32>(box * box);
+
+	// The box is read through the lookup's wrap-and-mirror rule; resolving
+	// each column and row once per pass keeps the modulo out of the sums.
+	core::array<s32> columns, rows;
+	columns.set_used(MapWidth + 2 * r);
+	for (s32 x = -r; x < MapWidth + r; ++x)
+		columns[x + r] = wrapMapCoordinate(x, MapWidth);
+	rows.set_used(MapHeight + 2 * r);
+	for (s32 y = -r; y < MapHeight + r; ++y)
+		rows[y + r] = wrapMapCoordinate(y, MapHeight) * MapWidth;
+
+	MapBlock* blocks = Blocks.pointer();
+	for (s32 y = 0; y < MapHeight; ++y)
+	{
+		for (s32 x = 0; x < MapWidth; ++x)
+		{
+			// in place: later boxes see the heights already smoothed before them
+			f32 sum = 0.f;
+			for (s32 yy = y; yy < y + box; ++yy)
+			{
+				const MapBlock* row = blocks + rows[yy];
+				for (s32 xx = x; xx < x + box; ++xx)
+					sum = sum + row[columns[xx]].height;
+			}
+			blocks[rows[y + r] + x].height = sum / cells;
+		}
+	}
+}
+
+void CWorldMapSceneNode::addShore()
+{
+	const s32 r = ShoreRadius;
+	for (s32 y = 0; y < MapHeight; ++y)
+	{
+		for (s32 x = 0; x < MapWidth; ++x)
+		{
+			MapBlock& b = getMapBlock(x, y);
+			if (b.type != EMBT_PLAIN)
+				continue;
+			// only water counts and only plain turns to shore, so the order
+			// of the scan cannot change the outcome
+			bool water = false;
+			for (s32 yy = y - r; yy <= y + r && !water; ++yy)
+				for (s32 xx = x - r; xx <= x + r && !water; ++xx)
+					water = getMapBlock(xx, yy).type == EMBT_WATER;
+			if (water)
+				b.type = EMBT_SHORE;
+		}
+	}
+}
+
+void CWorldMapSceneNode::addRiver(core::vector2df p)
+{
+	// Heights fall strictly along the way, so no cell is entered twice. The
+	// position is never wrapped: a river may walk past the grid's edge.
+	while (getMapBlock(p.X, p.Y).type != EMBT_WATER)
+	{
+		MapBlock& b = getMapBlock(p.X, p.Y);
+		b.type = EMBT_WATER;
+
+		f32 best = b.height;
+		core::vector2df next = p;
+		const core::vector2df candidates[4] = {
+			core::vector2df(p.X + 1.f, p.Y), core::vector2df(p.X - 1.f, p.Y),
+			core::vector2df(p.X, p.Y + 1.f), core::vector2df(p.X, p.Y - 1.f) };
+		for (u32 i = 0; i < 4; ++i)
+		{
+			const f32 h = getMapBlock(candidates[i].X, candidates[i].Y).height;
+			if (best > h)
+			{
+				best = h;
+				next = candidates[i];
+			}
+		}
+		p = next;
+	}
+}
+
+void CWorldMapSceneNode::addRegion(s32 type)
+{
+	const bool first = type == EMBT_REGION4;
+
+	const s32 t1 = rand() % 8 + 2;
+	const s32 t2 = rand() % 8 + 2;
+
+	const s32 spanX = fractionOf(MapWidth, 0.7);
+	const s32 marginX = first ? fractionOf(MapWidth, 0.15f) : fractionOf(MapWidth, 0.15);
+	const s32 spanY = first ? fractionOf(MapHeight, 0.5) : fractionOf(MapHeight, 0.6);
+	const s32 marginY = first ? fractionOf(MapHeight, 0.5f) : 0;
+
+	const s32 x1 = randomBelow(spanX) + marginX;
+	const s32 y1 = randomBelow(spanY) + marginY;
+	s32 x2 = randomBelow(spanX) + marginX;
+	s32 y2 = randomBelow(spanY) + marginY;
+
+	if (x2 == x1)
+		x2 = x1 + 1;
+	if (y2 == y1)
+		y2 = y1 + 1;
+
+	const s32 step = static_cast<s32>(static_cast<f32>(y2 - y1) / static_cast<f32>(x2 - x1));
+	if (x1 > x2)
+		return;
+
+	const s32 widening = (t2 - t1) / (x2 - x1);
+	const s32 reach = first ? 3 : 2;
+	const s32 paint = first ? EMBT_REGION4 : EMBT_REGION3;
+
+	s32 y = y1;
+	for (s32 x = x1; x <= x2; ++x)
+	{
+		const s32 h = t1 + widening + rand() % 3;
+		for (s32 yy = y - h; yy <= y + h; ++yy)
+		{
+			for (s32 xx = x - h; xx <= x + h; ++xx)
+			{
+				MapBlock& b = getMapBlock(xx, yy);
+				if (b.type != EMBT_PLAIN)
+					continue;
+
+				// the first kind keeps 3 cells from water, hills and the
+				// other kind; the second kind keeps 2 cells from the first
+				bool blocked = false;
+				for (s32 ty = yy - reach; ty <= yy + reach && !blocked; ++ty)
+				{
+					for (s32 tx = xx - reach; tx <= xx + reach && !blocked; ++tx)
+					{
+						const s32 t = getMapBlock(tx, ty).type;
+						blocked = first
+							? (t == EMBT_WATER || t == EMBT_REGION3 || t == EMBT_HILLS)
+							: t == EMBT_REGION4;
+					}
+				}
+				if (!blocked)
+					b.type = paint;
+			}
+		}
+		y += step;
+	}
+}
+
+void CWorldMapSceneNode::buildMesh()
+{
+	Vertices.set_used(MapWidth * MapHeight * 4);
+	Indices.set_used(MapWidth * MapHeight * 6);
+
+	const core::vector3df up(0.f, 0.f, 1.f);
+	u32 n = 0;
+	u32 i = 0;
+
+	for (s32 y = 0; y < MapHeight; ++y)
+	{
+		for (s32 x = 0; x < MapWidth; ++x)
+		{
+			MapBlock& block = getMapBlock(x, y);
+
+			// The split decision. Left and lower-left are visited before
+			// this block, except across the mirrored first column and row.
+			block.diagonal = 0;
+			const s32 a = getMapBlock(x - 1, y).diagonal;
+			const s32 b = getMapBlock(x - 1, y - 1).diagonal;
+			const bool guard = static_cast<s32>(a == b) != b;
+
+			const s32 own = block.type;
+			const s32 left = getMapBlock(x - 1, y).type;
+			const s32 right = getMapBlock(x + 1, y).type;
+			const s32 below = getMapBlock(x, y - 1).type;
+			const s32 above = getMapBlock(x, y + 1).type;
+			const s32 lowerLeft = getMapBlock(x - 1, y - 1).type;
+			const s32 upperRight = getMapBlock(x + 1, y + 1).type;
+			const s32 upperLeft = getMapBlock(x - 1, y + 1).type;
+			const s32 lowerRight = getMapBlock(x + 1, y - 1).type;
+
+			if (lowerLeft != upperRight && left == lowerLeft && left == below
+				&& right == upperRight && right == above && guard)
+				block.diagonal = 1;
+			if (upperLeft != lowerRight && right == lowerRight && right == below
+				&& left == upperLeft && left == above && guard)
+				block.diagonal = 2;
+			const s32 diagonal = block.diagonal;
+
+			// corners: the mean of the four blocks that meet there, each
+			// partial sum rounded to f32; nothing lies below the water line
+			const s32 dx[4] = { -1, 1, -1, 1 };
+			const s32 dy[4] = { -1, -1, 1, 1 };
+			for (u32 c = 0; c < 4; ++c)
+			{
+				f32 z = getMapBlock(x + dx[c], y + dy[c]).height;
+				z = z + getMapBlock(x, y + dy[c]).height;
+				z = z + getMapBlock(x + dx[c], y).height;
+				z = z + block.height;
+				z = z * 0.25f;
+				if (z < 0.f)
+					z = 0.f;
+				Vertices[n + c].Pos.set(static_cast<f32>(x) + 0.5f * dx[c],
+					static_cast<f32>(y) + 0.5f * dy[c], z);
+			}
+
+			// Placeholders keep the array as long as the blocks so far need;
+			// this block writes n + 4 and n + 5, later blocks the new tail.
+			const u32 count = diagonal ? 6 : 4;
+			if (diagonal)
+			{
+				const video::S3DVertex zero(0.f, 0.f, 0.f, 0.f, 0.f, 0.f, video::SColor(0), 0.f, 0.f);
+				Vertices.push_back(zero);
+				Vertices.push_back(zero);
+				const u32 first = diagonal == 1 ? 1 : 0;
+				const u32 second = diagonal == 1 ? 2 : 3;
+				Vertices[n + 4].Pos = Vertices[n + first].Pos;
+				Vertices[n + 5].Pos = Vertices[n + second].Pos;
+			}
+
+			// shaded by the block four columns on, read before the draw
+			const f32 shadeHeight = getMapBlock(x + 4, y).height;
+			const video::SColor colour = shadeOf(shadeHeight, rand() % 10, own == EMBT_WATER);
+			for (u32 k = 0; k < count; ++k)
+			{
+				Vertices[n + k].Normal = up;
+				Vertices[n + k].Color = colour;
+			}
+
+			const Tile mine = tileOf(own);
+			video::S3DVertex* v = &Vertices[n];
+			u16* index = &Indices[i];
+			if (diagonal == 0)
+			{
+				v[0].TCoords.set(mine.uLo, mine.vLo);
+				v[1].TCoords.set(mine.uHi, mine.vLo);
+				v[2].TCoords.set(mine.uLo, mine.vHi);
+				v[3].TCoords.set(mine.uHi, mine.vHi);
+				const u32 tris[6] = { 0, 1, 2, 1, 3, 2 };
+				for (u32 k = 0; k < 6; ++k)
+					index[k] = static_cast<u16>(n + tris[k]);
+			}
+			else if (diagonal == 1)
+			{
+				// cut from corner 1 to corner 2: tile A below-left, B above-right
+				const bool ownFirst = own == left;
+				const Tile ta = ownFirst ? mine : tileOf(left);
+				const Tile tb = ownFirst ? tileOf(right) : mine;
+				v[0].TCoords.set(ta.uLo, ta.vLo);
+				v[1].TCoords.set(ta.uHi, ta.vLo);
+				v[2].TCoords.set(ta.uLo, ta.vHi);
+				v[3].TCoords.set(tb.uHi, tb.vHi);
+				v[4].TCoords.set(tb.uHi, tb.vLo);
+				v[5].TCoords.set(tb.uLo, tb.vHi);
+				const u32 tris[6] = { 0, 1, 2, 4, 3, 5 };
+				for (u32 k = 0; k < 6; ++k)
+					index[k] = static_cast<u16>(n + tris[k]);
+			}
+			else
+			{
+				// cut from corner 0 to corner 3: tile A below-right, B above-left;
+				// every vertex carries the tile corner of its own position
+				const bool ownFirst = own == right;
+				const Tile ta = ownFirst ? mine : tileOf(right);
+				const Tile tb = ownFirst ? tileOf(left) : mine;
+				v[0].TCoords.set(ta.uLo, ta.vLo);
+				v[1].TCoords.set(ta.uHi, ta.vLo);
+				v[3].TCoords.set(ta.uHi, ta.vHi);
+				v[4].TCoords.set(tb.uLo, tb.vLo);
+				v[5].TCoords.set(tb.uHi, tb.vHi);
+				v[2].TCoords.set(tb.uLo, tb.vHi);
+				const u32 tris[6] = { 0, 1, 3, 4, 5, 2 };
+				for (u32 k = 0; k < 6; ++k)
+					index[k] = static_cast<u16>(n + tris[k]);
+			}
+
+			i += 6;
+			n += count;
+		}
+	}
+
+	Box.reset(0.f, 0.f, -10.f);
+	Box.addInternalPoint(static_cast<f32>(MapWidth), static_cast<f32>(MapHeight), 100.f);
+}
+
+void CWorldMapSceneNode::renderToSkybox(core::vector3df pos)
+{
+	// the look-at offset of each sky texture, by index
+	static const core::vector3df directions[6] = {
+		core::vector3df(0, 10, 0), core::vector3df(0, -10, 0),
+		core::vector3df(10, 0, 0), core::vector3df(-10, 0, 0),
+		core::vector3df(0, 0, -10), core::vector3df(0, 0, 10) };
+
+	SceneManager->setActiveCamera(SkyCamera);
+	SkyBox->setVisible(false); // never draw the sky into itself
+	SkyCamera->setPosition(pos);
+
+	video::IVideoDriver* driver = SceneManager->getVideoDriver();
+	for (u32 i = 0; i < 6; ++i)
+	{
+		driver->setRenderTarget(SkyTextures[i], true, true, video::SColor(0, 0, 0, 255));
+		SkyCamera->setTarget(pos + directions[i]);
+		SkyCamera->updateAbsolutePosition();
+		SceneManager->drawAll();
+	}
+
+	SkyBox->setVisible(true);
+	driver->setRenderTarget(0, true, true, video::SColor(0));
+	SceneManager->setActiveCamera(Camera);
+}
