@@ -190,29 +190,7 @@ void CWorldMapSceneNode::generateMap()
 	smooth();
 
 	core::array<core::vector2df> ice;
-	for (s32 y = 0; y < MapHeight; ++y)
-	{
-		for (s32 x = 0; x < MapWidth; ++x)
-		{
-			MapBlock& b = getMapBlock(x, y);
-			const f32 h = b.height;
-			if (h < 0.f)
-			{
-				b.type = EMBT_WATER;
-				continue;
-			}
-			b.type = EMBT_PLAIN;
-			if (h > 4.f)
-				b.type = EMBT_HILLS;
-			if (h > 7.f)
-				b.type = EMBT_MOUNTAIN;
-			if (h > 8.5f)
-			{
-				b.type = EMBT_ICE;
-				ice.push_back(core::vector2df(static_cast<f32>(x), static_cast<f32>(y)));
-			}
-		}
-	}
+	classifyBlocks(ice);
 
 	printf("there are %d ice blocks\n", static_cast<int>(ice.size()));
 
@@ -264,6 +242,33 @@ void CWorldMapSceneNode::smooth()
 					sum = sum + row[columns[xx]].height;
 			}
 			blocks[rows[y + r] + x].height = sum / cells;
+		}
+	}
+}
+
+void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)
+{
+	for (s32 y = 0; y < MapHeight; ++y)
+	{
+		for (s32 x = 0; x < MapWidth; ++x)
+		{
+			MapBlock& b = getMapBlock(x, y);
+			const f32 h = b.height;
+			if (h < 0.f)
+			{
+				b.type = EMBT_WATER;
+				continue;
+			}
+			b.type = EMBT_PLAIN;
+			if (h > 4.f)
+				b.type = EMBT_HILLS;
+			if (h > 7.f)
+				b.type = EMBT_MOUNTAIN;
+			if (h > 8.5f)
+			{
+				b.type = EMBT_ICE;
+				ice.push_back(core::vector2df(static_cast<f32>(x), static_cast<f32>(y)));
+			}
 		}
 	}
 }

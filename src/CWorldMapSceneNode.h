@@ -96,6 +96,9 @@ public:
 	//! Lays one band of EMBT_REGION4 (type 4) or EMBT_REGION3 (any other) over the plains.
 	void addRegion(irr::s32 type);
 
+	//! Types every block by its height; appends the ice blocks, in scan order, to ice.
+	void classifyBlocks(irr::core::array<irr::core::vector2df>& ice);
+
 	//! Turns plain blocks with water in the square of ShoreRadius around them into shore.
 	void addShore();
 

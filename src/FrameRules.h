@@ -1,0 +1,45 @@
+// The two small rules of the viewer's frame loop: where the sky is captured
+// from, and what the window caption says.
+
+#ifndef SELVARINTH_FRAME_RULES_H_INCLUDED
+#define SELVARINTH_FRAME_RULES_H_INCLUDED
+
+#include <irrlicht.h>
+
+//! Lowest height the sky is captured from, in world units.
+const irr::f32 MinCaptureHeight = 10.f;
+
+//! Height of the sky capture above a block of the given height, in world units.
+/** 20 world units per unit of block height, 10 above it, never below 10: over
+water the sky is captured just above sea level. A NaN height also gives 10. */
+inline irr::f32 captureHeight(irr::f32 blockHeight)
+{
+	const irr::f32 h = blockHeight * 20.f + 10.f;
+	return h >= MinCaptureHeight ? h : MinCaptureHeight; // NaN fails the test too
+}
+
+//! The window caption: "Selvarinth map [" + driver name + "] FPS:" + fps in decimal.
+inline irr::core::stringw windowCaption(const wchar_t* driverName, irr::s32 fps)
+{
+	irr::core::stringw caption(L"Selvarinth map [");
+	caption += driverName;
+	caption += L"] FPS:";
+
+	// the engine's own int-to-string negates the value, which overflows for the
+	// most negative s32; count in unsigned instead
+	irr::u32 magnitude = fps < 0 ? 0u - static_cast<irr::u32>(fps) : static_cast<irr::u32>(fps);
+	wchar_t digits[12];
+	irr::u32 at = sizeof(digits) / sizeof(digits[0]);
+	digits[--at] = L'\0';
+	do
+	{
+		digits[--at] = static_cast<wchar_t>(L'0' + magnitude % 10);
+		magnitude /= 10;
+	} while (magnitude != 0);
+	if (fps < 0)
+		digits[--at] = L'-';
+	caption += &digits[at];
+	return caption;
+}
+
+#endif
