@@ -1,10 +1,12 @@
-// The two small rules of the viewer's frame loop: where the sky is captured
-// from, and what the window caption says.
+// The rules of the viewer's frame loop that are worth testing alone: where
+// the sky is captured from, and what the window caption says.
 
 #ifndef SELVARINTH_FRAME_RULES_H_INCLUDED
 #define SELVARINTH_FRAME_RULES_H_INCLUDED
 
 #include <irrlicht.h>
+
+#include "CWorldMapSceneNode.h"
 
 //! Lowest height the sky is captured from, in world units.
 const irr::f32 MinCaptureHeight = 10.f;
@@ -16,6 +18,16 @@ inline irr::f32 captureHeight(irr::f32 blockHeight)
 {
 	const irr::f32 h = blockHeight * 20.f + 10.f;
 	return h >= MinCaptureHeight ? h : MinCaptureHeight; // NaN fails the test too
+}
+
+//! Where the sky is captured from for a camera at cameraPos: its X and Z, at
+//! the capture height of the block under it. The camera's own Y plays no part.
+/** The map is scaled by 10, so the block is looked up at (X / 10, Z / 10);
+negative Z reaches the right row through the lookup's mirror rule. */
+inline irr::core::vector3df skyCapturePoint(CWorldMapSceneNode& map, const irr::core::vector3df& cameraPos)
+{
+	const MapBlock& below = map.getMapBlock(cameraPos.X / 10.f, cameraPos.Z / 10.f);
+	return irr::core::vector3df(cameraPos.X, captureHeight(below.height), cameraPos.Z);
 }
 
 //! The window caption: "Selvarinth map [" + driver name + "] FPS:" + fps in decimal.

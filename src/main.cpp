@@ -11,8 +11,17 @@ int main()
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
-	IrrlichtDevice* device = createDevice(video::EDT_OPENGL,
-		core::dimension2d<u32>(1024, 768), 16, false, false, false, 0);
+	SIrrlichtCreationParameters params; // what createDevice fills in, but quiet
+	params.DriverType = video::EDT_OPENGL;
+	params.WindowSize = core::dimension2d<u32>(1024, 768);
+	params.Bits = 16;
+	params.Fullscreen = false;
+	params.Stencilbuffer = false;
+	params.Vsync = false;
+	params.EventReceiver = 0;         // the camera takes all input itself
+	params.LoggingLevel = ELL_NONE;   // the ice count is the only output
+	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
+	device = createDeviceEx(params);
 	if (!device)
 		return 1; // no display, no OpenGL: nothing to show
 
@@ -34,9 +43,7 @@ int main()
 		driver->beginScene(true, true, video::SColor(0, 0, 0, 255));
 
 		// Update: the sky is captured above the block under the camera
-		const core::vector3df pos = map->Camera->getPosition();
-		const MapBlock& below = map->getMapBlock(pos.X / 10.f, pos.Z / 10.f);
-		map->renderToSkybox(core::vector3df(pos.X, captureHeight(below.height), pos.Z));
+		map->renderToSkybox(skyCapturePoint(*map, map->Camera->getPosition()));
 
 		// Draw
 		smgr->drawAll();

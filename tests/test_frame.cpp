@@ -1,0 +1,80 @@
+// The frame loop's rules: the sky capture point under the camera and the caption.
+
+#include "FrameRules.h"
+#include "WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+
+using irr::core::vector3df;
+
+TEST(CaptureHeight, TwentyPerUnitOfHeightPlusTenButNeverBelowTen)
+{
+	const float inf = std::numeric_limits<float>::infinity();
+	const struct { float block, expected; } cases[] = {
+		{ -1e30f, 10.f }, // deep water
+		{ -3.f, 10.f },
+		{ -0.5f, 10.f },  // exactly 0 before the floor
+		{ -0.25f, 10.f }, // 5 before the floor
+		{ 0.f, 10.f },
+		{ 0.125f, 12.5f },
+		{ 1.5f, 40.f },
+		{ 8.5f, 180.f },
+		{ -inf, 10.f },
+		{ inf, inf },
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(captureHeight(c.block), c.expected) << "block height " << c.block;
+}
+
+TEST(CaptureHeight, NaNHeightCapturesAtTheFloor)
+{
+	EXPECT_EQ(captureHeight(std::nanf("")), 10.f);
+}
+
+TEST(WindowCaption, NamesTheDriverAndTheFrameRateInPlainDecimal)
+{
+	const struct { const wchar_t* driver; irr::s32 fps; const wchar_t* expected; } cases[] = {
+		{ L"OpenGL 4.5", 60, L"Selvarinth map [OpenGL 4.5] FPS:60" },
+		{ L"OpenGL 4.5", -1, L"Selvarinth map [OpenGL 4.5] FPS:-1" },
+		{ L"OpenGL 4.5", 0, L"Selvarinth map [OpenGL 4.5] FPS:0" },
+		{ L"OpenGL 4.5", 12345, L"Selvarinth map [OpenGL 4.5] FPS:12345" },
+		{ L"OpenGL 4.5", INT_MAX, L"Selvarinth map [OpenGL 4.5] FPS:2147483647" },
+		{ L"OpenGL 4.5", INT_MIN, L"Selvarinth map [OpenGL 4.5] FPS:-2147483648" },
+		{ L"", 7, L"Selvarinth map [] FPS:7" },
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(std::wstring(windowCaption(c.driver, c.fps).c_str()), c.expected) << "fps " << c.fps;
+}
+
+// On the seeded 100 x 100 world: every block but the one expected is raised
+// high, so a lookup that lands elsewhere shows in the capture height.
+using SkyCapturePoint = WorldFixture;
+
+TEST_F(SkyCapturePoint, TakesXAndZFromTheCameraAndTheHeightFromTheBlockBelow)
+{
+	const struct { vector3df camera; irr::s32 column, row; float height, expectedY; } cases[] = {
+		{ vector3df(-15.f, 777.f, -15.f), 1, 1, 1.5f, 40.f },     // both mirrored
+		{ vector3df(25.f, 0.f, -5.f), 2, 0, 0.25f, 15.f },       // X picks the column, Z the row
+		{ vector3df(5.f, 0.f, -25.f), 0, 2, 0.125f, 12.5f },
+		{ vector3df(4.f, -50.f, -994.f), 0, 99, 0.5f, 20.f },    // far edge of the map
+		{ vector3df(1005.f, 0.f, -1005.f), 0, 0, 3.f, 70.f },    // past it: wraps round
+		{ vector3df(-9.99f, 0.f, 9.99f), 0, 0, 3.f, 70.f },      // truncated toward zero
+		{ vector3df(505.f, 300.f, -505.f), 50, 50, -2.f, 10.f }, // over water
+	};
+	for (const auto& c : cases)
+	{
+		for (irr::u32 i = 0; i < Node->Blocks.size(); ++i)
+			Node->Blocks[i].height = 100.f;
+		Node->getMapBlock(c.column, c.row).height = c.height;
+
+		const vector3df p = skyCapturePoint(*Node, c.camera);
+		EXPECT_EQ(p.X, c.camera.X) << "camera at " << c.camera.X << ", " << c.camera.Z;
+		EXPECT_EQ(p.Y, c.expectedY) << "camera at " << c.camera.X << ", " << c.camera.Z;
+		EXPECT_EQ(p.Z, c.camera.Z) << "camera at " << c.camera.X << ", " << c.camera.Z;
+	}
+}

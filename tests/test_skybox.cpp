@@ -1,0 +1,658 @@
+// The render-target skybox on the null driver: its geometry and texture
+// coordinates, its materials, what one render() issues, and when the scene
+// manager draws it.
+
+#include "CRTTSkyBoxSceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace irr;
+
+// The engine's own factory for a scene manager on a driver of our choosing.
+// No public header declares it, but the library exports it.
+namespace irr
+{
+namespace scene
+{
+	ISceneManager* createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs,
+		gui::ICursorControl* cursorControl, gui::IGUIEnvironment* gui);
+} // end namespace scene
+} // end namespace irr
+
+namespace
+{
+
+using scene::CRTTSkyBoxSceneNode;
+
+// The null driver's textures all report 0 x 0; the inset needs real widths.
+class SizedTexture : public video::ITexture
+{
+public:
+	SizedTexture(u32 w, u32 h) : ITexture("sized"), Size(w, h) {}
+	void* lock(video::E_TEXTURE_LOCK_MODE, u32) override { return 0; }
+	void unlock() override {}
+	const core::dimension2d<u32>& getOriginalSize() const override { return Size; }
+	const core::dimension2d<u32>& getSize() const override { return Size; }
+	video::E_DRIVER_TYPE getDriverType() const override { return video::EDT_NULL; }
+	video::ECOLOR_FORMAT getColorFormat() const override { return video::ECF_A8R8G8B8; }
+	u32 getPitch() const override { return Size.Width * 4; }
+	void regenerateMipMapLevels(void*) override {}
+
+private:
+	core::dimension2d<u32> Size;
+};
+
+// What the driver saw, in order.
+struct DriverEvent
+{
+	enum Kind { WorldTransform, Material, Draw } What;
+	core::matrix4 Matrix;
+	video::SMaterial Mat;
+	const void* VerticesAt;
+	u32 VertexCount;
+	const void* IndicesAt;
+	u32 PrimitiveCount;
+	video::E_VERTEX_TYPE VertexType;
+	scene::E_PRIMITIVE_TYPE PrimitiveType;
+	video::E_INDEX_TYPE IndexType;
+	scene::E_SCENE_NODE_RENDER_PASS Pass;
+};
+
+// The null driver forgets every transform and every draw but their count.
+// This forwards each call to it, keeps the transforms, and logs the world
+// transforms, materials and draws.
+class RecordingDriver : public video::IVideoDriver
+{
+public:
+	explicit RecordingDriver(video::IVideoDriver* real) : N(real) { N->grab(); }
+	~RecordingDriver() override { N->drop(); }
+
+	std::vector<DriverEvent> Events;
+	scene::ISceneManager* PassOf = 0; // not owned; asked for the pass at each draw
+
+	void setTransform(video::E_TRANSFORMATION_STATE state, const core::matrix4& mat) override
+	{
+		Transforms[state] = mat;
+		if (state == video::ETS_WORLD)
+		{
+			DriverEvent e = DriverEvent();
+			e.What = DriverEvent::WorldTransform;
+			e.Matrix = mat;
+			Events.push_back(e);
+		}
+		N->setTransform(state, mat);
+	}
+	const core::matrix4& getTransform(video::E_TRANSFORMATION_STATE state) const override { return Transforms[state]; }
+	void setMaterial(const video::SMaterial& material) override
+	{
+		DriverEvent e = DriverEvent();
+		e.What = DriverEvent::Material;
+		e.Mat = material;
+		Events.push_back(e);
+		N->setMaterial(material);
+	}
+	void drawVertexPrimitiveList(const void* vertices, u32 vertexCount, const void* indexList, u32 primCount,
+		video::E_VERTEX_TYPE vType, scene::E_PRIMITIVE_TYPE pType, video::E_INDEX_TYPE iType) override
+	{
+		DriverEvent e = DriverEvent();
+		e.What = DriverEvent::Draw;
+		e.VerticesAt = vertices;
+		e.VertexCount = vertexCount;
+		e.IndicesAt = indexList;
+		e.PrimitiveCount = primCount;
+		e.VertexType = vType;
+		e.PrimitiveType = pType;
+		e.IndexType = iType;
+		e.Pass = PassOf ? PassOf->getSceneNodeRenderPass() : scene::ESNRP_NONE;
+		Events.push_back(e);
+		N->drawVertexPrimitiveList(vertices, vertexCount, indexList, primCount, vType, pType, iType);
+	}
+
+	// Everything below only forwards.
+	bool beginScene(bool b, bool z, video::SColor c, const video::SExposedVideoData& d, core::rect<s32>* r) override { return N->beginScene(b, z, c, d, r); }
+	bool endScene() override { return N->endScene(); }
+	bool queryFeature(video::E_VIDEO_DRIVER_FEATURE f) const override { return N->queryFeature(f); }
+	void disableFeature(video::E_VIDEO_DRIVER_FEATURE f, bool flag) override { N->disableFeature(f, flag); }
+	const io::IAttributes& getDriverAttributes() const override { return N->getDriverAttributes(); }
+	bool checkDriverReset() override { return N->checkDriverReset(); }
+	u32 getImageLoaderCount() const override { return N->getImageLoaderCount(); }
+	video::IImageLoader* getImageLoader(u32 n) override { return N->getImageLoader(n); }
+	u32 getImageWriterCount() const override { return N->getImageWriterCount(); }
+	video::IImageWriter* getImageWriter(u32 n) override { return N->getImageWriter(n); }
+	video::ITexture* getTexture(const io::path& f) override { return N->getTexture(f); }
+	video::ITexture* getTexture(io::IReadFile* f) override { return N->getTexture(f); }
+	video::ITexture* getTextureByIndex(u32 i) override { return N->getTextureByIndex(i); }
+	u32 getTextureCount() const override { return N->getTextureCount(); }
+	void renameTexture(video::ITexture* t, const io::path& n) override { N->renameTexture(t, n); }
+	video::ITexture* addTexture(const core::dimension2d<u32>& s, const io::path& n, video::ECOLOR_FORMAT f) override { return N->addTexture(s, n, f); }
+	video::ITexture* addTexture(const io::path& n, video::IImage* i, void* m) override { return N->addTexture(n, i, m); }
+	video::ITexture* addRenderTargetTexture(const core::dimension2d<u32>& s, const io::path& n, const video::ECOLOR_FORMAT f) override { return N->addRenderTargetTexture(s, n, f); }
+	void removeTexture(video::ITexture* t) override { N->removeTexture(t); }
+	void removeAllTextures() override { N->removeAllTextures(); }
+	void removeHardwareBuffer(const scene::IMeshBuffer* mb) override { N->removeHardwareBuffer(mb); }
+	void removeAllHardwareBuffers() override { N->removeAllHardwareBuffers(); }
+	void addOcclusionQuery(scene::ISceneNode* n, const scene::IMesh* m) override { N->addOcclusionQuery(n, m); }
+	void removeOcclusionQuery(scene::ISceneNode* n) override { N->removeOcclusionQuery(n); }
+	void removeAllOcclusionQueries() override { N->removeAllOcclusionQueries(); }
+	void runOcclusionQuery(scene::ISceneNode* n, bool v) override { N->runOcclusionQuery(n, v); }
+	void runAllOcclusionQueries(bool v) override { N->runAllOcclusionQueries(v); }
+	void updateOcclusionQuery(scene::ISceneNode* n, bool b) override { N->updateOcclusionQuery(n, b); }
+	void updateAllOcclusionQueries(bool b) override { N->updateAllOcclusionQueries(b); }
+	u32 getOcclusionQueryResult(scene::ISceneNode* n) const override { return N->getOcclusionQueryResult(n); }
+	void makeColorKeyTexture(video::ITexture* t, video::SColor c, bool z) const override { N->makeColorKeyTexture(t, c, z); }
+	void makeColorKeyTexture(video::ITexture* t, core::position2d<s32> p, bool z) const override { N->makeColorKeyTexture(t, p, z); }
+	void makeNormalMapTexture(video::ITexture* t, f32 a) const override { N->makeNormalMapTexture(t, a); }
+	bool setRenderTarget(video::ITexture* t, bool b, bool z, video::SColor c) override { return N->setRenderTarget(t, b, z, c); }
+	bool setRenderTarget(video::E_RENDER_TARGET t, bool b, bool z, video::SColor c) override { return N->setRenderTarget(t, b, z, c); }
+	bool setRenderTarget(const core::array<video::IRenderTarget>& t, bool b, bool z, video::SColor c) override { return N->setRenderTarget(t, b, z, c); }
+	void setViewPort(const core::rect<s32>& a) override { N->setViewPort(a); }
+	const core::rect<s32>& getViewPort() const override { return N->getViewPort(); }
+	void draw2DVertexPrimitiveList(const void* v, u32 vc, const void* i, u32 pc, video::E_VERTEX_TYPE vt, scene::E_PRIMITIVE_TYPE pt, video::E_INDEX_TYPE it) override { N->draw2DVertexPrimitiveList(v, vc, i, pc, vt, pt, it); }
+	void draw3DLine(const core::vector3df& s, const core::vector3df& e, video::SColor c) override { N->draw3DLine(s, e, c); }
+	void draw3DTriangle(const core::triangle3df& t, video::SColor c) override { N->draw3DTriangle(t, c); }
+	void draw3DBox(const core::aabbox3d<f32>& b, video::SColor c) override { N->draw3DBox(b, c); }
+	void draw2DImage(const video::ITexture* t, const core::position2d<s32>& p) override { N->draw2DImage(t, p); }
+	void draw2DImage(const video::ITexture* t, const core::position2d<s32>& p, const core::rect<s32>& s, const core::rect<s32>* c, video::SColor col, bool a) override { N->draw2DImage(t, p, s, c, col, a); }
+	void draw2DImageBatch(const video::ITexture* t, const core::position2d<s32>& p, const core::array<core::rect<s32> >& s, const core::array<s32>& i, s32 k, const core::rect<s32>* c, video::SColor col, bool a) override { N->draw2DImageBatch(t, p, s, i, k, c, col, a); }
+	void draw2DImageBatch(const video::ITexture* t, const core::array<core::position2d<s32> >& p, const core::array<core::rect<s32> >& s, const core::rect<s32>* c, video::SColor col, bool a) override { N->draw2DImageBatch(t, p, s, c, col, a); }
+	void draw2DImage(const video::ITexture* t, const core::rect<s32>& d, const core::rect<s32>& s, const core::rect<s32>* c, const video::SColor* const col, bool a) override { N->draw2DImage(t, d, s, c, col, a); }
+	void draw2DRectangle(video::SColor col, const core::rect<s32>& p, const core::rect<s32>* c) override { N->draw2DRectangle(col, p, c); }
+	void draw2DRectangle(const core::rect<s32>& p, video::SColor a, video::SColor b, video::SColor c, video::SColor d, const core::rect<s32>* clip) override { N->draw2DRectangle(p, a, b, c, d, clip); }
+	void draw2DRectangleOutline(const core::recti& p, video::SColor c) override { N->draw2DRectangleOutline(p, c); }
+	void draw2DLine(const core::position2d<s32>& s, const core::position2d<s32>& e, video::SColor c) override { N->draw2DLine(s, e, c); }
+	void drawPixel(u32 x, u32 y, const video::SColor& c) override { N->drawPixel(x, y, c); }
+	void draw2DPolygon(core::position2d<s32> c, f32 r, video::SColor col, s32 n) override { N->draw2DPolygon(c, r, col, n); }
+	void drawStencilShadowVolume(const core::array<core::vector3df>& t, bool z, u32 d) override { N->drawStencilShadowVolume(t, z, d); }
+	void drawStencilShadow(bool c, video::SColor a, video::SColor b, video::SColor d, video::SColor e) override { N->drawStencilShadow(c, a, b, d, e); }
+	void drawMeshBuffer(const scene::IMeshBuffer* mb) override { N->drawMeshBuffer(mb); }
+	void drawMeshBufferNormals(const scene::IMeshBuffer* mb, f32 l, video::SColor c) override { N->drawMeshBufferNormals(mb, l, c); }
+	void setFog(video::SColor c, video::E_FOG_TYPE t, f32 s, f32 e, f32 d, bool p, bool r) override { N->setFog(c, t, s, e, d, p, r); }
+	void getFog(video::SColor& c, video::E_FOG_TYPE& t, f32& s, f32& e, f32& d, bool& p, bool& r) override { N->getFog(c, t, s, e, d, p, r); }
+	video::ECOLOR_FORMAT getColorFormat() const override { return N->getColorFormat(); }
+	const core::dimension2d<u32>& getScreenSize() const override { return N->getScreenSize(); }
+	const core::dimension2d<u32>& getCurrentRenderTargetSize() const override { return N->getCurrentRenderTargetSize(); }
+	s32 getFPS() const override { return N->getFPS(); }
+	u32 getPrimitiveCountDrawn(u32 m) const override { return N->getPrimitiveCountDrawn(m); }
+	void deleteAllDynamicLights() override { N->deleteAllDynamicLights(); }
+	s32 addDynamicLight(const video::SLight& l) override { return N->addDynamicLight(l); }
+	u32 getMaximalDynamicLightAmount() const override { return N->getMaximalDynamicLightAmount(); }
+	u32 getDynamicLightCount() const override { return N->getDynamicLightCount(); }
+	const video::SLight& getDynamicLight(u32 i) const override { return N->getDynamicLight(i); }
+	void turnLightOn(s32 i, bool on) override { N->turnLightOn(i, on); }
+	const wchar_t* getName() const override { return N->getName(); }
+	void addExternalImageLoader(video::IImageLoader* l) override { N->addExternalImageLoader(l); }
+	void addExternalImageWriter(video::IImageWriter* w) override { N->addExternalImageWriter(w); }
+	u32 getMaximalPrimitiveCount() const override { return N->getMaximalPrimitiveCount(); }
+	void setTextureCreationFlag(video::E_TEXTURE_CREATION_FLAG f, bool e) override { N->setTextureCreationFlag(f, e); }
+	bool getTextureCreationFlag(video::E_TEXTURE_CREATION_FLAG f) const override { return N->getTextureCreationFlag(f); }
+	video::IImage* createImageFromFile(const io::path& f) override { return N->createImageFromFile(f); }
+	video::IImage* createImageFromFile(io::IReadFile* f) override { return N->createImageFromFile(f); }
+	bool writeImageToFile(video::IImage* i, const io::path& f, u32 p) override { return N->writeImageToFile(i, f, p); }
+	bool writeImageToFile(video::IImage* i, io::IWriteFile* f, u32 p) override { return N->writeImageToFile(i, f, p); }
+	video::IImage* createImageFromData(video::ECOLOR_FORMAT f, const core::dimension2d<u32>& s, void* d, bool o, bool del) override { return N->createImageFromData(f, s, d, o, del); }
+	video::IImage* createImage(video::ECOLOR_FORMAT f, const core::dimension2d<u32>& s) override { return N->createImage(f, s); }
+	video::IImage* createImage(video::ECOLOR_FORMAT, video::IImage*) override { return 0; } // deprecated, unused
+	video::IImage* createImage(video::IImage*, const core::position2d<s32>&, const core::dimension2d<u32>&) override { return 0; } // deprecated, unused
+	video::IImage* createImage(video::ITexture* t, const core::position2d<s32>& p, const core::dimension2d<u32>& s) override { return N->createImage(t, p, s); }
+	void OnResize(const core::dimension2d<u32>& s) override { N->OnResize(s); }
+	s32 addMaterialRenderer(video::IMaterialRenderer* r, const c8* n) override { return N->addMaterialRenderer(r, n); }
+	video::IMaterialRenderer* getMaterialRenderer(u32 i) override { return N->getMaterialRenderer(i); }
+	u32 getMaterialRendererCount() const override { return N->getMaterialRendererCount(); }
+	const c8* getMaterialRendererName(u32 i) const override { return N->getMaterialRendererName(i); }
+	void setMaterialRendererName(s32 i, const c8* n) override { N->setMaterialRendererName(i, n); }
+	io::IAttributes* createAttributesFromMaterial(const video::SMaterial& m, io::SAttributeReadWriteOptions* o) override { return N->createAttributesFromMaterial(m, o); }
+	void fillMaterialStructureFromAttributes(video::SMaterial& m, io::IAttributes* a) override { N->fillMaterialStructureFromAttributes(m, a); }
+	const video::SExposedVideoData& getExposedVideoData() override { return N->getExposedVideoData(); }
+	video::E_DRIVER_TYPE getDriverType() const override { return N->getDriverType(); }
+	video::IGPUProgrammingServices* getGPUProgrammingServices() override { return N->getGPUProgrammingServices(); }
+	scene::IMeshManipulator* getMeshManipulator() override { return N->getMeshManipulator(); }
+	void clearZBuffer() override { N->clearZBuffer(); }
+	video::IImage* createScreenShot(video::ECOLOR_FORMAT f, video::E_RENDER_TARGET t) override { return N->createScreenShot(f, t); }
+	video::ITexture* findTexture(const io::path& f) override { return N->findTexture(f); }
+	bool setClipPlane(u32 i, const core::plane3df& p, bool e) override { return N->setClipPlane(i, p, e); }
+	void enableClipPlane(u32 i, bool e) override { N->enableClipPlane(i, e); }
+	void setMinHardwareBufferVertexCount(u32 c) override { N->setMinHardwareBufferVertexCount(c); }
+	video::SOverrideMaterial& getOverrideMaterial() override { return N->getOverrideMaterial(); }
+	video::SMaterial& getMaterial2D() override { return N->getMaterial2D(); }
+	void enableMaterial2D(bool e) override { N->enableMaterial2D(e); }
+	core::stringc getVendorInfo() override { return N->getVendorInfo(); }
+	void setAmbientLight(const video::SColorf& c) override { N->setAmbientLight(c); }
+	void setAllowZWriteOnTransparent(bool f) override { N->setAllowZWriteOnTransparent(f); }
+	core::dimension2du getMaxTextureSize() const override { return N->getMaxTextureSize(); }
+	void convertColor(const void* sP, video::ECOLOR_FORMAT sF, s32 sN, void* dP, video::ECOLOR_FORMAT dF) const override { N->convertColor(sP, sF, sN, dP, dF); }
+
+private:
+	video::IVideoDriver* N;
+	core::matrix4 Transforms[video::ETS_COUNT];
+};
+
+// Six textures in constructor order; any may be null.
+struct SkyTextures
+{
+	video::ITexture* Top = 0;
+	video::ITexture* Bottom = 0;
+	video::ITexture* Left = 0;
+	video::ITexture* Right = 0;
+	video::ITexture* Front = 0;
+	video::ITexture* Back = 0;
+
+	// in face order: front, left, back, right, top, bottom
+	video::ITexture* face(u32 f) const
+	{
+		video::ITexture* const faces[6] = { Front, Left, Back, Right, Top, Bottom };
+		return faces[f];
+	}
+};
+
+class SkyBoxTest : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Device = createDevice(video::EDT_NULL);
+		ASSERT_NE(Device, nullptr);
+		Smgr = Device->getSceneManager();
+		Driver = Device->getVideoDriver();
+	}
+
+	void TearDown() override
+	{
+		if (Device)
+			Device->drop();
+	}
+
+	// As the world map node makes it: the root holds the only reference.
+	CRTTSkyBoxSceneNode* addSkyBox(const SkyTextures& t, scene::ISceneManager* smgr)
+	{
+		CRTTSkyBoxSceneNode* node = new CRTTSkyBoxSceneNode(t.Top, t.Bottom, t.Left, t.Right,
+			t.Front, t.Back, smgr->getRootSceneNode(), smgr, 0);
+		node->drop();
+		return node;
+	}
+
+	CRTTSkyBoxSceneNode* addSkyBox(const SkyTextures& t) { return addSkyBox(t, Smgr); }
+
+	IrrlichtDevice* Device = 0;
+	scene::ISceneManager* Smgr = 0;
+	video::IVideoDriver* Driver = 0;
+};
+
+// A scene manager whose driver logs what it is asked to do.
+class RecordedSkyBoxTest : public SkyBoxTest
+{
+protected:
+	void SetUp() override
+	{
+		SkyBoxTest::SetUp();
+		Recorder = new RecordingDriver(Driver);
+		Recorded = scene::createSceneManager(Recorder, Device->getFileSystem(), 0, 0);
+		ASSERT_NE(Recorded, nullptr);
+		Recorder->PassOf = Recorded;
+	}
+
+	void TearDown() override
+	{
+		if (Recorded)
+			Recorded->drop();
+		if (Recorder)
+			Recorder->drop();
+		SkyBoxTest::TearDown();
+	}
+
+	std::vector<DriverEvent> drawsOnly() const
+	{
+		std::vector<DriverEvent> draws;
+		for (const DriverEvent& e : Recorder->Events)
+			if (e.What == DriverEvent::Draw)
+				draws.push_back(e);
+		return draws;
+	}
+
+	RecordingDriver* Recorder = 0;
+	scene::ISceneManager* Recorded = 0;
+};
+
+SkyTextures sizedTextures(std::vector<SizedTexture*>& keep, u32 w)
+{
+	for (u32 i = 0; i < 6; ++i)
+		keep.push_back(new SizedTexture(w, w));
+	SkyTextures t;
+	t.Top = keep[0];
+	t.Bottom = keep[1];
+	t.Left = keep[2];
+	t.Right = keep[3];
+	t.Front = keep[4];
+	t.Back = keep[5];
+	return t;
+}
+
+void dropAll(std::vector<SizedTexture*>& textures)
+{
+	for (SizedTexture* t : textures)
+		t->drop();
+	textures.clear();
+}
+
+// Position and (u, v) of every vertex; 'H' is 1 - e, 'L' is e.
+struct ExpectedVertex
+{
+	f32 X, Y, Z;
+	char U, V;
+};
+
+const ExpectedVertex CubeVertices[24] =
+{
+	{ -10, -10, -10, 'H', 'L' }, {  10, -10, -10, 'L', 'L' }, {  10,  10, -10, 'L', 'H' }, { -10,  10, -10, 'H', 'H' },
+	{  10, -10, -10, 'H', 'L' }, {  10, -10,  10, 'L', 'L' }, {  10,  10,  10, 'L', 'H' }, {  10,  10, -10, 'H', 'H' },
+	{  10, -10,  10, 'H', 'L' }, { -10, -10,  10, 'L', 'L' }, { -10,  10,  10, 'L', 'H' }, {  10,  10,  10, 'H', 'H' },
+	{ -10, -10,  10, 'H', 'L' }, { -10, -10, -10, 'L', 'L' }, { -10,  10, -10, 'L', 'H' }, { -10,  10,  10, 'H', 'H' },
+	{  10,  10,  10, 'H', 'H' }, { -10,  10,  10, 'H', 'L' }, { -10,  10, -10, 'L', 'L' }, {  10,  10, -10, 'L', 'H' },
+	{ -10, -10,  10, 'L', 'L' }, {  10, -10,  10, 'L', 'H' }, {  10, -10, -10, 'H', 'H' }, { -10, -10, -10, 'H', 'L' }
+};
+
+// The one axis on which all four corners of a face agree, pointing back to the centre.
+core::vector3df inwardNormalOf(const CRTTSkyBoxSceneNode& node, u32 f)
+{
+	const core::vector3df& a = node.Vertices[4 * f].Pos;
+	core::vector3df n;
+	for (u32 k = 1; k < 4; ++k)
+	{
+		const core::vector3df& b = node.Vertices[4 * f + k].Pos;
+		n.X += (a.X == b.X);
+		n.Y += (a.Y == b.Y);
+		n.Z += (a.Z == b.Z);
+	}
+	if (n.X == 3) return core::vector3df(a.X > 0 ? -1.f : 1.f, 0, 0);
+	if (n.Y == 3) return core::vector3df(0, a.Y > 0 ? -1.f : 1.f, 0);
+	if (n.Z == 3) return core::vector3df(0, 0, a.Z > 0 ? -1.f : 1.f);
+	return core::vector3df(); // not planar
+}
+
+TEST_F(SkyBoxTest, VerticesMatchTheCubeTable)
+{
+	std::vector<SizedTexture*> keep;
+	CRTTSkyBoxSceneNode* node = addSkyBox(sizedTextures(keep, 512));
+	const f32 lo = static_cast<f32>(1.0 / 768.0);
+	const f32 hi = static_cast<f32>(767.0 / 768.0);
+
+	for (u32 k = 0; k < 24; ++k)
+	{
+		SCOPED_TRACE(testing::Message() << "vertex " << k);
+		const video::S3DVertex& v = node->Vertices[k];
+		const ExpectedVertex& x = CubeVertices[k];
+		EXPECT_EQ(v.Pos, core::vector3df(x.X, x.Y, x.Z));
+		EXPECT_EQ(v.TCoords.X, x.U == 'H' ? hi : lo);
+		EXPECT_EQ(v.TCoords.Y, x.V == 'H' ? hi : lo);
+		EXPECT_EQ(v.Color, video::SColor(255, 255, 255, 255));
+	}
+	dropAll(keep);
+}
+
+TEST_F(SkyBoxTest, EveryFaceFacesAndWindsTowardTheCentre)
+{
+	CRTTSkyBoxSceneNode* node = addSkyBox(SkyTextures());
+	const u16 expectedIndices[6] = { 0, 1, 2, 0, 2, 3 };
+	for (u32 i = 0; i < 6; ++i)
+		EXPECT_EQ(node->Indices[i], expectedIndices[i]);
+
+	for (u32 f = 0; f < 6; ++f)
+	{
+		SCOPED_TRACE(testing::Message() << "face " << f);
+		const core::vector3df inward = inwardNormalOf(*node, f);
+		ASSERT_EQ(inward.getLength(), 1.f) << "face is not one axis plane";
+
+		for (u32 k = 4 * f; k < 4 * f + 4; ++k)
+			EXPECT_EQ(node->Vertices[k].Normal, inward) << "vertex " << k;
+
+		for (u32 t = 0; t < 2; ++t)
+		{
+			const core::vector3df& a = node->Vertices[4 * f + node->Indices[3 * t]].Pos;
+			const core::vector3df& b = node->Vertices[4 * f + node->Indices[3 * t + 1]].Pos;
+			const core::vector3df& c = node->Vertices[4 * f + node->Indices[3 * t + 2]].Pos;
+			const core::vector3df cross = (b - a).crossProduct(c - a);
+			EXPECT_EQ(cross.getLength(), 400.f) << "triangle " << t << " is not half a face";
+			EXPECT_EQ(core::vector3df(cross).normalize(), inward) << "triangle " << t;
+		}
+	}
+}
+
+// Width of each constructor texture: top, bottom, left, right, front, back.
+const s32 NoTexture = -1;
+
+struct InsetCase
+{
+	const char* Name;
+	s32 Width[6];
+	f32 Inset;
+};
+
+const InsetCase InsetCases[] =
+{
+	{ "six 512 textures", { 512, 512, 512, 512, 512, 512 }, static_cast<f32>(1.0 / 768.0) },
+	{ "front null, left 256 decides", { 64, 2048, 256, 1024, NoTexture, 128 }, static_cast<f32>(1.0 / 384.0) },
+	{ "only bottom, last in face order", { NoTexture, 100, NoTexture, NoTexture, NoTexture, NoTexture }, static_cast<f32>(1.0 / 150.0) },
+	{ "all null", { NoTexture, NoTexture, NoTexture, NoTexture, NoTexture, NoTexture }, 0.f },
+	{ "front without width, as the null driver makes them", { 512, 512, 256, 512, 0, 512 }, 0.f },
+};
+
+TEST_F(SkyBoxTest, InsetComesFromTheFirstTextureInFaceOrder)
+{
+	for (const InsetCase& c : InsetCases)
+	{
+		SCOPED_TRACE(c.Name);
+		std::vector<SizedTexture*> keep;
+		video::ITexture* t[6];
+		for (u32 i = 0; i < 6; ++i)
+		{
+			t[i] = 0;
+			if (c.Width[i] != NoTexture)
+			{
+				// taller than wide, so an inset from the height shows
+				keep.push_back(new SizedTexture(c.Width[i], 3 * c.Width[i] + 1));
+				t[i] = keep.back();
+			}
+		}
+		CRTTSkyBoxSceneNode* node = new CRTTSkyBoxSceneNode(t[0], t[1], t[2], t[3], t[4], t[5],
+			Smgr->getRootSceneNode(), Smgr, 0);
+		node->drop();
+
+		const f32 lo = c.Inset;
+		const f32 hi = 1.f - c.Inset;
+		for (u32 k = 0; k < 24; ++k)
+		{
+			EXPECT_EQ(node->Vertices[k].TCoords.X, CubeVertices[k].U == 'H' ? hi : lo) << "vertex " << k;
+			EXPECT_EQ(node->Vertices[k].TCoords.Y, CubeVertices[k].V == 'H' ? hi : lo) << "vertex " << k;
+		}
+		node->remove();
+		dropAll(keep);
+	}
+}
+
+TEST_F(SkyBoxTest, EachFaceShowsItsTextureWithTheSkyMaterial)
+{
+	std::vector<SizedTexture*> keep;
+	const SkyTextures t = sizedTextures(keep, 512);
+	CRTTSkyBoxSceneNode* node = addSkyBox(t);
+
+	EXPECT_EQ(node->getMaterial(0).getTexture(0), t.Front);
+	EXPECT_EQ(node->getMaterial(4).getTexture(0), t.Top);
+
+	for (u32 f = 0; f < 6; ++f)
+	{
+		SCOPED_TRACE(testing::Message() << "face " << f);
+		video::SMaterial expected; // 1.8's defaults: solid, white, Gouraud, back faces culled
+		expected.Lighting = false;
+		expected.ZBuffer = video::ECFN_NEVER;
+		expected.ZWriteEnable = false;
+		expected.TextureLayer[0].BilinearFilter = true;
+		expected.setTexture(0, t.face(f));
+
+		const video::SMaterial& m = node->getMaterial(f);
+		EXPECT_EQ(&m, &node->Material[f]);
+		EXPECT_EQ(m.getTexture(0), t.face(f));
+		EXPECT_EQ(m.getTexture(1), nullptr);
+		EXPECT_FALSE(m.Lighting);
+		EXPECT_EQ(m.ZBuffer, video::ECFN_NEVER);
+		EXPECT_FALSE(m.ZWriteEnable);
+		EXPECT_TRUE(m == expected) << "some other setting differs";
+	}
+	dropAll(keep);
+}
+
+TEST_F(SkyBoxTest, BoxCountCullingAndOutOfRangeMaterials)
+{
+	CRTTSkyBoxSceneNode* node = addSkyBox(SkyTextures());
+
+	EXPECT_EQ(node->getBoundingBox().MinEdge, core::vector3df(-1, -1, -1));
+	EXPECT_EQ(node->getBoundingBox().MaxEdge, core::vector3df(1, 1, 1));
+	EXPECT_EQ(node->getMaterialCount(), 6u);
+	EXPECT_EQ(node->getAutomaticCulling(), scene::EAC_OFF);
+
+	// an index past the faces must not reach into, or alter, any face
+	const video::SMaterial before = node->Material[5];
+	for (u32 i : { 6u, 7u, 0xffffffffu })
+	{
+		video::SMaterial& m = node->getMaterial(i);
+		EXPECT_TRUE(&m < &node->Material[0] || &m > &node->Material[5]) << "index " << i;
+	}
+	EXPECT_TRUE(node->Material[5] == before);
+}
+
+TEST_F(SkyBoxTest, TexturesAreNeitherGrabbedNorDropped)
+{
+	SkyTextures t;
+	video::ITexture** slots[6] = { &t.Top, &t.Bottom, &t.Left, &t.Right, &t.Front, &t.Back };
+	s32 before[6];
+	for (u32 i = 0; i < 6; ++i)
+	{
+		*slots[i] = Driver->addTexture(core::dimension2d<u32>(64, 64), io::path("sky") + io::path(i));
+		ASSERT_NE(*slots[i], nullptr);
+		(*slots[i])->grab(); // keeps the texture alive if the node wrongly drops it
+		before[i] = (*slots[i])->getReferenceCount();
+	}
+
+	CRTTSkyBoxSceneNode* node = addSkyBox(t);
+	EXPECT_EQ(node->getReferenceCount(), 1) << "the root must hold the only reference";
+	EXPECT_EQ(node->getParent(), Smgr->getRootSceneNode());
+	for (u32 i = 0; i < 6; ++i)
+		EXPECT_EQ((*slots[i])->getReferenceCount(), before[i]) << "built, texture " << i;
+
+	node->remove(); // the last reference: destroys the node
+	for (u32 i = 0; i < 6; ++i)
+	{
+		EXPECT_EQ((*slots[i])->getReferenceCount(), before[i]) << "destroyed, texture " << i;
+		(*slots[i])->drop();
+	}
+}
+
+TEST_F(RecordedSkyBoxTest, RenderDrawsSixFacesAroundTheCamerasAbsolutePosition)
+{
+	// relative and absolute position differ, so reading the wrong one shows
+	scene::ISceneNode* rig = Recorded->addEmptySceneNode();
+	rig->setPosition(core::vector3df(60, 0, 0));
+	rig->updateAbsolutePosition();
+	scene::ICameraSceneNode* camera = Recorded->addCameraSceneNode(rig, core::vector3df(40, 20, -5));
+	ASSERT_EQ(camera->getAbsolutePosition(), core::vector3df(100, 20, -5));
+
+	CRTTSkyBoxSceneNode* node = addSkyBox(SkyTextures(), Recorded);
+	node->setPosition(core::vector3df(7, 8, 9));
+	node->setRotation(core::vector3df(30, 45, 60));
+	node->setScale(core::vector3df(2, 3, 4));
+	node->updateAbsolutePosition();
+
+	Recorder->Events.clear();
+	node->render();
+
+	const std::vector<DriverEvent>& ev = Recorder->Events;
+	ASSERT_EQ(ev.size(), 13u) << "one transform, then a material and a draw per face";
+
+	ASSERT_EQ(ev[0].What, DriverEvent::WorldTransform);
+	core::matrix4 expected;
+	expected.setTranslation(core::vector3df(100, 20, -5));
+	EXPECT_EQ(ev[0].Matrix, expected);
+	EXPECT_EQ(Recorder->getTransform(video::ETS_WORLD), expected) << "left as set";
+
+	core::vector3df drawn0 = node->Vertices[0].Pos;
+	core::vector3df drawn6 = node->Vertices[6].Pos;
+	ev[0].Matrix.transformVect(drawn0);
+	ev[0].Matrix.transformVect(drawn6);
+	EXPECT_EQ(drawn0, core::vector3df(90, 10, -15));
+	EXPECT_EQ(drawn6, core::vector3df(110, 30, 5));
+
+	for (u32 f = 0; f < 6; ++f)
+	{
+		SCOPED_TRACE(testing::Message() << "face " << f);
+		const DriverEvent& m = ev[1 + 2 * f];
+		const DriverEvent& d = ev[2 + 2 * f];
+		ASSERT_EQ(m.What, DriverEvent::Material);
+		EXPECT_TRUE(m.Mat == node->Material[f]);
+		ASSERT_EQ(d.What, DriverEvent::Draw);
+		EXPECT_EQ(d.VerticesAt, &node->Vertices[4 * f]);
+		EXPECT_EQ(d.VertexCount, 4u);
+		EXPECT_EQ(d.IndicesAt, node->Indices);
+		EXPECT_EQ(d.PrimitiveCount, 2u);
+		EXPECT_EQ(d.VertexType, video::EVT_STANDARD);
+		EXPECT_EQ(d.PrimitiveType, scene::EPT_TRIANGLES);
+		EXPECT_EQ(d.IndexType, video::EIT_16BIT);
+	}
+}
+
+TEST_F(RecordedSkyBoxTest, RenderWithoutCameraOrDriverTouchesNothing)
+{
+	CRTTSkyBoxSceneNode* node = addSkyBox(SkyTextures(), Recorded);
+	ASSERT_EQ(Recorded->getActiveCamera(), nullptr);
+
+	core::matrix4 sentinel;
+	sentinel.setTranslation(core::vector3df(1, 2, 3));
+	sentinel.setScale(core::vector3df(4, 5, 6));
+	Recorder->setTransform(video::ETS_WORLD, sentinel);
+	Recorder->Events.clear();
+
+	node->render();
+	EXPECT_TRUE(Recorder->Events.empty()) << "no camera";
+	EXPECT_EQ(Recorder->getTransform(video::ETS_WORLD), sentinel);
+
+	// a camera but no driver
+	scene::ISceneManager* driverless = scene::createSceneManager(0, Device->getFileSystem(), 0, 0);
+	ASSERT_NE(driverless, nullptr);
+	driverless->addCameraSceneNode();
+	CRTTSkyBoxSceneNode* orphan = addSkyBox(SkyTextures(), driverless);
+	orphan->render();
+	orphan->OnRegisterSceneNode();
+	driverless->drop();
+
+	// no scene manager at all
+	CRTTSkyBoxSceneNode* bare = new CRTTSkyBoxSceneNode(0, 0, 0, 0, 0, 0, 0, 0, 0);
+	bare->OnRegisterSceneNode();
+	bare->render();
+	bare->drop();
+}
+
+TEST_F(RecordedSkyBoxTest, DrawnInTheSkyBoxPassOnlyWhenVisible)
+{
+	struct Case { bool Visible; size_t Draws; u32 Primitives; };
+	for (const Case& c : { Case{ true, 6, 12 }, Case{ false, 0, 0 } })
+	{
+		SCOPED_TRACE(c.Visible ? "visible" : "hidden");
+		Recorded->clear();
+		Recorded->addCameraSceneNode(0, core::vector3df(0, 50, 0), core::vector3df(0, 0, 0));
+		CRTTSkyBoxSceneNode* node = addSkyBox(SkyTextures(), Recorded);
+		node->setVisible(c.Visible);
+
+		Recorder->Events.clear();
+		// the recorder passes each draw on, so the null driver counts them
+		Driver->beginScene();
+		Recorded->drawAll();
+		Driver->endScene();
+
+		const std::vector<DriverEvent> draws = drawsOnly();
+		EXPECT_EQ(draws.size(), c.Draws);
+		for (const DriverEvent& d : draws)
+			EXPECT_EQ(d.Pass, scene::ESNRP_SKY_BOX);
+		EXPECT_EQ(Driver->getPrimitiveCountDrawn(), c.Primitives);
+	}
+}
+
+} // end anonymous namespace

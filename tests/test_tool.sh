@@ -1,0 +1,193 @@
+#!/bin/bash
+# Checks selvarinth-world from the outside: its output formats agree with each
+# other and with the seeded world, its pictures have the right size, and bad
+# usage and failed writes end cleanly without leaving files behind.
+# usage: test_tool.sh TOOL SCRATCH_DIR ATLAS
+set -euo pipefail
+
+tool=$(realpath "$1")
+scratch=$2
+atlas=$(realpath "$3")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cd "$scratch"
+[[ -r $atlas ]] || fail "no atlas at $atlas"
+
+# width and height from a PNG's IHDR chunk
+png_size() {
+	local b
+	[[ $(head -c 8 "$1" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]] || { echo "not-a-png"; return; }
+	read -r -a b < <(od -An -tu1 -j16 -N8 "$1")
+	echo "$(( b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3] ))x$(( b[4] << 24 | b[5] << 16 | b[6] << 8 | b[7] ))"
+}
+
+# nothing but the expected files: no temporary left over
+only_files() {
+	local have
+	have=$(ls -A | sort | tr '\n' ' ')
+	[[ $have == "$* " ]] || fail "$(pwd) holds '$have', expected '$* '"
+}
+
+echo "dump: deterministic, clean stdout, consistent counts"
+"$tool" dump > dump1.txt 2> dump1.err
+"$tool" dump > dump2.txt 2> /dev/null
+cmp -s dump1.txt dump2.txt || fail "two dumps of world 1 differ"
+[[ $(sed -n 1p dump1.txt) == "world 100 100 7" ]] || fail "world line: $(sed -n 1p dump1.txt)"
+[[ $(sed -n 2p dump1.txt) == "ice 14" ]] || fail "ice line: $(sed -n 2p dump1.txt)"
+grep -q "there are" dump1.txt && fail "the node's ice line leaked into stdout"
+grep -qx "there are 14 ice blocks" dump1.err || fail "the node's ice line is not on stderr"
+awk '
+	$1 == "block" { if ($2 != blocks % 100 || $3 != int(blocks / 100)) order = 1; blocks++; if ($6 != 0) splits++ }
+	$1 == "vertex" { if ($2 != vertices) order = 1; vertices++ }
+	$1 == "tri" { if ($2 != tris) order = 1; tris++; for (i = 3; i <= 5; i++) if ($i >= maxv) maxv = $i + 1 }
+	$1 == "box" { box = $0 }
+	END {
+		if (blocks != 10000) { print "blocks " blocks; exit 1 }
+		if (tris != 20000) { print "triangles " tris; exit 1 }
+		if (vertices != 40000 + 2 * splits) { print "vertices " vertices " for " splits " splits"; exit 1 }
+		if (maxv > vertices) { print "index past the vertices"; exit 1 }
+		if (order) { print "records out of order"; exit 1 }
+		if (box != "box 0 0 -10 100 100 100") { print box; exit 1 }
+	}' dump1.txt > check.txt || fail "dump structure: $(cat check.txt)"
+
+echo "dump --world 2: the next seed"
+"$tool" dump --world 2 > dump-w2.txt 2> /dev/null
+cmp -s dump1.txt dump-w2.txt && fail "world 2 equals world 1"
+[[ $(sed -n 1p dump-w2.txt) == "world 100 100 14" ]] || fail "world 2 line: $(sed -n 1p dump-w2.txt)"
+
+echo "summary: agrees with the dump"
+"$tool" summary > summary.txt 2> /dev/null
+grep -q "there are" summary.txt && fail "the node's ice line leaked into the summary"
+value() { sed -n "s/^$1: //p" summary.txt; }
+[[ $(value "ice before rivers") == 14 ]] || fail "summary ice count: $(value "ice before rivers")"
+names=(water shore plain region3 region4 hills mountain ice)
+total=0
+for t in "${!names[@]}"; do
+	n=$(value "${names[t]}")
+	[[ -n $n ]] || fail "summary has no ${names[t]} line"
+	expected=$(awk -v t="$t" '$1 == "block" && $5 == t' dump1.txt | wc -l)
+	[[ $n == "$expected" ]] || fail "summary ${names[t]} $n, dump $expected"
+	total=$((total + n))
+done
+[[ $total == 10000 ]] || fail "block types add up to $total"
+for d in 1 2; do
+	expected=$(awk -v d="$d" '$1 == "block" && $6 == d' dump1.txt | wc -l)
+	[[ $(value "split $d blocks") == "$expected" ]] || fail "split $d: $(value "split $d blocks"), dump $expected"
+done
+expected=$(awk '$1 == "block" && $5 == 0 && $4 >= 0' dump1.txt | wc -l)
+[[ $expected -gt 0 && $(value "river cells") == "$expected" ]] || fail "river cells: $(value "river cells"), dump $expected"
+range=$(awk '$1 == "block" { if (n++ == 0 || $4 < lo) lo = $4; if (n == 1 || $4 > hi) hi = $4 } END { print lo, hi }' dump1.txt)
+[[ "$(value "lowest height") $(value "highest height")" == "$range" ]] || fail "height range, dump says $range"
+
+echo "ascii: one character per block, plain unless asked for colour"
+"$tool" ascii > ascii.txt 2> /dev/null
+head -n 100 ascii.txt | awk 'length($0) != 100 { bad = 1 } END { exit bad }' || fail "a map row is not 100 characters"
+awk 'BEGIN { split("~ : . + * n ^ #", c, " ") }
+	$1 == "block" { row = row c[$5 + 1]; if ($2 == 99) { print row; row = "" } }' dump1.txt > ascii-from-dump.txt
+head -n 100 ascii.txt | cmp -s - ascii-from-dump.txt || fail "the ascii map is not the dump's grid, row 0 first"
+grep -q $'\033' ascii.txt && fail "ascii without --color has escape codes"
+"$tool" ascii --color > ascii-color.txt 2> /dev/null
+grep -q $'\033\\[' ascii-color.txt || fail "ascii --color has no colours"
+sed 's/\x1b\[[0-9;]*m//g' ascii-color.txt | cmp -s - ascii.txt || fail "ascii --color shows another map"
+
+echo "png: size follows the scale"
+"$tool" png world.png --atlas "$atlas" 2> /dev/null
+[[ $(png_size world.png) == 800x800 ]] || fail "default picture is $(png_size world.png)"
+"$tool" png small.png --scale 2 --atlas "$atlas" 2> /dev/null
+[[ $(png_size small.png) == 200x200 ]] || fail "--scale 2 picture is $(png_size small.png)"
+"$tool" png --scale 1 tiny.img --atlas "$atlas" 2> /dev/null
+[[ $(png_size tiny.img) == 100x100 ]] || fail "a name without .png gives $(png_size tiny.img)"
+
+echo "png: the working directory's background.png comes first"
+mkdir cwd
+echo "not a picture" > cwd/background.png
+set +e
+(cd cwd && "$tool" png out.png > ../out.txt 2> ../err.txt)
+rc=$?
+set -e
+[[ $rc == 1 ]] || fail "a broken background.png in the working directory gave exit $rc"
+grep -qx "selvarinth-world: cannot read atlas background.png" err.txt || fail "message: $(cat err.txt)"
+cp "$atlas" cwd/background.png
+(cd cwd && "$tool" png out.png 2> /dev/null) || fail "the working directory's atlas was not used"
+[[ $(png_size cwd/out.png) == 800x800 ]] || fail "picture with the default atlas is $(png_size cwd/out.png)"
+rm -r cwd out.txt err.txt
+
+echo "bad usage: exit 2, usage on stderr"
+bad_usages=(
+	""
+	"map"
+	"summary extra"
+	"dump summary"
+	"--world"
+	"summary --world"
+	"summary --world 0"
+	"summary --world -1"
+	"summary --world 1.5"
+	"summary --world 2x"
+	"summary --world 99999999999999999999"
+	"png"
+	"png a.png b.png"
+	"png a.png --scale"
+	"png a.png --scale 0"
+	"png a.png --scale 33"
+	"png a.png --scale two"
+	"png a.png --atlas"
+	"summary --color"
+	"dump --scale 2"
+	"ascii --atlas a.png"
+	"ascii --colour"
+	"summary -v"
+)
+for args in "${bad_usages[@]}"; do
+	set +e
+	# shellcheck disable=SC2086 # split on purpose
+	"$tool" $args > out.txt 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 2 ]] || fail "'$args' gave exit $rc, not 2"
+	[[ ! -s out.txt ]] || fail "'$args' wrote to stdout"
+	grep -q "^usage: selvarinth-world" err.txt || fail "'$args' printed no usage"
+	[[ $(head -n 1 err.txt) == "selvarinth-world: "* ]] || fail "'$args' gave no reason"
+done
+"$tool" --help > out.txt 2> err.txt || fail "--help failed"
+grep -q "^usage: selvarinth-world" out.txt && [[ ! -s err.txt ]] || fail "--help does not print usage to stdout only"
+rm out.txt err.txt
+
+echo "failures: exit 1, one line, nothing left behind"
+expect_failure() {
+	local message=$1
+	shift
+	set +e
+	"$tool" "$@" > out.txt 2> err.txt
+	local rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "'$*' gave exit $rc, not 1"
+	grep -qx "selvarinth-world: $message" err.txt || fail "'$*' said: $(grep -v '^there are' err.txt)"
+	[[ $(grep -vc '^there are' err.txt) == 1 ]] || fail "'$*' said more than one line"
+	rm out.txt err.txt
+}
+mkdir out && cd out
+expect_failure "cannot write /nonexistent/dir/x.png" png /nonexistent/dir/x.png --atlas "$atlas"
+echo "not a picture" > broken.png
+expect_failure "cannot read atlas broken.png" png new.png --atlas broken.png
+expect_failure "cannot read atlas missing.png" png new.png --atlas missing.png
+only_files broken.png
+echo "keep me" > old.png
+expect_failure "cannot read atlas broken.png" png old.png --atlas broken.png
+[[ $(cat old.png) == "keep me" ]] || fail "a failed run changed the existing output"
+mkdir taken.png
+expect_failure "cannot write taken.png" png taken.png --atlas "$atlas"
+mkfifo pipe.png
+expect_failure "cannot write pipe.png" png pipe.png --atlas "$atlas"
+[[ -p pipe.png ]] || fail "a pipe named as the output was replaced"
+only_files broken.png old.png pipe.png taken.png
+[[ -z $(ls -A taken.png) ]] || fail "a failed write left a file in the directory it was named after"
+ln -s old.png link.png
+"$tool" png link.png --scale 1 --atlas "$atlas" 2> /dev/null || fail "writing through a link failed"
+[[ -L link.png && $(png_size old.png) == 100x100 ]] || fail "the link was replaced instead of its target written"
+cd ..
+
+echo "all tool checks passed"

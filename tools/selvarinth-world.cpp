@@ -1,0 +1,661 @@
+// selvarinth-world: shows a generated world without a display. It builds the
+// real world map node on the engine's null driver and prints its grid and
+// mesh as a summary, as text art, as a top-down picture or as a full dump.
+
+#include "CWorldMapSceneNode.h"
+
+#include <irrlicht.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+using namespace irr;
+
+namespace
+{
+
+const char* const Program = "selvarinth-world";
+
+// j grows by 7 per generation and must stay inside an s32.
+const long MaxWorld = INT_MAX / 7;
+const long MaxScale = 32; // 3200 x 3200 pixels; more only costs memory and time
+const long DefaultScale = 8;
+
+const char* const TypeNames[8] = {
+	"water", "shore", "plain", "region3", "region4", "hills", "mountain", "ice"};
+const char TypeChars[8] = {'~', ':', '.', '+', '*', 'n', '^', '#'};
+const char* const TypeColours[8] = {"34", "93", "32", "36", "35", "33", "90", "97"};
+
+const char* const Usage =
+	"usage: selvarinth-world COMMAND [--world K]\n"
+	"commands:\n"
+	"  summary                 counts of block types, splits, heights and river cells\n"
+	"  ascii [--color]         the map, one character per block (row 0 first), and a legend\n"
+	"  png FILE [--scale N] [--atlas FILE]\n"
+	"                          a top-down picture, N pixels per block (1 to 32, default 8)\n"
+	"  dump                    every block, vertex and triangle of the mesh, one a line\n"
+	"options:\n"
+	"  --world K               the K-th world generated in one run (default 1)\n"
+	"  --atlas FILE            the tile atlas; by default background.png in the working\n"
+	"                          directory, then the installed one, then the source tree's\n"
+	"  --help                  print this text\n";
+
+enum ECommand
+{
+	ECMD_NONE,
+	ECMD_SUMMARY,
+	ECMD_ASCII,
+	ECMD_PNG,
+	ECMD_DUMP
+};
+
+struct Options
+{
+	ECommand Command = ECMD_NONE;
+	long World = 1;
+	long Scale = DefaultScale;
+	bool ScaleGiven = false;
+	bool Color = false;
+	std::string Output;
+	bool OutputGiven = false;
+	std::string Atlas;
+	bool AtlasGiven = false;
+};
+
+int usageError(const std::string& reason)
+{
+	std::fprintf(stderr, "%s: %s\n%s", Program, reason.c_str(), Usage);
+	return 2;
+}
+
+int failure(const std::string& message)
+{
+	std::fprintf(stderr, "%s: %s\n", Program, message.c_str());
+	return 1;
+}
+
+// Decimal digits only: no sign, no spaces, no overflow.
+bool parseNumber(const char* text, long low, long high, long& value)
+{
+	if (!*text)
+		return false;
+	long v = 0;
+	for (const char* p = text; *p; ++p)
+	{
+		if (*p < '0' || *p > '9')
+			return false;
+		const long digit = *p - '0';
+		if (v > (high - digit) / 10)
+			return false;
+		v = v * 10 + digit;
+	}
+	if (v < low)
+		return false;
+	value = v;
+	return true;
+}
+
+// Returns -1 when the arguments are fine, otherwise the exit code.
+int parseArguments(int argc, char** argv, Options& options)
+{
+	for (int i = 1; i < argc; ++i)
+	{
+		const std::string arg = argv[i];
+		if (arg == "--help")
+		{
+			std::fputs(Usage, stdout);
+			return 0;
+		}
+		if (arg == "--world" || arg == "--scale" || arg == "--atlas")
+		{
+			if (i + 1 >= argc)
+				return usageError(arg + " needs a value");
+			const char* value = argv[++i];
+			if (arg == "--world")
+			{
+				if (!parseNumber(value, 1, MaxWorld, options.World))
+					return usageError("--world takes a whole number from 1 to "
+						+ std::to_string(MaxWorld) + ", not '" + value + "'");
+			}
+			else if (arg == "--scale")
+			{
+				if (!parseNumber(value, 1, MaxScale, options.Scale))
+					return usageError("--scale takes a whole number from 1 to "
+						+ std::to_string(MaxScale) + ", not '" + value + "'");
+				options.ScaleGiven = true;
+			}
+			else
+			{
+				if (!*value)
+					return usageError("--atlas needs a file name");
+				options.Atlas = value;
+				options.AtlasGiven = true;
+			}
+			continue;
+		}
+		if (arg == "--color")
+		{
+			options.Color = true;
+			continue;
+		}
+		if (arg.size() > 1 && arg[0] == '-')
+			return usageError("unknown option '" + arg + "'");
+
+		if (options.Command == ECMD_NONE)
+		{
+			if (arg == "summary")
+				options.Command = ECMD_SUMMARY;
+			else if (arg == "ascii")
+				options.Command = ECMD_ASCII;
+			else if (arg == "png")
+				options.Command = ECMD_PNG;
+			else if (arg == "dump")
+				options.Command = ECMD_DUMP;
+			else
+				return usageError("unknown command '" + arg + "'");
+		}
+		else if (options.Command == ECMD_PNG && !options.OutputGiven)
+		{
+			if (arg.empty())
+				return usageError("png needs a file name");
+			options.Output = arg;
+			options.OutputGiven = true;
+		}
+		else
+			return usageError("unexpected argument '" + arg + "'");
+	}
+
+	if (options.Command == ECMD_NONE)
+		return usageError("no command given");
+	if (options.Command == ECMD_PNG && !options.OutputGiven)
+		return usageError("png needs a file name");
+	if (options.Color && options.Command != ECMD_ASCII)
+		return usageError("--color belongs to ascii");
+	if (options.ScaleGiven && options.Command != ECMD_PNG)
+		return usageError("--scale belongs to png");
+	if (options.AtlasGiven && options.Command != ECMD_PNG)
+		return usageError("--atlas belongs to png");
+	return -1;
+}
+
+bool fileExists(const std::string& path)
+{
+	struct stat st;
+	return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string defaultAtlas()
+{
+	const char* const candidates[] = {
+		"background.png",
+		SELVARINTH_INSTALLED_MEDIA_DIR "/background.png",
+		SELVARINTH_MEDIA_DIR "/background.png"};
+	for (const char* c : candidates)
+		if (fileExists(c))
+			return c;
+	return candidates[0]; // reported as the one that is missing
+}
+
+// The node prints its ice line to stdout; while it generates, fd 1 points at
+// stderr so that stdout carries the tool's own output only.
+class StdoutToStderr
+{
+public:
+	StdoutToStderr()
+	{
+		std::fflush(stdout);
+		// above 2, or with stderr closed the copy would become fd 2 itself
+		Saved = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+		if (Saved < 0)
+		{
+			Ok = errno == EBADF; // a closed stdout has nothing to keep clean
+			return;
+		}
+		if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+		{
+			// no stderr to send it to: drop it instead
+			const int null = ::open("/dev/null", O_WRONLY);
+			if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0)
+				Ok = false;
+			if (null >= 0)
+				::close(null);
+		}
+	}
+
+	~StdoutToStderr()
+	{
+		std::fflush(stdout);
+		std::clearerr(stdout); // the node's line is not ours to report
+		if (Saved >= 0)
+		{
+			::dup2(Saved, STDOUT_FILENO);
+			::close(Saved);
+		}
+	}
+
+	bool Ok = true;
+
+private:
+	int Saved = -1;
+};
+
+// The engine and the node, torn down in the right order.
+class World
+{
+public:
+	~World()
+	{
+		if (Node)
+			Node->drop(); // the reference kept from new; the root drops its own
+		if (Atlas)
+			Atlas->drop();
+		if (Device)
+			Device->drop();
+	}
+
+	IrrlichtDevice* Device = nullptr;
+	video::IVideoDriver* Driver = nullptr;
+	video::IImage* Atlas = nullptr;
+	CWorldMapSceneNode* Node = nullptr;
+};
+
+int counted(const CWorldMapSceneNode& node, s32 type)
+{
+	int n = 0;
+	for (u32 i = 0; i < node.Blocks.size(); ++i)
+		n += node.Blocks[i].type == type;
+	return n;
+}
+
+// Heights are left alone after classification, so the blocks above the ice
+// line are exactly the ones the node counted before the rivers ran.
+int iceBeforeRivers(const CWorldMapSceneNode& node)
+{
+	int n = 0;
+	for (u32 i = 0; i < node.Blocks.size(); ++i)
+		n += node.Blocks[i].height > 8.5f;
+	return n;
+}
+
+void printSummary(const CWorldMapSceneNode& node, long world)
+{
+	std::printf("world: %ld (seed %d)\n", world, static_cast<int>(j));
+	std::printf("size: %d x %d blocks\n", static_cast<int>(node.MapWidth),
+		static_cast<int>(node.MapHeight));
+	std::printf("ice before rivers: %d\n", iceBeforeRivers(node));
+
+	int known = 0;
+	for (s32 t = 0; t < 8; ++t)
+	{
+		const int n = counted(node, t);
+		known += n;
+		std::printf("%s: %d\n", TypeNames[t], n);
+	}
+	if (known != static_cast<int>(node.Blocks.size()))
+		std::printf("other: %d\n", static_cast<int>(node.Blocks.size()) - known);
+
+	int split[3] = {0, 0, 0};
+	int rivers = 0;
+	f32 low = 0.f, high = 0.f;
+	for (u32 i = 0; i < node.Blocks.size(); ++i)
+	{
+		const MapBlock& b = node.Blocks[i];
+		if (b.diagonal == 1 || b.diagonal == 2)
+			++split[b.diagonal];
+		if (b.type == EMBT_WATER && b.height >= 0.f)
+			++rivers; // dry land turned to water: carved by a river
+		if (i == 0 || b.height < low)
+			low = b.height;
+		if (i == 0 || b.height > high)
+			high = b.height;
+	}
+	std::printf("split 1 blocks: %d\n", split[1]);
+	std::printf("split 2 blocks: %d\n", split[2]);
+	std::printf("lowest height: %.9g\n", static_cast<double>(low));
+	std::printf("highest height: %.9g\n", static_cast<double>(high));
+	std::printf("river cells: %d\n", rivers);
+}
+
+void printAscii(CWorldMapSceneNode& node, bool color)
+{
+	for (s32 y = 0; y < node.MapHeight; ++y)
+	{
+		s32 shown = -1; // the colour in force on this line
+		for (s32 x = 0; x < node.MapWidth; ++x)
+		{
+			const s32 t = node.getMapBlock(x, y).type;
+			const bool known = t >= 0 && t < 8;
+			if (color && known && t != shown)
+			{
+				std::printf("\033[%sm", TypeColours[t]);
+				shown = t;
+			}
+			else if (color && !known && shown != -1)
+			{
+				std::fputs("\033[0m", stdout);
+				shown = -1;
+			}
+			std::putchar(known ? TypeChars[t] : '?');
+		}
+		if (color && shown != -1)
+			std::fputs("\033[0m", stdout);
+		std::putchar('\n');
+	}
+	std::putchar('\n');
+	for (s32 t = 0; t < 8; ++t)
+	{
+		if (color)
+			std::printf("\033[%sm%c\033[0m %s\n", TypeColours[t], TypeChars[t], TypeNames[t]);
+		else
+			std::printf("%c %s\n", TypeChars[t], TypeNames[t]);
+	}
+}
+
+void printDump(const CWorldMapSceneNode& node)
+{
+	std::printf("world %d %d %d\n", static_cast<int>(node.MapWidth),
+		static_cast<int>(node.MapHeight), static_cast<int>(j));
+	std::printf("ice %d\n", iceBeforeRivers(node));
+
+	for (s32 y = 0; y < node.MapHeight; ++y)
+		for (s32 x = 0; x < node.MapWidth; ++x)
+		{
+			const MapBlock& b = node.Blocks[x + y * node.MapWidth];
+			std::printf("block %d %d %.9g %d %d\n", static_cast<int>(x), static_cast<int>(y),
+				static_cast<double>(b.height), static_cast<int>(b.type),
+				static_cast<int>(b.diagonal));
+		}
+
+	for (u32 i = 0; i < node.Vertices.size(); ++i)
+	{
+		const video::S3DVertex& v = node.Vertices[i];
+		std::printf("vertex %u %.9g %.9g %.9g %.9g %.9g %.9g 0x%08x %.9g %.9g\n", i,
+			static_cast<double>(v.Pos.X), static_cast<double>(v.Pos.Y),
+			static_cast<double>(v.Pos.Z), static_cast<double>(v.Normal.X),
+			static_cast<double>(v.Normal.Y), static_cast<double>(v.Normal.Z),
+			static_cast<unsigned>(v.Color.color), static_cast<double>(v.TCoords.X),
+			static_cast<double>(v.TCoords.Y));
+	}
+
+	for (u32 k = 0; k < node.Indices.size() / 3; ++k)
+		std::printf("tri %u %u %u %u\n", k, static_cast<unsigned>(node.Indices[3 * k]),
+			static_cast<unsigned>(node.Indices[3 * k + 1]),
+			static_cast<unsigned>(node.Indices[3 * k + 2]));
+
+	const core::aabbox3d<f32>& box = node.Box;
+	std::printf("box %.9g %.9g %.9g %.9g %.9g %.9g\n", static_cast<double>(box.MinEdge.X),
+		static_cast<double>(box.MinEdge.Y), static_cast<double>(box.MinEdge.Z),
+		static_cast<double>(box.MaxEdge.X), static_cast<double>(box.MaxEdge.Y),
+		static_cast<double>(box.MaxEdge.Z));
+}
+
+// A float pixel coordinate clamped into [low, high] before it becomes an int.
+s32 clampToInt(f64 v, s32 low, s32 high)
+{
+	if (!(v > low)) // also NaN
+		return low;
+	if (v >= high)
+		return high;
+	return static_cast<s32>(v);
+}
+
+// One texel of the atlas at (u, v): u across the columns, v down the rows
+// from the image's top row, nearest texel, clamped to the image.
+video::SColor sampleAtlas(video::IImage* atlas, f64 u, f64 v)
+{
+	const core::dimension2d<u32> size = atlas->getDimension();
+	const s32 w = static_cast<s32>(size.Width), h = static_cast<s32>(size.Height);
+	return atlas->getPixel(clampToInt(std::floor(u * w), 0, w - 1),
+		clampToInt(std::floor(v * h), 0, h - 1));
+}
+
+// Texel times vertex colour per channel, as the solid material does with
+// lighting off; the picture is opaque like the drawn map.
+video::SColor modulate(video::SColor texel, f64 r, f64 g, f64 b)
+{
+	const auto channel = [](u32 t, f64 c) {
+		return static_cast<u32>(clampToInt(std::floor(t * c / 255.0 + 0.5), 0, 255));
+	};
+	return video::SColor(255, channel(texel.getRed(), r), channel(texel.getGreen(), g),
+		channel(texel.getBlue(), b));
+}
+
+// Draws the mesh as seen from straight above the viewer's world: mesh x to
+// the right, mesh y downwards, so grid row 0 is the picture's top row and
+// every tile stands upright. Returns false on a mesh that cannot be drawn.
+bool drawMap(const CWorldMapSceneNode& node, video::IImage* atlas, video::IImage* picture,
+	s32 scale)
+{
+	const core::dimension2d<u32> size = picture->getDimension();
+	const s32 width = static_cast<s32>(size.Width), height = static_cast<s32>(size.Height);
+
+	const u32 triangles = node.Indices.size() / 3;
+	for (u32 k = 0; k < triangles; ++k)
+	{
+		const video::S3DVertex* v[3];
+		f64 px[3], py[3];
+		for (u32 c = 0; c < 3; ++c)
+		{
+			const u32 index = node.Indices[3 * k + c];
+			if (index >= node.Vertices.size())
+				return false;
+			v[c] = &node.Vertices[index];
+			px[c] = (static_cast<f64>(v[c]->Pos.X) + 0.5) * scale;
+			py[c] = (static_cast<f64>(v[c]->Pos.Y) + 0.5) * scale;
+			if (!std::isfinite(px[c]) || !std::isfinite(py[c]))
+				return false;
+		}
+
+		const f64 area = (px[1] - px[0]) * (py[2] - py[0]) - (py[1] - py[0]) * (px[2] - px[0]);
+		if (area == 0.0)
+			continue; // covers no pixel
+		// both triangles of a quad claim their shared edge; a hair of
+		// tolerance keeps rounding from leaving a pixel to neither
+		const f64 tolerance = -1e-9;
+
+		const s32 x0 = clampToInt(std::floor(std::fmin(px[0], std::fmin(px[1], px[2]))), 0, width);
+		const s32 x1 = clampToInt(std::ceil(std::fmax(px[0], std::fmax(px[1], px[2]))), 0, width);
+		const s32 y0 = clampToInt(std::floor(std::fmin(py[0], std::fmin(py[1], py[2]))), 0, height);
+		const s32 y1 = clampToInt(std::ceil(std::fmax(py[0], std::fmax(py[1], py[2]))), 0, height);
+
+		for (s32 y = y0; y < y1; ++y)
+		{
+			const f64 cy = y + 0.5;
+			for (s32 x = x0; x < x1; ++x)
+			{
+				const f64 cx = x + 0.5;
+				// barycentric weights from the edge opposite each vertex
+				const f64 w0 = ((px[1] - cx) * (py[2] - cy) - (py[1] - cy) * (px[2] - cx)) / area;
+				const f64 w1 = ((px[2] - cx) * (py[0] - cy) - (py[2] - cy) * (px[0] - cx)) / area;
+				const f64 w2 = 1.0 - w0 - w1;
+				if (w0 < tolerance || w1 < tolerance || w2 < tolerance)
+					continue;
+
+				const f64 u = w0 * v[0]->TCoords.X + w1 * v[1]->TCoords.X + w2 * v[2]->TCoords.X;
+				const f64 t = w0 * v[0]->TCoords.Y + w1 * v[1]->TCoords.Y + w2 * v[2]->TCoords.Y;
+				const video::SColor c0 = v[0]->Color, c1 = v[1]->Color, c2 = v[2]->Color;
+				const f64 r = w0 * c0.getRed() + w1 * c1.getRed() + w2 * c2.getRed();
+				const f64 g = w0 * c0.getGreen() + w1 * c1.getGreen() + w2 * c2.getGreen();
+				const f64 b = w0 * c0.getBlue() + w1 * c1.getBlue() + w2 * c2.getBlue();
+				picture->setPixel(x, y, modulate(sampleAtlas(atlas, u, t), r, g, b));
+			}
+		}
+	}
+	return true;
+}
+
+std::string directoryOf(const std::string& path)
+{
+	const std::string::size_type slash = path.rfind('/');
+	if (slash == std::string::npos)
+		return ".";
+	if (slash == 0)
+		return "/";
+	return path.substr(0, slash);
+}
+
+// Writes the picture beside its destination and renames it into place, so a
+// failed write never leaves a half-written or clobbered file. The temporary
+// name ends in .png, which picks the engine's PNG writer whatever FILE is called.
+bool writePicture(video::IVideoDriver* driver, video::IImage* picture, const std::string& path)
+{
+	// Only a regular file can be replaced by a rename: a device, a pipe or a
+	// dangling link would be swapped for a file. A link to a file is followed,
+	// so the link stays and its target gets the picture.
+	std::string target = path;
+	mode_t mode;
+	struct stat st;
+	if (::stat(path.c_str(), &st) == 0)
+	{
+		if (!S_ISREG(st.st_mode))
+			return false;
+		char* real = ::realpath(path.c_str(), nullptr);
+		if (!real)
+			return false;
+		target = real;
+		std::free(real);
+		mode = st.st_mode & 07777; // a replaced file keeps its permissions
+	}
+	else
+	{
+		if (::lstat(path.c_str(), &st) == 0)
+			return false;
+		mode = ::umask(0);
+		::umask(mode);
+		mode = 0666 & ~mode; // an ordinary new file, not mkstemps' private one
+	}
+
+	std::string temporary = directoryOf(target) + "/.selvarinth-world-XXXXXX.png";
+	const int fd = ::mkstemps(&temporary[0], 4);
+	if (fd < 0)
+		return false;
+	::fchmod(fd, mode);
+	::close(fd);
+
+	bool ok = driver->writeImageToFile(picture, temporary.c_str());
+	if (ok)
+	{
+		// read it back: the writer does not see a full disk at close
+		video::IImage* check = driver->createImageFromFile(temporary.c_str());
+		ok = check && check->getDimension() == picture->getDimension();
+		if (check)
+			check->drop();
+	}
+	if (ok)
+		ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+	if (!ok)
+		::unlink(temporary.c_str());
+	return ok;
+}
+
+int run(const Options& options)
+{
+	World world;
+
+	SIrrlichtCreationParameters params;
+	params.DriverType = video::EDT_NULL;
+	params.LoggingLevel = ELL_NONE;
+	{
+		StdoutToStderr quiet;
+		if (!quiet.Ok)
+			return failure("cannot keep standard output clean");
+		world.Device = createDeviceEx(params);
+	}
+	if (!world.Device)
+		return failure("cannot create the engine device");
+	world.Device->getLogger()->setLogLevel(ELL_NONE);
+	world.Driver = world.Device->getVideoDriver();
+
+	std::string atlasPath;
+	if (options.Command == ECMD_PNG)
+	{
+		atlasPath = options.AtlasGiven ? options.Atlas : defaultAtlas();
+		if (fileExists(atlasPath))
+			world.Atlas = world.Driver->createImageFromFile(atlasPath.c_str());
+		if (!world.Atlas || world.Atlas->getDimension().Width == 0
+			|| world.Atlas->getDimension().Height == 0)
+			return failure("cannot read atlas " + atlasPath);
+	}
+
+	{
+		StdoutToStderr quiet;
+		if (!quiet.Ok)
+			return failure("cannot keep standard output clean");
+		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager());
+		for (long k = 1; k < options.World; ++k)
+			world.Node->generateMap();
+	}
+	CWorldMapSceneNode& node = *world.Node;
+
+	switch (options.Command)
+	{
+	case ECMD_SUMMARY:
+		printSummary(node, options.World);
+		break;
+	case ECMD_ASCII:
+		printAscii(node, options.Color);
+		break;
+	case ECMD_DUMP:
+		printDump(node);
+		break;
+	case ECMD_PNG:
+	{
+		const s32 scale = static_cast<s32>(options.Scale);
+		const core::dimension2d<u32> size(node.MapWidth * scale, node.MapHeight * scale);
+		video::IImage* picture = world.Driver->createImage(video::ECF_R8G8B8, size);
+		if (!picture)
+			return failure("cannot create a picture of " + std::to_string(size.Width) + " x "
+				+ std::to_string(size.Height) + " pixels");
+		picture->fill(video::SColor(255, 0, 0, 0));
+		const bool drawn = drawMap(node, world.Atlas, picture, scale);
+		const bool written = drawn && writePicture(world.Driver, picture, options.Output);
+		picture->drop();
+		if (!drawn)
+			return failure("the map mesh has a vertex index or position out of range");
+		if (!written)
+			return failure("cannot write " + options.Output);
+		break;
+	}
+	case ECMD_NONE:
+		break;
+	}
+
+	if (std::fflush(stdout) != 0 || std::ferror(stdout))
+		return failure("cannot write standard output");
+	return 0;
+}
+
+} // end anonymous namespace
+
+int main(int argc, char** argv)
+{
+	// the dump runs to some 70,000 lines
+	static char buffer[1 << 16];
+	std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
+	Options options;
+	const int parsed = parseArguments(argc, argv, options);
+	if (parsed >= 0)
+	{
+		std::fflush(stdout);
+		return parsed;
+	}
+
+	try
+	{
+		return run(options);
+	}
+	catch (const std::bad_alloc&)
+	{
+		return failure("out of memory");
+	}
+}
