@@ -321,5 +321,5 @@ TEST_F(MeshBuilder, FirstWorldIsTheGoldenWorld)
 	for (u32 i = 0; i < Node->Blocks.size(); ++i)
 		++splits[Node->Blocks[i].diagonal];
 	EXPECT_EQ(Node->Vertices.size(), 40000u + 2u * (splits[1] + splits[2]));
-	EXPECT_EQ(h, 0ull) << std::hex << h;
+	EXPECT_EQ(h, 0xcbb42f6243e9aa2cull) << std::hex << h;
 }

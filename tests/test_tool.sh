@@ -37,6 +37,9 @@ echo "dump: deterministic, clean stdout, consistent counts"
 cmp -s dump1.txt dump2.txt || fail "two dumps of world 1 differ"
 [[ $(sed -n 1p dump1.txt) == "world 100 100 7" ]] || fail "world line: $(sed -n 1p dump1.txt)"
 [[ $(sed -n 2p dump1.txt) == "ice 14" ]] || fail "ice line: $(sed -n 2p dump1.txt)"
+# the first world, checked record by record against the rules when pinned
+[[ $(sha256sum < dump1.txt | cut -d' ' -f1) == e139f7b0caeb94410e6fe68c7803cecfa9087c11ef770f70127cf16a29942386 ]] ||
+	fail "the first world's dump changed"
 grep -q "there are" dump1.txt && fail "the node's ice line leaked into stdout"
 grep -qx "there are 14 ice blocks" dump1.err || fail "the node's ice line is not on stderr"
 awk '
