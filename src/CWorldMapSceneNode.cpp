@@ -46,6 +46,32 @@ Tile tileOf(s32 type)
 	return t;
 }
 
+// What each vertex of a quad carries, by diagonal: tile A (0) or B (1), and
+// the corner of that tile. Vertices 4 and 5 of a split repeat corners 1 and 2
+// (split 1) or 0 and 3 (split 2) with the other tile. Every vertex carries
+// the tile corner that matches its position, so no tile is sheared or mirrored.
+struct QuadCorner
+{
+	u8 tile;
+	bool uHi, vHi;
+};
+
+const QuadCorner QuadCorners[3][6] = {
+	{ { 0, false, false }, { 0, true, false }, { 0, false, true }, { 0, true, true } },
+	{ { 0, false, false }, { 0, true, false }, { 0, false, true }, { 1, true, true },
+	  { 1, true, false }, { 1, false, true } },
+	{ { 0, false, false }, { 0, true, false }, { 1, false, true }, { 0, true, true },
+	  { 1, false, false }, { 1, true, true } },
+};
+
+// The two counter-clockwise triangles of a quad, by diagonal: plain and
+// split 1 cut from corner 1 to corner 2, split 2 from corner 0 to corner 3.
+const u16 QuadTriangles[3][6] = {
+	{ 0, 1, 2, 1, 3, 2 },
+	{ 0, 1, 2, 4, 3, 5 },
+	{ 0, 1, 3, 4, 5, 2 },
+};
+
 // Grey shade of a block: 5 x the height it is shaded by, truncated, less the
 // random variation, plus 150. Clamped to 0..255: keeping only the low 8 bits
 // would turn the highest land black. Water takes the shade as alpha too.
@@ -465,52 +491,26 @@ void CWorldMapSceneNode::buildMesh()
 				Vertices[n + k].Color = colour;
 			}
 
+			// Tile A is the one of the side the cut keeps with the block's
+			// left (split 1) or right (split 2) neighbour, B the other one.
 			const Tile mine = tileOf(own);
+			Tile tiles[2] = { mine, mine };
+			if (diagonal)
+			{
+				const s32 keeps = diagonal == 1 ? left : right;
+				const s32 other = diagonal == 1 ? right : left;
+				tiles[0] = own == keeps ? mine : tileOf(keeps);
+				tiles[1] = own == keeps ? tileOf(other) : mine;
+			}
 			video::S3DVertex* v = &Vertices[n];
-			u16* index = &Indices[i];
-			if (diagonal == 0)
+			for (u32 k = 0; k < count; ++k)
 			{
-				v[0].TCoords.set(mine.uLo, mine.vLo);
-				v[1].TCoords.set(mine.uHi, mine.vLo);
-				v[2].TCoords.set(mine.uLo, mine.vHi);
-				v[3].TCoords.set(mine.uHi, mine.vHi);
-				const u32 tris[6] = { 0, 1, 2, 1, 3, 2 };
-				for (u32 k = 0; k < 6; ++k)
-					index[k] = static_cast<u16>(n + tris[k]);
+				const QuadCorner& c = QuadCorners[diagonal][k];
+				const Tile& t = tiles[c.tile];
+				v[k].TCoords.set(c.uHi ? t.uHi : t.uLo, c.vHi ? t.vHi : t.vLo);
 			}
-			else if (diagonal == 1)
-			{
-				// cut from corner 1 to corner 2: tile A below-left, B above-right
-				const bool ownFirst = own == left;
-				const Tile ta = ownFirst ? mine : tileOf(left);
-				const Tile tb = ownFirst ? tileOf(right) : mine;
-				v[0].TCoords.set(ta.uLo, ta.vLo);
-				v[1].TCoords.set(ta.uHi, ta.vLo);
-				v[2].TCoords.set(ta.uLo, ta.vHi);
-				v[3].TCoords.set(tb.uHi, tb.vHi);
-				v[4].TCoords.set(tb.uHi, tb.vLo);
-				v[5].TCoords.set(tb.uLo, tb.vHi);
-				const u32 tris[6] = { 0, 1, 2, 4, 3, 5 };
-				for (u32 k = 0; k < 6; ++k)
-					index[k] = static_cast<u16>(n + tris[k]);
-			}
-			else
-			{
-				// cut from corner 0 to corner 3: tile A below-right, B above-left;
-				// every vertex carries the tile corner of its own position
-				const bool ownFirst = own == right;
-				const Tile ta = ownFirst ? mine : tileOf(right);
-				const Tile tb = ownFirst ? tileOf(left) : mine;
-				v[0].TCoords.set(ta.uLo, ta.vLo);
-				v[1].TCoords.set(ta.uHi, ta.vLo);
-				v[3].TCoords.set(ta.uHi, ta.vHi);
-				v[4].TCoords.set(tb.uLo, tb.vLo);
-				v[5].TCoords.set(tb.uHi, tb.vHi);
-				v[2].TCoords.set(tb.uLo, tb.vHi);
-				const u32 tris[6] = { 0, 1, 3, 4, 5, 2 };
-				for (u32 k = 0; k < 6; ++k)
-					index[k] = static_cast<u16>(n + tris[k]);
-			}
+			for (u32 k = 0; k < 6; ++k)
+				Indices[i + k] = static_cast<u16>(n + QuadTriangles[diagonal][k]);
 
 			i += 6;
 			n += count;

@@ -309,3 +309,123 @@ TEST_F(Smoothing, EveryAdditionIsRoundedToSinglePrecision)
 	Node->smooth();
 	EXPECT_EQ(Node->getMapBlock(0, 0).height, 33333334.f);
 }
+
+// Region bands on hand-made land. Expected bands are laid from the drawn
+// numbers with the sizes written out: rand() % 69 + 15 and rand() % 50 + 50
+// for the first kind, rand() % 69 + 14 and rand() % 59 for the second.
+class RegionBands : public WorldFixture
+{
+protected:
+	struct Band { int t1, t2, x1, y1, x2, y2; std::vector<int> halfWidths; int draws; };
+
+	static Band draw(unsigned seed, bool first)
+	{
+		srand(seed);
+		Band b;
+		b.t1 = rand() % 8 + 2;
+		b.t2 = rand() % 8 + 2;
+		b.x1 = rand() % 69 + (first ? 15 : 14);
+		b.y1 = first ? rand() % 50 + 50 : rand() % 59;
+		b.x2 = rand() % 69 + (first ? 15 : 14);
+		b.y2 = first ? rand() % 50 + 50 : rand() % 59;
+		b.draws = 6;
+		if (b.x2 == b.x1)
+			b.x2 = b.x1 + 1;
+		if (b.y2 == b.y1)
+			b.y2 = b.y1 + 1;
+		for (int x = b.x1; x <= b.x2; ++x, ++b.draws)
+			b.halfWidths.push_back(rand() % 3);
+		return b;
+	}
+
+	//! The cells a band covers on land where nothing stops it.
+	std::vector<std::string> covered(const Band& b, char paint)
+	{
+		std::vector<std::string> rows(100, std::string(100, '2'));
+		if (b.x1 > b.x2)
+			return rows;
+		const int step = (b.y2 - b.y1) / (b.x2 - b.x1); // C truncates toward zero
+		const int widening = (b.t2 - b.t1) / (b.x2 - b.x1);
+		int y = b.y1;
+		for (int x = b.x1; x <= b.x2; ++x, y += step)
+		{
+			const int h = b.t1 + widening + b.halfWidths[x - b.x1];
+			for (int yy = y - h; yy <= y + h; ++yy)
+				for (int xx = x - h; xx <= x + h; ++xx)
+					rows[std::abs(yy % 100)][std::abs(xx % 100)] = paint;
+		}
+		return rows;
+	}
+};
+
+TEST_F(RegionBands, OnOpenPlainsABandIsItsSquaresColumnByColumn)
+{
+	int reversed = 0, steep = 0;
+	for (unsigned seed = 1; seed <= 40; ++seed)
+		for (const bool first : { true, false })
+		{
+			SCOPED_TRACE(testing::Message() << "seed " << seed << (first ? " first kind" : " second kind"));
+			const Band b = draw(seed, first);
+			reversed += b.x1 > b.x2;
+			steep += b.x1 <= b.x2 && std::abs(b.y2 - b.y1) >= b.x2 - b.x1;
+			const int next = rand();
+
+			craft(std::vector<std::string>(100, std::string(100, '2')));
+			srand(seed);
+			Node->addRegion(first ? EMBT_REGION4 : EMBT_REGION3);
+			EXPECT_EQ(rand(), next) << "draws: " << (b.x1 > b.x2 ? 6 : b.draws);
+			EXPECT_EQ(types(), covered(b, first ? '4' : '3'));
+		}
+	// the seeds reach both the empty band and the staircase
+	EXPECT_GT(reversed, 0);
+	EXPECT_GT(steep, 0);
+}
+
+TEST_F(RegionBands, BandsKeepTheirDistanceAndPaintOnlyPlains)
+{
+	// plains scattered with water, hills, shore and ice
+	std::vector<std::string> land(100, std::string(100, '2'));
+	for (int y = 0; y < 100; ++y)
+		for (int x = 0; x < 100; ++x)
+			if ((x * 7 + y * 13) % 41 == 0)
+				land[y][x] = "0517"[(x + y) % 4];
+
+	int painted[2] = { 0, 0 };
+	for (unsigned seed = 1; seed <= 20; ++seed)
+	{
+		SCOPED_TRACE(seed);
+		craft(land);
+		srand(seed);
+		for (int k = 0; k < 3; ++k)
+			Node->addRegion(EMBT_REGION4);
+		for (int k = 0; k < 3; ++k)
+			Node->addRegion(EMBT_REGION3);
+
+		const std::vector<std::string> after = types();
+		for (int y = 0; y < 100; ++y)
+			for (int x = 0; x < 100; ++x)
+			{
+				const char t = after[y][x];
+				if (land[y][x] != '2')
+				{
+					ASSERT_EQ(t, land[y][x]) << "painted over " << x << "," << y;
+					continue;
+				}
+				painted[0] += t == '4';
+				painted[1] += t == '3';
+				const int reach = t == '4' ? 3 : t == '3' ? 2 : 0;
+				for (int yy = y - reach; yy <= y + reach && reach; ++yy)
+					for (int xx = x - reach; xx <= x + reach; ++xx)
+					{
+						const char n = after[std::abs(yy % 100)][std::abs(xx % 100)];
+						// the later second kind may come as near as 3 to the first
+						if (t == '4')
+							ASSERT_TRUE(n != '0' && n != '5') << x << "," << y << " near " << n;
+						else
+							ASSERT_NE(n, '4') << x << "," << y;
+					}
+			}
+	}
+	EXPECT_GT(painted[0], 0);
+	EXPECT_GT(painted[1], 0);
+}
