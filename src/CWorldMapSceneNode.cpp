@@ -46,6 +46,23 @@ Tile tileOf(s32 type)
 	return t;
 }
 
+// A set of block types, one bit each.
+u32 typeBit(s32 type)
+{
+	return type >= 0 && type < 32 ? 1u << type : 0u;
+}
+
+// Whether any block in the square of half-width reach around (x, y) has one
+// of the types; a pure test, so it stops at the first one found.
+bool anyTypeNear(CWorldMapSceneNode& map, s32 x, s32 y, s32 reach, u32 types)
+{
+	for (s32 yy = y - reach; yy <= y + reach; ++yy)
+		for (s32 xx = x - reach; xx <= x + reach; ++xx)
+			if (typeBit(map.getMapBlock(xx, yy).type) & types)
+				return true;
+	return false;
+}
+
 // What each vertex of a quad carries, by diagonal: tile A (0) or B (1), and
 // the corner of that tile. Vertices 4 and 5 of a split repeat corners 1 and 2
 // (split 1) or 0 and 3 (split 2) with the other tile. Every vertex carries
@@ -311,11 +328,7 @@ void CWorldMapSceneNode::addShore()
 				continue;
 			// only water counts and only plain turns to shore, so the order
 			// of the scan cannot change the outcome
-			bool water = false;
-			for (s32 yy = y - r; yy <= y + r && !water; ++yy)
-				for (s32 xx = x - r; xx <= x + r && !water; ++xx)
-					water = getMapBlock(xx, yy).type == EMBT_WATER;
-			if (water)
+			if (anyTypeNear(*this, x, y, r, typeBit(EMBT_WATER)))
 				b.type = EMBT_SHORE;
 		}
 	}
@@ -375,7 +388,12 @@ void CWorldMapSceneNode::addRegion(s32 type)
 		return;
 
 	const s32 widening = (t2 - t1) / (x2 - x1);
+	// the first kind keeps 3 cells from water, hills and the other kind;
+	// the second kind keeps 2 cells from the first
 	const s32 reach = first ? 3 : 2;
+	const u32 keepAway = first
+		? typeBit(EMBT_WATER) | typeBit(EMBT_REGION3) | typeBit(EMBT_HILLS)
+		: typeBit(EMBT_REGION4);
 	const s32 paint = first ? EMBT_REGION4 : EMBT_REGION3;
 
 	s32 y = y1;
@@ -390,20 +408,7 @@ void CWorldMapSceneNode::addRegion(s32 type)
 				if (b.type != EMBT_PLAIN)
 					continue;
 
-				// the first kind keeps 3 cells from water, hills and the
-				// other kind; the second kind keeps 2 cells from the first
-				bool blocked = false;
-				for (s32 ty = yy - reach; ty <= yy + reach && !blocked; ++ty)
-				{
-					for (s32 tx = xx - reach; tx <= xx + reach && !blocked; ++tx)
-					{
-						const s32 t = getMapBlock(tx, ty).type;
-						blocked = first
-							? (t == EMBT_WATER || t == EMBT_REGION3 || t == EMBT_HILLS)
-							: t == EMBT_REGION4;
-					}
-				}
-				if (!blocked)
+				if (!anyTypeNear(*this, xx, yy, reach, keepAway))
 					b.type = paint;
 			}
 		}
