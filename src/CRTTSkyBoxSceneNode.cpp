@@ -23,40 +23,43 @@ namespace
 
 	//! Four corners per face, face f at 4f to 4f+3. Each face's two triangles
 	//! wind so that their cross product points into the cube. Texture
-	//! orientation lives only here: flip the VHi column to turn every face
-	//! upside down.
+	//! orientation lives only here. This engine's OpenGL driver flips v for
+	//! render-target textures when it samples them, so a capture is addressed
+	//! like any loaded image: v = lo is the top row of what the camera saw.
+	//! Hence lo on each side face's top edge, and on the top and bottom faces
+	//! at x = +1, which the up and down captures have at the top.
 	const SSkyCorner SkyCorners[24] =
 	{
 		// 0: front, z = -1
-		{ -1, -1, -1, true,  false },
-		{  1, -1, -1, false, false },
-		{  1,  1, -1, false, true  },
-		{ -1,  1, -1, true,  true  },
+		{ -1, -1, -1, true,  true  },
+		{  1, -1, -1, false, true  },
+		{  1,  1, -1, false, false },
+		{ -1,  1, -1, true,  false },
 		// 1: left, x = +1
-		{  1, -1, -1, true,  false },
-		{  1, -1,  1, false, false },
-		{  1,  1,  1, false, true  },
-		{  1,  1, -1, true,  true  },
-		// 2: back, z = +1
-		{  1, -1,  1, true,  false },
-		{ -1, -1,  1, false, false },
-		{ -1,  1,  1, false, true  },
-		{  1,  1,  1, true,  true  },
-		// 3: right, x = -1
-		{ -1, -1,  1, true,  false },
-		{ -1, -1, -1, false, false },
-		{ -1,  1, -1, false, true  },
-		{ -1,  1,  1, true,  true  },
-		// 4: top, y = +1
-		{  1,  1,  1, true,  true  },
-		{ -1,  1,  1, true,  false },
-		{ -1,  1, -1, false, false },
-		{  1,  1, -1, false, true  },
-		// 5: bottom, y = -1
-		{ -1, -1,  1, false, false },
-		{  1, -1,  1, false, true  },
 		{  1, -1, -1, true,  true  },
-		{ -1, -1, -1, true,  false }
+		{  1, -1,  1, false, true  },
+		{  1,  1,  1, false, false },
+		{  1,  1, -1, true,  false },
+		// 2: back, z = +1
+		{  1, -1,  1, true,  true  },
+		{ -1, -1,  1, false, true  },
+		{ -1,  1,  1, false, false },
+		{  1,  1,  1, true,  false },
+		// 3: right, x = -1
+		{ -1, -1,  1, true,  true  },
+		{ -1, -1, -1, false, true  },
+		{ -1,  1, -1, false, false },
+		{ -1,  1,  1, true,  false },
+		// 4: top, y = +1
+		{  1,  1,  1, true,  false },
+		{ -1,  1,  1, true,  true  },
+		{ -1,  1, -1, false, true  },
+		{  1,  1, -1, false, false },
+		// 5: bottom, y = -1
+		{ -1, -1,  1, false, true  },
+		{  1, -1,  1, false, false },
+		{  1, -1, -1, true,  false },
+		{ -1, -1, -1, true,  true  }
 	};
 
 	//! Inward normal of each face, towards a viewer at the centre.

@@ -1,0 +1,576 @@
+// The world map node in a scene on the null driver: when the scene manager
+// draws it and its children, what its constructor leaves behind, and what one
+// sky capture does to the cameras, the skybox and the render target.
+
+#include "CWorldMapSceneNode.h"
+#include "CRTTSkyBoxSceneNode.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace irr;
+
+// The engine's own factory for a scene manager on a driver of our choosing.
+// No public header declares it, but the library exports it.
+namespace irr
+{
+namespace scene
+{
+	ISceneManager* createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs,
+		gui::ICursorControl* cursorControl, gui::IGUIEnvironment* gui);
+} // end namespace scene
+
+namespace core
+{
+	// readable failures for positions and look-at points
+	inline void PrintTo(const vector3df& v, std::ostream* os)
+	{
+		*os << '(' << v.X << ", " << v.Y << ", " << v.Z << ')';
+	}
+} // end namespace core
+} // end namespace irr
+
+namespace
+{
+
+// Hands every call on to another driver. The null driver forgets transforms,
+// so this keeps them; subclasses override what they want to watch.
+class ForwardingDriver : public video::IVideoDriver
+{
+public:
+	explicit ForwardingDriver(video::IVideoDriver* real) : N(real) { N->grab(); }
+	~ForwardingDriver() override { N->drop(); }
+
+	void setTransform(video::E_TRANSFORMATION_STATE s, const core::matrix4& m) override { Transforms[s] = m; N->setTransform(s, m); }
+	const core::matrix4& getTransform(video::E_TRANSFORMATION_STATE s) const override { return Transforms[s]; }
+	bool beginScene(bool b, bool z, video::SColor c, const video::SExposedVideoData& d, core::rect<s32>* r) override { return N->beginScene(b, z, c, d, r); }
+	bool endScene() override { return N->endScene(); }
+	bool queryFeature(video::E_VIDEO_DRIVER_FEATURE f) const override { return N->queryFeature(f); }
+	void disableFeature(video::E_VIDEO_DRIVER_FEATURE f, bool on) override { N->disableFeature(f, on); }
+	const io::IAttributes& getDriverAttributes() const override { return N->getDriverAttributes(); }
+	bool checkDriverReset() override { return N->checkDriverReset(); }
+	u32 getImageLoaderCount() const override { return N->getImageLoaderCount(); }
+	video::IImageLoader* getImageLoader(u32 n) override { return N->getImageLoader(n); }
+	u32 getImageWriterCount() const override { return N->getImageWriterCount(); }
+	video::IImageWriter* getImageWriter(u32 n) override { return N->getImageWriter(n); }
+	void setMaterial(const video::SMaterial& m) override { N->setMaterial(m); }
+	video::ITexture* getTexture(const io::path& name) override { return N->getTexture(name); }
+	video::ITexture* getTexture(io::IReadFile* file) override { return N->getTexture(file); }
+	video::ITexture* getTextureByIndex(u32 i) override { return N->getTextureByIndex(i); }
+	u32 getTextureCount() const override { return N->getTextureCount(); }
+	void renameTexture(video::ITexture* t, const io::path& name) override { N->renameTexture(t, name); }
+	video::ITexture* addTexture(const core::dimension2d<u32>& size, const io::path& name, video::ECOLOR_FORMAT f) override { return N->addTexture(size, name, f); }
+	video::ITexture* addTexture(const io::path& name, video::IImage* image, void* mipMaps) override { return N->addTexture(name, image, mipMaps); }
+	video::ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name, const video::ECOLOR_FORMAT f) override { return N->addRenderTargetTexture(size, name, f); }
+	void removeTexture(video::ITexture* t) override { N->removeTexture(t); }
+	void removeAllTextures() override { N->removeAllTextures(); }
+	void removeHardwareBuffer(const scene::IMeshBuffer* mb) override { N->removeHardwareBuffer(mb); }
+	void removeAllHardwareBuffers() override { N->removeAllHardwareBuffers(); }
+	void addOcclusionQuery(scene::ISceneNode* node, const scene::IMesh* mesh) override { N->addOcclusionQuery(node, mesh); }
+	void removeOcclusionQuery(scene::ISceneNode* node) override { N->removeOcclusionQuery(node); }
+	void removeAllOcclusionQueries() override { N->removeAllOcclusionQueries(); }
+	void runOcclusionQuery(scene::ISceneNode* node, bool visible) override { N->runOcclusionQuery(node, visible); }
+	void runAllOcclusionQueries(bool visible) override { N->runAllOcclusionQueries(visible); }
+	void updateOcclusionQuery(scene::ISceneNode* node, bool block) override { N->updateOcclusionQuery(node, block); }
+	void updateAllOcclusionQueries(bool block) override { N->updateAllOcclusionQueries(block); }
+	u32 getOcclusionQueryResult(scene::ISceneNode* node) const override { return N->getOcclusionQueryResult(node); }
+	void makeColorKeyTexture(video::ITexture* t, video::SColor c, bool zero) const override { N->makeColorKeyTexture(t, c, zero); }
+	void makeColorKeyTexture(video::ITexture* t, core::position2d<s32> at, bool zero) const override { N->makeColorKeyTexture(t, at, zero); }
+	void makeNormalMapTexture(video::ITexture* t, f32 amplitude) const override { N->makeNormalMapTexture(t, amplitude); }
+	bool setRenderTarget(video::ITexture* t, bool back, bool z, video::SColor c) override { return N->setRenderTarget(t, back, z, c); }
+	bool setRenderTarget(video::E_RENDER_TARGET t, bool back, bool z, video::SColor c) override { return N->setRenderTarget(t, back, z, c); }
+	bool setRenderTarget(const core::array<video::IRenderTarget>& t, bool back, bool z, video::SColor c) override { return N->setRenderTarget(t, back, z, c); }
+	void setViewPort(const core::rect<s32>& area) override { N->setViewPort(area); }
+	const core::rect<s32>& getViewPort() const override { return N->getViewPort(); }
+	void drawVertexPrimitiveList(const void* v, u32 vc, const void* i, u32 pc, video::E_VERTEX_TYPE vt, scene::E_PRIMITIVE_TYPE pt, video::E_INDEX_TYPE it) override { N->drawVertexPrimitiveList(v, vc, i, pc, vt, pt, it); }
+	void draw2DVertexPrimitiveList(const void* v, u32 vc, const void* i, u32 pc, video::E_VERTEX_TYPE vt, scene::E_PRIMITIVE_TYPE pt, video::E_INDEX_TYPE it) override { N->draw2DVertexPrimitiveList(v, vc, i, pc, vt, pt, it); }
+	void draw3DLine(const core::vector3df& a, const core::vector3df& b, video::SColor c) override { N->draw3DLine(a, b, c); }
+	void draw3DTriangle(const core::triangle3df& t, video::SColor c) override { N->draw3DTriangle(t, c); }
+	void draw3DBox(const core::aabbox3d<f32>& box, video::SColor c) override { N->draw3DBox(box, c); }
+	void draw2DImage(const video::ITexture* t, const core::position2d<s32>& at) override { N->draw2DImage(t, at); }
+	void draw2DImage(const video::ITexture* t, const core::position2d<s32>& at, const core::rect<s32>& src, const core::rect<s32>* clip, video::SColor c, bool alpha) override { N->draw2DImage(t, at, src, clip, c, alpha); }
+	void draw2DImageBatch(const video::ITexture* t, const core::position2d<s32>& at, const core::array<core::rect<s32> >& src, const core::array<s32>& idx, s32 kerning, const core::rect<s32>* clip, video::SColor c, bool alpha) override { N->draw2DImageBatch(t, at, src, idx, kerning, clip, c, alpha); }
+	void draw2DImageBatch(const video::ITexture* t, const core::array<core::position2d<s32> >& at, const core::array<core::rect<s32> >& src, const core::rect<s32>* clip, video::SColor c, bool alpha) override { N->draw2DImageBatch(t, at, src, clip, c, alpha); }
+	void draw2DImage(const video::ITexture* t, const core::rect<s32>& dst, const core::rect<s32>& src, const core::rect<s32>* clip, const video::SColor* const colours, bool alpha) override { N->draw2DImage(t, dst, src, clip, colours, alpha); }
+	void draw2DRectangle(video::SColor c, const core::rect<s32>& r, const core::rect<s32>* clip) override { N->draw2DRectangle(c, r, clip); }
+	void draw2DRectangle(const core::rect<s32>& r, video::SColor lu, video::SColor ru, video::SColor ld, video::SColor rd, const core::rect<s32>* clip) override { N->draw2DRectangle(r, lu, ru, ld, rd, clip); }
+	void draw2DRectangleOutline(const core::recti& r, video::SColor c) override { N->draw2DRectangleOutline(r, c); }
+	void draw2DLine(const core::position2d<s32>& a, const core::position2d<s32>& b, video::SColor c) override { N->draw2DLine(a, b, c); }
+	void drawPixel(u32 x, u32 y, const video::SColor& c) override { N->drawPixel(x, y, c); }
+	void draw2DPolygon(core::position2d<s32> centre, f32 radius, video::SColor c, s32 n) override { N->draw2DPolygon(centre, radius, c, n); }
+	void drawStencilShadowVolume(const core::array<core::vector3df>& t, bool zfail, u32 debug) override { N->drawStencilShadowVolume(t, zfail, debug); }
+	void drawStencilShadow(bool clear, video::SColor a, video::SColor b, video::SColor c, video::SColor d) override { N->drawStencilShadow(clear, a, b, c, d); }
+	void drawMeshBuffer(const scene::IMeshBuffer* mb) override { N->drawMeshBuffer(mb); }
+	void drawMeshBufferNormals(const scene::IMeshBuffer* mb, f32 length, video::SColor c) override { N->drawMeshBufferNormals(mb, length, c); }
+	void setFog(video::SColor c, video::E_FOG_TYPE t, f32 start, f32 end, f32 density, bool pixel, bool range) override { N->setFog(c, t, start, end, density, pixel, range); }
+	void getFog(video::SColor& c, video::E_FOG_TYPE& t, f32& start, f32& end, f32& density, bool& pixel, bool& range) override { N->getFog(c, t, start, end, density, pixel, range); }
+	video::ECOLOR_FORMAT getColorFormat() const override { return N->getColorFormat(); }
+	const core::dimension2d<u32>& getScreenSize() const override { return N->getScreenSize(); }
+	const core::dimension2d<u32>& getCurrentRenderTargetSize() const override { return N->getCurrentRenderTargetSize(); }
+	s32 getFPS() const override { return N->getFPS(); }
+	u32 getPrimitiveCountDrawn(u32 mode) const override { return N->getPrimitiveCountDrawn(mode); }
+	void deleteAllDynamicLights() override { N->deleteAllDynamicLights(); }
+	s32 addDynamicLight(const video::SLight& light) override { return N->addDynamicLight(light); }
+	u32 getMaximalDynamicLightAmount() const override { return N->getMaximalDynamicLightAmount(); }
+	u32 getDynamicLightCount() const override { return N->getDynamicLightCount(); }
+	const video::SLight& getDynamicLight(u32 i) const override { return N->getDynamicLight(i); }
+	void turnLightOn(s32 i, bool on) override { N->turnLightOn(i, on); }
+	const wchar_t* getName() const override { return N->getName(); }
+	void addExternalImageLoader(video::IImageLoader* loader) override { N->addExternalImageLoader(loader); }
+	void addExternalImageWriter(video::IImageWriter* writer) override { N->addExternalImageWriter(writer); }
+	u32 getMaximalPrimitiveCount() const override { return N->getMaximalPrimitiveCount(); }
+	void setTextureCreationFlag(video::E_TEXTURE_CREATION_FLAG f, bool on) override { N->setTextureCreationFlag(f, on); }
+	bool getTextureCreationFlag(video::E_TEXTURE_CREATION_FLAG f) const override { return N->getTextureCreationFlag(f); }
+	video::IImage* createImageFromFile(const io::path& name) override { return N->createImageFromFile(name); }
+	video::IImage* createImageFromFile(io::IReadFile* file) override { return N->createImageFromFile(file); }
+	bool writeImageToFile(video::IImage* image, const io::path& name, u32 param) override { return N->writeImageToFile(image, name, param); }
+	bool writeImageToFile(video::IImage* image, io::IWriteFile* file, u32 param) override { return N->writeImageToFile(image, file, param); }
+	video::IImage* createImageFromData(video::ECOLOR_FORMAT f, const core::dimension2d<u32>& size, void* data, bool foreign, bool del) override { return N->createImageFromData(f, size, data, foreign, del); }
+	video::IImage* createImage(video::ECOLOR_FORMAT f, const core::dimension2d<u32>& size) override { return N->createImage(f, size); }
+	video::IImage* createImage(video::ECOLOR_FORMAT, video::IImage*) override { return 0; } // deprecated, unused
+	video::IImage* createImage(video::IImage*, const core::position2d<s32>&, const core::dimension2d<u32>&) override { return 0; } // deprecated, unused
+	video::IImage* createImage(video::ITexture* t, const core::position2d<s32>& at, const core::dimension2d<u32>& size) override { return N->createImage(t, at, size); }
+	void OnResize(const core::dimension2d<u32>& size) override { N->OnResize(size); }
+	s32 addMaterialRenderer(video::IMaterialRenderer* r, const c8* name) override { return N->addMaterialRenderer(r, name); }
+	video::IMaterialRenderer* getMaterialRenderer(u32 i) override { return N->getMaterialRenderer(i); }
+	u32 getMaterialRendererCount() const override { return N->getMaterialRendererCount(); }
+	const c8* getMaterialRendererName(u32 i) const override { return N->getMaterialRendererName(i); }
+	void setMaterialRendererName(s32 i, const c8* name) override { N->setMaterialRendererName(i, name); }
+	io::IAttributes* createAttributesFromMaterial(const video::SMaterial& m, io::SAttributeReadWriteOptions* o) override { return N->createAttributesFromMaterial(m, o); }
+	void fillMaterialStructureFromAttributes(video::SMaterial& m, io::IAttributes* a) override { N->fillMaterialStructureFromAttributes(m, a); }
+	const video::SExposedVideoData& getExposedVideoData() override { return N->getExposedVideoData(); }
+	video::E_DRIVER_TYPE getDriverType() const override { return N->getDriverType(); }
+	video::IGPUProgrammingServices* getGPUProgrammingServices() override { return N->getGPUProgrammingServices(); }
+	scene::IMeshManipulator* getMeshManipulator() override { return N->getMeshManipulator(); }
+	void clearZBuffer() override { N->clearZBuffer(); }
+	video::IImage* createScreenShot(video::ECOLOR_FORMAT f, video::E_RENDER_TARGET t) override { return N->createScreenShot(f, t); }
+	video::ITexture* findTexture(const io::path& name) override { return N->findTexture(name); }
+	bool setClipPlane(u32 i, const core::plane3df& p, bool on) override { return N->setClipPlane(i, p, on); }
+	void enableClipPlane(u32 i, bool on) override { N->enableClipPlane(i, on); }
+	void setMinHardwareBufferVertexCount(u32 n) override { N->setMinHardwareBufferVertexCount(n); }
+	video::SOverrideMaterial& getOverrideMaterial() override { return N->getOverrideMaterial(); }
+	video::SMaterial& getMaterial2D() override { return N->getMaterial2D(); }
+	void enableMaterial2D(bool on) override { N->enableMaterial2D(on); }
+	core::stringc getVendorInfo() override { return N->getVendorInfo(); }
+	void setAmbientLight(const video::SColorf& c) override { N->setAmbientLight(c); }
+	void setAllowZWriteOnTransparent(bool on) override { N->setAllowZWriteOnTransparent(on); }
+	core::dimension2du getMaxTextureSize() const override { return N->getMaxTextureSize(); }
+	void convertColor(const void* sP, video::ECOLOR_FORMAT sF, s32 sN, void* dP, video::ECOLOR_FORMAT dF) const override { N->convertColor(sP, sF, sN, dP, dF); }
+
+protected:
+	video::IVideoDriver* N;
+	core::matrix4 Transforms[video::ETS_COUNT];
+};
+
+// Notes what the map node asks of the driver for its textures and render
+// targets: the null driver makes no render targets and ignores switching.
+class SkyDriver : public ForwardingDriver
+{
+public:
+	using ForwardingDriver::ForwardingDriver;
+
+	struct Load { std::string Name; bool MipMaps; };
+	struct Switch { video::ITexture* Texture; bool ClearBack, ClearZ; u32 Colour; };
+
+	std::vector<Load> Loads;
+	std::vector<core::dimension2du> TargetSizes;
+	std::vector<Switch> Switches;
+
+	//! Hand out plain textures as render targets, so that each has its own pointer.
+	bool StandInTargets = false;
+
+	video::ITexture* getTexture(const io::path& name) override
+	{
+		Loads.push_back({ name.c_str(), getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS) });
+		return ForwardingDriver::getTexture(name);
+	}
+
+	video::ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name, const video::ECOLOR_FORMAT f) override
+	{
+		TargetSizes.push_back(size);
+		if (StandInTargets)
+			return N->addTexture(size, io::path("stand-in ") + io::path(static_cast<u32>(TargetSizes.size())));
+		return ForwardingDriver::addRenderTargetTexture(size, name, f);
+	}
+
+	bool setRenderTarget(video::ITexture* t, bool back, bool z, video::SColor c) override
+	{
+		Switches.push_back({ t, back, z, c.color });
+		return ForwardingDriver::setRenderTarget(t, back, z, c);
+	}
+};
+
+// Draws nothing; counts its registrations and, when it has a sky to watch,
+// notes at each one what the scene is about to be drawn with.
+class ProbeNode : public scene::ISceneNode
+{
+public:
+	struct View { core::vector3df Position, Target; bool SkyShown; size_t SwitchesSoFar; };
+
+	ProbeNode(scene::ISceneNode* parent, scene::ISceneManager* smgr) : ISceneNode(parent, smgr) {}
+	~ProbeNode() override
+	{
+		if (Destroyed)
+			*Destroyed = true;
+	}
+
+	void OnRegisterSceneNode() override
+	{
+		++Registrations;
+		const scene::ICameraSceneNode* camera = SceneManager->getActiveCamera();
+		if (Sky && camera)
+			Views.push_back({ camera->getAbsolutePosition(), camera->getTarget(), Sky->isVisible(),
+				Driver ? Driver->Switches.size() : 0 });
+		ISceneNode::OnRegisterSceneNode();
+	}
+
+	void render() override {}
+	const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
+
+	int Registrations = 0;
+	const scene::ISceneNode* Sky = 0;
+	const SkyDriver* Driver = 0;
+	std::vector<View> Views;
+	bool* Destroyed = 0;
+
+private:
+	core::aabbox3d<f32> Box;
+};
+
+// The real map node, noting each draw the scene manager asks of it.
+class SpyMapNode : public CWorldMapSceneNode
+{
+public:
+	explicit SpyMapNode(scene::ISceneManager* smgr) : CWorldMapSceneNode(smgr) {}
+
+	void render() override
+	{
+		++Renders;
+		Pass = SceneManager->getSceneNodeRenderPass();
+		CWorldMapSceneNode::render();
+	}
+
+	int Renders = 0;
+	scene::E_SCENE_NODE_RENDER_PASS Pass = scene::ESNRP_NONE;
+};
+
+// Switches the process into a fresh empty directory, and back and away again.
+class ScratchDirectory
+{
+public:
+	ScratchDirectory() : Previous(std::filesystem::current_path())
+	{
+		std::string name = (std::filesystem::temp_directory_path() / "test_node.XXXXXX").string();
+		if (!mkdtemp(name.data()))
+			throw std::runtime_error("cannot make a scratch directory");
+		Path = name;
+		std::filesystem::current_path(Path);
+	}
+	~ScratchDirectory()
+	{
+		std::filesystem::current_path(Previous);
+		std::filesystem::remove_all(Path);
+	}
+
+	std::filesystem::path Path;
+
+private:
+	std::filesystem::path Previous;
+};
+
+// A scene on the null driver, seen through SkyDriver, in which each test
+// builds its map node when it has set the scene up.
+class MapNodeScene : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Device = createDevice(video::EDT_NULL);
+		ASSERT_NE(Device, nullptr);
+		Device->getLogger()->setLogLevel(ELL_NONE);
+		Driver = Device->getVideoDriver();
+		Recorder = new SkyDriver(Driver);
+		Smgr = scene::createSceneManager(Recorder, Device->getFileSystem(),
+			Device->getCursorControl(), Device->getGUIEnvironment());
+		ASSERT_NE(Smgr, nullptr);
+		j = 0;
+	}
+
+	void TearDown() override
+	{
+		if (Node)
+			Node->drop(); // the root still holds it until the scene goes
+		if (Smgr)
+			Smgr->drop();
+		if (Recorder)
+			Recorder->drop();
+		if (Device)
+			Device->drop();
+	}
+
+	//! A map node in an otherwise empty scene, as the viewer makes it.
+	SpyMapNode* build()
+	{
+		if (Node)
+		{
+			Smgr->clear();
+			Node->drop();
+		}
+		Node = new SpyMapNode(Smgr);
+		return Node;
+	}
+
+	ProbeNode* addProbe(scene::ISceneNode* parent)
+	{
+		ProbeNode* probe = new ProbeNode(parent, Smgr);
+		probe->drop(); // the parent keeps it
+		return probe;
+	}
+
+	//! Makes active a camera that has the whole unscaled map in view.
+	void lookAtTheMap()
+	{
+		Smgr->addCameraSceneNode(0, core::vector3df(50, 50, -300), core::vector3df(50, 50, 50));
+	}
+
+	//! Triangles drawn in one frame of the whole scene.
+	u32 drawFrame()
+	{
+		Driver->beginScene();
+		Smgr->drawAll();
+		Driver->endScene();
+		return Driver->getPrimitiveCountDrawn();
+	}
+
+	IrrlichtDevice* Device = 0;
+	video::IVideoDriver* Driver = 0;
+	SkyDriver* Recorder = 0;
+	scene::ISceneManager* Smgr = 0;
+	SpyMapNode* Node = 0;
+};
+
+TEST_F(MapNodeScene, DrawnWhenGeneratedWhateverItsVisibilityChildrenVisitedOnlyWhenVisible)
+{
+	build();
+	ProbeNode* child = addProbe(Node);
+	lookAtTheMap();
+
+	struct Case { bool Generated, Visible; int Renders, ChildVisits; };
+	const Case cases[] = {
+		{ false, true, 0, 1 },
+		{ false, false, 0, 0 },
+		{ true, false, 1, 0 },
+		{ true, true, 1, 1 },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "generated " << c.Generated << ", visible " << c.Visible);
+		Node->Generated = c.Generated;
+		Node->setVisible(c.Visible);
+		Node->Renders = 0;
+		child->Registrations = 0;
+
+		Smgr->drawAll();
+
+		EXPECT_EQ(Node->Renders, c.Renders);
+		EXPECT_EQ(child->Registrations, c.ChildVisits);
+		if (c.Renders)
+		{
+			EXPECT_EQ(Node->Pass, scene::ESNRP_SOLID) << "an ordinary node, after the sky";
+		}
+	}
+}
+
+TEST_F(MapNodeScene, ConstructorLeavesSixSkyTexturesAndTheViewersCameraActive)
+{
+	build();
+
+	ASSERT_EQ(Node->SkyTextures.size(), 6u);
+	ASSERT_EQ(Recorder->TargetSizes.size(), 6u);
+	for (u32 i = 0; i < 6; ++i)
+	{
+		EXPECT_EQ(Node->SkyTextures[i], nullptr) << "what the null driver gave, kept as it is; " << i;
+		EXPECT_EQ(Recorder->TargetSizes[i], core::dimension2du(512, 512)) << i;
+	}
+
+	ASSERT_NE(Node->Camera, nullptr);
+	ASSERT_NE(Node->SkyCamera, nullptr);
+	EXPECT_NE(Node->Camera, Node->SkyCamera);
+	EXPECT_EQ(Smgr->getActiveCamera(), Node->Camera);
+
+	EXPECT_FLOAT_EQ(Node->SkyCamera->getAspectRatio(), 1.f);
+	EXPECT_FLOAT_EQ(Node->SkyCamera->getFOV(), 0.93f);
+	const scene::ICameraSceneNode* plain = Smgr->addCameraSceneNode(0, core::vector3df(), core::vector3df(), -1, false);
+	EXPECT_EQ(Node->SkyCamera->getNearValue(), plain->getNearValue());
+	EXPECT_EQ(Node->SkyCamera->getFarValue(), plain->getFarValue());
+	EXPECT_EQ(Node->SkyCamera->getUpVector(), plain->getUpVector());
+
+	// the capture the constructor makes
+	EXPECT_EQ(Node->SkyCamera->getPosition(), core::vector3df(1000, 1000, 1000));
+	EXPECT_EQ(Node->SkyCamera->getTarget(), core::vector3df(1000, 1000, 1010));
+	EXPECT_EQ(Recorder->Switches.size(), 7u) << "six faces, then the frame buffer";
+
+	// the user's camera flies at the engine's speeds per millisecond
+	const scene::ISceneNodeAnimatorList& animators = Node->Camera->getAnimators();
+	ASSERT_EQ(animators.size(), 1u);
+	ASSERT_EQ((*animators.begin())->getType(), scene::ESNAT_CAMERA_FPS);
+	const scene::ISceneNodeAnimatorCameraFPS* fps =
+		static_cast<scene::ISceneNodeAnimatorCameraFPS*>(*animators.begin());
+	EXPECT_FLOAT_EQ(fps->getRotateSpeed(), 100.f);
+	EXPECT_FLOAT_EQ(fps->getMoveSpeed(), 0.5f);
+}
+
+TEST_F(MapNodeScene, AnUnlitChildOfTheRootWithNoMaterialsOfItsOwn)
+{
+	build();
+	EXPECT_EQ(Node->getID(), -1);
+	EXPECT_EQ(Node->getParent(), Smgr->getRootSceneNode());
+	EXPECT_EQ(Node->getMaterialCount(), 0u);
+	EXPECT_FALSE(Node->Material.Lighting);
+}
+
+TEST_F(MapNodeScene, AtlasIsLoadedWithoutMipMapsAndTheFlagPutBack)
+{
+	for (const bool before : { true, false })
+	{
+		SCOPED_TRACE(before ? "mip-maps on before" : "mip-maps off before");
+		Driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, before);
+		Recorder->Loads.clear();
+
+		build();
+
+		ASSERT_EQ(Recorder->Loads.size(), 1u);
+		EXPECT_EQ(Recorder->Loads[0].Name, "background.png");
+		EXPECT_FALSE(Recorder->Loads[0].MipMaps);
+		EXPECT_EQ(Driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS), before);
+	}
+}
+
+TEST_F(MapNodeScene, AtlasComesFromTheWorkingDirectoryAndTheMapIsDrawnWithoutIt)
+{
+	// the missing case first: the driver keeps what it once loaded
+	for (const bool present : { false, true })
+	{
+		SCOPED_TRACE(present ? "atlas present" : "atlas missing");
+		ScratchDirectory dir;
+		if (present)
+			std::filesystem::copy_file(SELVARINTH_MEDIA_DIR "/background.png", dir.Path / "background.png");
+
+		build();
+
+		video::ITexture* atlas = Node->Material.getTexture(0);
+		if (present)
+		{
+			ASSERT_NE(atlas, nullptr);
+			EXPECT_EQ(atlas, Driver->findTexture((dir.Path / "background.png").c_str()));
+		}
+		else
+			EXPECT_EQ(atlas, nullptr);
+
+		EXPECT_TRUE(Node->Generated);
+		lookAtTheMap();
+		Node->SkyBox->setVisible(false); // only the map's triangles
+		EXPECT_EQ(drawFrame(), static_cast<u32>(Node->MapWidth * Node->MapHeight * 2));
+	}
+}
+
+TEST_F(MapNodeScene, SkyBoxIsHeldByTheRootAlone)
+{
+	build();
+	scene::ISceneNode* sky = Node->SkyBox;
+	ASSERT_NE(sky, nullptr);
+	EXPECT_EQ(sky->getParent(), Smgr->getRootSceneNode());
+	EXPECT_EQ(sky->getID(), 0);
+	EXPECT_EQ(sky->getReferenceCount(), 1);
+
+	// a child that only the skybox holds goes when the skybox goes
+	bool gone = false;
+	addProbe(sky)->Destroyed = &gone;
+	sky->remove();
+	Node->SkyBox = 0;
+	EXPECT_TRUE(gone) << "removing the skybox from the root left it alive";
+}
+
+TEST_F(MapNodeScene, EachSkyFaceShowsTheCaptureTakenTowardIt)
+{
+	Recorder->StandInTargets = true;
+	build();
+
+	// face order front (-z), left (+x), back (+z), right (-x), top (+y), bottom (-y)
+	const u32 captureOfFace[6] = { 4, 2, 5, 3, 0, 1 };
+	for (u32 f = 0; f < 6; ++f)
+	{
+		ASSERT_NE(Node->SkyTextures[captureOfFace[f]], nullptr);
+		EXPECT_EQ(Node->SkyBox->getMaterial(f).getTexture(0), Node->SkyTextures[captureOfFace[f]]) << "face " << f;
+	}
+}
+
+TEST_F(MapNodeScene, CapturesEachFaceIntoItsTextureWithTheSkyBoxHidden)
+{
+	Recorder->StandInTargets = true;
+	build();
+	ProbeNode* probe = addProbe(Smgr->getRootSceneNode());
+	probe->Sky = Node->SkyBox;
+	probe->Driver = Recorder;
+
+	struct Case { core::vector3df Pos; core::vector3df LookAt[6]; };
+	const Case cases[] = {
+		{ { 0, 0, 0 }, { { 0, 10, 0 }, { 0, -10, 0 }, { 10, 0, 0 }, { -10, 0, 0 }, { 0, 0, -10 }, { 0, 0, 10 } } },
+		{ { 1000, 250, -30 }, { { 1000, 260, -30 }, { 1000, 240, -30 }, { 1010, 250, -30 },
+			{ 990, 250, -30 }, { 1000, 250, -40 }, { 1000, 250, -20 } } },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(testing::Message() << "from " << testing::PrintToString(c.Pos));
+		probe->Views.clear();
+		Recorder->Switches.clear();
+
+		Node->renderToSkybox(c.Pos);
+
+		ASSERT_EQ(probe->Views.size(), 6u) << "one whole scene draw per face";
+		ASSERT_EQ(Recorder->Switches.size(), 7u);
+		for (u32 i = 0; i < 6; ++i)
+		{
+			SCOPED_TRACE(testing::Message() << "face " << i);
+			const ProbeNode::View& v = probe->Views[i];
+			EXPECT_EQ(v.Position, c.Pos);
+			EXPECT_EQ(v.Target, c.LookAt[i]);
+			EXPECT_FALSE(v.SkyShown) << "the sky would be drawn into itself";
+
+			EXPECT_EQ(v.SwitchesSoFar, i + 1) << "drawn into the target set just before";
+			const SkyDriver::Switch& s = Recorder->Switches[i];
+			EXPECT_EQ(s.Texture, Node->SkyTextures[i]);
+			EXPECT_TRUE(s.ClearBack);
+			EXPECT_TRUE(s.ClearZ);
+			EXPECT_EQ(s.Colour, video::SColor(0, 0, 0, 255).color) << "blue, alpha 0";
+		}
+		const SkyDriver::Switch& back = Recorder->Switches[6];
+		EXPECT_EQ(back.Texture, nullptr) << "back to the frame buffer";
+		EXPECT_TRUE(back.ClearBack);
+		EXPECT_TRUE(back.ClearZ);
+		EXPECT_EQ(back.Colour, 0u);
+	}
+}
+
+TEST_F(MapNodeScene, CaptureLeavesTheViewersCameraActiveAndTheSkyShown)
+{
+	build();
+	Smgr->addCameraSceneNode(); // someone else's camera, made active
+	Node->SkyBox->setVisible(false);
+	const core::vector3df pos(-70, 35, 400);
+
+	Node->renderToSkybox(pos);
+
+	EXPECT_EQ(Smgr->getActiveCamera(), Node->Camera);
+	EXPECT_TRUE(Node->SkyBox->isVisible());
+	EXPECT_EQ(Node->SkyCamera->getPosition(), pos);
+	EXPECT_EQ(Node->SkyCamera->getTarget(), pos + core::vector3df(0, 0, 10)) << "aimed along the last face";
+}
+
+} // end anonymous namespace
