@@ -3,23 +3,13 @@
 // manager draws it.
 
 #include "CRTTSkyBoxSceneNode.h"
+#include "ForwardingDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace irr;
-
-// The engine's own factory for a scene manager on a driver of our choosing.
-// No public header declares it, but the library exports it.
-namespace irr
-{
-namespace scene
-{
-	ISceneManager* createSceneManager(video::IVideoDriver* driver, io::IFileSystem* fs,
-		gui::ICursorControl* cursorControl, gui::IGUIEnvironment* gui);
-} // end namespace scene
-} // end namespace irr
 
 namespace
 {
@@ -60,21 +50,17 @@ struct DriverEvent
 	scene::E_SCENE_NODE_RENDER_PASS Pass;
 };
 
-// The null driver forgets every transform and every draw but their count.
-// This forwards each call to it, keeps the transforms, and logs the world
-// transforms, materials and draws.
-class RecordingDriver : public video::IVideoDriver
+// Logs the world transforms, materials and draws the skybox issues, in order.
+class RecordingDriver : public testing_support::ForwardingDriver
 {
 public:
-	explicit RecordingDriver(video::IVideoDriver* real) : N(real) { N->grab(); }
-	~RecordingDriver() override { N->drop(); }
+	explicit RecordingDriver(video::IVideoDriver* real) : ForwardingDriver(real) {}
 
 	std::vector<DriverEvent> Events;
 	scene::ISceneManager* PassOf = 0; // not owned; asked for the pass at each draw
 
 	void setTransform(video::E_TRANSFORMATION_STATE state, const core::matrix4& mat) override
 	{
-		Transforms[state] = mat;
 		if (state == video::ETS_WORLD)
 		{
 			DriverEvent e = DriverEvent();
@@ -82,9 +68,8 @@ public:
 			e.Matrix = mat;
 			Events.push_back(e);
 		}
-		N->setTransform(state, mat);
+		ForwardingDriver::setTransform(state, mat);
 	}
-	const core::matrix4& getTransform(video::E_TRANSFORMATION_STATE state) const override { return Transforms[state]; }
 	void setMaterial(const video::SMaterial& material) override
 	{
 		DriverEvent e = DriverEvent();
@@ -109,123 +94,6 @@ public:
 		Events.push_back(e);
 		N->drawVertexPrimitiveList(vertices, vertexCount, indexList, primCount, vType, pType, iType);
 	}
-
-	// Everything below only forwards.
-	bool beginScene(bool b, bool z, video::SColor c, const video::SExposedVideoData& d, core::rect<s32>* r) override { return N->beginScene(b, z, c, d, r); }
-	bool endScene() override { return N->endScene(); }
-	bool queryFeature(video::E_VIDEO_DRIVER_FEATURE f) const override { return N->queryFeature(f); }
-	void disableFeature(video::E_VIDEO_DRIVER_FEATURE f, bool flag) override { N->disableFeature(f, flag); }
-	const io::IAttributes& getDriverAttributes() const override { return N->getDriverAttributes(); }
-	bool checkDriverReset() override { return N->checkDriverReset(); }
-	u32 getImageLoaderCount() const override { return N->getImageLoaderCount(); }
-	video::IImageLoader* getImageLoader(u32 n) override { return N->getImageLoader(n); }
-	u32 getImageWriterCount() const override { return N->getImageWriterCount(); }
-	video::IImageWriter* getImageWriter(u32 n) override { return N->getImageWriter(n); }
-	video::ITexture* getTexture(const io::path& f) override { return N->getTexture(f); }
-	video::ITexture* getTexture(io::IReadFile* f) override { return N->getTexture(f); }
-	video::ITexture* getTextureByIndex(u32 i) override { return N->getTextureByIndex(i); }
-	u32 getTextureCount() const override { return N->getTextureCount(); }
-	void renameTexture(video::ITexture* t, const io::path& n) override { N->renameTexture(t, n); }
-	video::ITexture* addTexture(const core::dimension2d<u32>& s, const io::path& n, video::ECOLOR_FORMAT f) override { return N->addTexture(s, n, f); }
-	video::ITexture* addTexture(const io::path& n, video::IImage* i, void* m) override { return N->addTexture(n, i, m); }
-	video::ITexture* addRenderTargetTexture(const core::dimension2d<u32>& s, const io::path& n, const video::ECOLOR_FORMAT f) override { return N->addRenderTargetTexture(s, n, f); }
-	void removeTexture(video::ITexture* t) override { N->removeTexture(t); }
-	void removeAllTextures() override { N->removeAllTextures(); }
-	void removeHardwareBuffer(const scene::IMeshBuffer* mb) override { N->removeHardwareBuffer(mb); }
-	void removeAllHardwareBuffers() override { N->removeAllHardwareBuffers(); }
-	void addOcclusionQuery(scene::ISceneNode* n, const scene::IMesh* m) override { N->addOcclusionQuery(n, m); }
-	void removeOcclusionQuery(scene::ISceneNode* n) override { N->removeOcclusionQuery(n); }
-	void removeAllOcclusionQueries() override { N->removeAllOcclusionQueries(); }
-	void runOcclusionQuery(scene::ISceneNode* n, bool v) override { N->runOcclusionQuery(n, v); }
-	void runAllOcclusionQueries(bool v) override { N->runAllOcclusionQueries(v); }
-	void updateOcclusionQuery(scene::ISceneNode* n, bool b) override { N->updateOcclusionQuery(n, b); }
-	void updateAllOcclusionQueries(bool b) override { N->updateAllOcclusionQueries(b); }
-	u32 getOcclusionQueryResult(scene::ISceneNode* n) const override { return N->getOcclusionQueryResult(n); }
-	void makeColorKeyTexture(video::ITexture* t, video::SColor c, bool z) const override { N->makeColorKeyTexture(t, c, z); }
-	void makeColorKeyTexture(video::ITexture* t, core::position2d<s32> p, bool z) const override { N->makeColorKeyTexture(t, p, z); }
-	void makeNormalMapTexture(video::ITexture* t, f32 a) const override { N->makeNormalMapTexture(t, a); }
-	bool setRenderTarget(video::ITexture* t, bool b, bool z, video::SColor c) override { return N->setRenderTarget(t, b, z, c); }
-	bool setRenderTarget(video::E_RENDER_TARGET t, bool b, bool z, video::SColor c) override { return N->setRenderTarget(t, b, z, c); }
-	bool setRenderTarget(const core::array<video::IRenderTarget>& t, bool b, bool z, video::SColor c) override { return N->setRenderTarget(t, b, z, c); }
-	void setViewPort(const core::rect<s32>& a) override { N->setViewPort(a); }
-	const core::rect<s32>& getViewPort() const override { return N->getViewPort(); }
-	void draw2DVertexPrimitiveList(const void* v, u32 vc, const void* i, u32 pc, video::E_VERTEX_TYPE vt, scene::E_PRIMITIVE_TYPE pt, video::E_INDEX_TYPE it) override { N->draw2DVertexPrimitiveList(v, vc, i, pc, vt, pt, it); }
-	void draw3DLine(const core::vector3df& s, const core::vector3df& e, video::SColor c) override { N->draw3DLine(s, e, c); }
-	void draw3DTriangle(const core::triangle3df& t, video::SColor c) override { N->draw3DTriangle(t, c); }
-	void draw3DBox(const core::aabbox3d<f32>& b, video::SColor c) override { N->draw3DBox(b, c); }
-	void draw2DImage(const video::ITexture* t, const core::position2d<s32>& p) override { N->draw2DImage(t, p); }
-	void draw2DImage(const video::ITexture* t, const core::position2d<s32>& p, const core::rect<s32>& s, const core::rect<s32>* c, video::SColor col, bool a) override { N->draw2DImage(t, p, s, c, col, a); }
-	void draw2DImageBatch(const video::ITexture* t, const core::position2d<s32>& p, const core::array<core::rect<s32> >& s, const core::array<s32>& i, s32 k, const core::rect<s32>* c, video::SColor col, bool a) override { N->draw2DImageBatch(t, p, s, i, k, c, col, a); }
-	void draw2DImageBatch(const video::ITexture* t, const core::array<core::position2d<s32> >& p, const core::array<core::rect<s32> >& s, const core::rect<s32>* c, video::SColor col, bool a) override { N->draw2DImageBatch(t, p, s, c, col, a); }
-	void draw2DImage(const video::ITexture* t, const core::rect<s32>& d, const core::rect<s32>& s, const core::rect<s32>* c, const video::SColor* const col, bool a) override { N->draw2DImage(t, d, s, c, col, a); }
-	void draw2DRectangle(video::SColor col, const core::rect<s32>& p, const core::rect<s32>* c) override { N->draw2DRectangle(col, p, c); }
-	void draw2DRectangle(const core::rect<s32>& p, video::SColor a, video::SColor b, video::SColor c, video::SColor d, const core::rect<s32>* clip) override { N->draw2DRectangle(p, a, b, c, d, clip); }
-	void draw2DRectangleOutline(const core::recti& p, video::SColor c) override { N->draw2DRectangleOutline(p, c); }
-	void draw2DLine(const core::position2d<s32>& s, const core::position2d<s32>& e, video::SColor c) override { N->draw2DLine(s, e, c); }
-	void drawPixel(u32 x, u32 y, const video::SColor& c) override { N->drawPixel(x, y, c); }
-	void draw2DPolygon(core::position2d<s32> c, f32 r, video::SColor col, s32 n) override { N->draw2DPolygon(c, r, col, n); }
-	void drawStencilShadowVolume(const core::array<core::vector3df>& t, bool z, u32 d) override { N->drawStencilShadowVolume(t, z, d); }
-	void drawStencilShadow(bool c, video::SColor a, video::SColor b, video::SColor d, video::SColor e) override { N->drawStencilShadow(c, a, b, d, e); }
-	void drawMeshBuffer(const scene::IMeshBuffer* mb) override { N->drawMeshBuffer(mb); }
-	void drawMeshBufferNormals(const scene::IMeshBuffer* mb, f32 l, video::SColor c) override { N->drawMeshBufferNormals(mb, l, c); }
-	void setFog(video::SColor c, video::E_FOG_TYPE t, f32 s, f32 e, f32 d, bool p, bool r) override { N->setFog(c, t, s, e, d, p, r); }
-	void getFog(video::SColor& c, video::E_FOG_TYPE& t, f32& s, f32& e, f32& d, bool& p, bool& r) override { N->getFog(c, t, s, e, d, p, r); }
-	video::ECOLOR_FORMAT getColorFormat() const override { return N->getColorFormat(); }
-	const core::dimension2d<u32>& getScreenSize() const override { return N->getScreenSize(); }
-	const core::dimension2d<u32>& getCurrentRenderTargetSize() const override { return N->getCurrentRenderTargetSize(); }
-	s32 getFPS() const override { return N->getFPS(); }
-	u32 getPrimitiveCountDrawn(u32 m) const override { return N->getPrimitiveCountDrawn(m); }
-	void deleteAllDynamicLights() override { N->deleteAllDynamicLights(); }
-	s32 addDynamicLight(const video::SLight& l) override { return N->addDynamicLight(l); }
-	u32 getMaximalDynamicLightAmount() const override { return N->getMaximalDynamicLightAmount(); }
-	u32 getDynamicLightCount() const override { return N->getDynamicLightCount(); }
-	const video::SLight& getDynamicLight(u32 i) const override { return N->getDynamicLight(i); }
-	void turnLightOn(s32 i, bool on) override { N->turnLightOn(i, on); }
-	const wchar_t* getName() const override { return N->getName(); }
-	void addExternalImageLoader(video::IImageLoader* l) override { N->addExternalImageLoader(l); }
-	void addExternalImageWriter(video::IImageWriter* w) override { N->addExternalImageWriter(w); }
-	u32 getMaximalPrimitiveCount() const override { return N->getMaximalPrimitiveCount(); }
-	void setTextureCreationFlag(video::E_TEXTURE_CREATION_FLAG f, bool e) override { N->setTextureCreationFlag(f, e); }
-	bool getTextureCreationFlag(video::E_TEXTURE_CREATION_FLAG f) const override { return N->getTextureCreationFlag(f); }
-	video::IImage* createImageFromFile(const io::path& f) override { return N->createImageFromFile(f); }
-	video::IImage* createImageFromFile(io::IReadFile* f) override { return N->createImageFromFile(f); }
-	bool writeImageToFile(video::IImage* i, const io::path& f, u32 p) override { return N->writeImageToFile(i, f, p); }
-	bool writeImageToFile(video::IImage* i, io::IWriteFile* f, u32 p) override { return N->writeImageToFile(i, f, p); }
-	video::IImage* createImageFromData(video::ECOLOR_FORMAT f, const core::dimension2d<u32>& s, void* d, bool o, bool del) override { return N->createImageFromData(f, s, d, o, del); }
-	video::IImage* createImage(video::ECOLOR_FORMAT f, const core::dimension2d<u32>& s) override { return N->createImage(f, s); }
-	video::IImage* createImage(video::ECOLOR_FORMAT, video::IImage*) override { return 0; } // deprecated, unused
-	video::IImage* createImage(video::IImage*, const core::position2d<s32>&, const core::dimension2d<u32>&) override { return 0; } // deprecated, unused
-	video::IImage* createImage(video::ITexture* t, const core::position2d<s32>& p, const core::dimension2d<u32>& s) override { return N->createImage(t, p, s); }
-	void OnResize(const core::dimension2d<u32>& s) override { N->OnResize(s); }
-	s32 addMaterialRenderer(video::IMaterialRenderer* r, const c8* n) override { return N->addMaterialRenderer(r, n); }
-	video::IMaterialRenderer* getMaterialRenderer(u32 i) override { return N->getMaterialRenderer(i); }
-	u32 getMaterialRendererCount() const override { return N->getMaterialRendererCount(); }
-	const c8* getMaterialRendererName(u32 i) const override { return N->getMaterialRendererName(i); }
-	void setMaterialRendererName(s32 i, const c8* n) override { N->setMaterialRendererName(i, n); }
-	io::IAttributes* createAttributesFromMaterial(const video::SMaterial& m, io::SAttributeReadWriteOptions* o) override { return N->createAttributesFromMaterial(m, o); }
-	void fillMaterialStructureFromAttributes(video::SMaterial& m, io::IAttributes* a) override { N->fillMaterialStructureFromAttributes(m, a); }
-	const video::SExposedVideoData& getExposedVideoData() override { return N->getExposedVideoData(); }
-	video::E_DRIVER_TYPE getDriverType() const override { return N->getDriverType(); }
-	video::IGPUProgrammingServices* getGPUProgrammingServices() override { return N->getGPUProgrammingServices(); }
-	scene::IMeshManipulator* getMeshManipulator() override { return N->getMeshManipulator(); }
-	void clearZBuffer() override { N->clearZBuffer(); }
-	video::IImage* createScreenShot(video::ECOLOR_FORMAT f, video::E_RENDER_TARGET t) override { return N->createScreenShot(f, t); }
-	video::ITexture* findTexture(const io::path& f) override { return N->findTexture(f); }
-	bool setClipPlane(u32 i, const core::plane3df& p, bool e) override { return N->setClipPlane(i, p, e); }
-	void enableClipPlane(u32 i, bool e) override { N->enableClipPlane(i, e); }
-	void setMinHardwareBufferVertexCount(u32 c) override { N->setMinHardwareBufferVertexCount(c); }
-	video::SOverrideMaterial& getOverrideMaterial() override { return N->getOverrideMaterial(); }
-	video::SMaterial& getMaterial2D() override { return N->getMaterial2D(); }
-	void enableMaterial2D(bool e) override { N->enableMaterial2D(e); }
-	core::stringc getVendorInfo() override { return N->getVendorInfo(); }
-	void setAmbientLight(const video::SColorf& c) override { N->setAmbientLight(c); }
-	void setAllowZWriteOnTransparent(bool f) override { N->setAllowZWriteOnTransparent(f); }
-	core::dimension2du getMaxTextureSize() const override { return N->getMaxTextureSize(); }
-	void convertColor(const void* sP, video::ECOLOR_FORMAT sF, s32 sN, void* dP, video::ECOLOR_FORMAT dF) const override { N->convertColor(sP, sF, sN, dP, dF); }
-
-private:
-	video::IVideoDriver* N;
-	core::matrix4 Transforms[video::ETS_COUNT];
 };
 
 // Six textures in constructor order; any may be null.
