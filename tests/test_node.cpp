@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -308,13 +309,17 @@ TEST_F(MapNodeScene, AtlasIsLoadedWithoutMipMapsAndTheFlagPutBack)
 
 TEST_F(MapNodeScene, AtlasComesFromTheWorkingDirectoryAndTheMapIsDrawnWithoutIt)
 {
-	// the missing case first: the driver keeps what it once loaded
-	for (const bool present : { false, true })
+	// missing and broken first: the driver keeps what it once loaded
+	enum Atlas { Missing, NotAPicture, Present };
+	for (const Atlas atlasFile : { Missing, NotAPicture, Present })
 	{
-		SCOPED_TRACE(present ? "atlas present" : "atlas missing");
+		const bool present = atlasFile == Present;
+		SCOPED_TRACE(atlasFile == Missing ? "atlas missing" : atlasFile == NotAPicture ? "atlas not a PNG" : "atlas present");
 		ScratchDirectory dir;
 		if (present)
 			std::filesystem::copy_file(SELVARINTH_MEDIA_DIR "/background.png", dir.Path / "background.png");
+		if (atlasFile == NotAPicture)
+			std::ofstream(dir.Path / "background.png") << "\x89PNG but nothing more";
 
 		build();
 
