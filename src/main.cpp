@@ -2,6 +2,10 @@
 
 #include <irrlicht.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
 
@@ -11,6 +15,12 @@ int main()
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
+#ifdef __GLIBC__
+	// Fixed allocator thresholds: the sliding ones move the GL driver's large
+	// per-frame buffers into the heap, which then grows in steps for minutes.
+	mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+	mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+#endif
 	SIrrlichtCreationParameters params; // what createDevice fills in, but quiet
 	params.DriverType = video::EDT_OPENGL;
 	params.WindowSize = core::dimension2d<u32>(1024, 768);
