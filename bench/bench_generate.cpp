@@ -1,6 +1,6 @@
-// generateMap on the default grid, beside the floor it cannot beat: the same
-// number of dependent f32 additions as its smoothing and corner sums, over
-// plain sequential memory with no grid lookups.
+// generateMap on the default grid, beside its floor: the same number of
+// dependent f32 additions as its smoothing and corner sums, in the same
+// order of dependence, over a plain padded grid with no lookups at all.
 //
 //   build/bench/bench_generate 2>&1
 // Results go to standard error; standard output takes the ice lines.
@@ -43,12 +43,12 @@ World& world()
 }
 
 // Smoothing adds (2R + 1)^2 heights per block in each of its passes, every
-// mesh corner adds four; the seeds add one each.
+// mesh corner adds four (the first onto nothing); the seeds add one each.
 s64 dependentAdditions(const CWorldMapSceneNode& n)
 {
 	const s64 blocks = static_cast<s64>(n.MapWidth) * n.MapHeight;
 	const s64 box = (2 * n.SmoothRadius + 1) * (2 * n.SmoothRadius + 1);
-	return (n.SmoothPasses + 2) * blocks * box + blocks * 4 * 4 + n.SeedCount + n.SeedCount / 10;
+	return (n.SmoothPasses + 2) * blocks * box + blocks * 4 * 3 + n.SeedCount + n.SeedCount / 10;
 }
 
 void BM_GenerateMap(benchmark::State& state)
@@ -69,29 +69,42 @@ void BM_GenerateMap(benchmark::State& state)
 
 void BM_DependentAdditionsFloor(benchmark::State& state)
 {
+	// The smoothing passes without the lookup: an in-place box filter over a
+	// grid padded by the radius, read directly, so each box still waits for
+	// the heights smoothed just before it. Then the corner sums, four a chain.
 	const CWorldMapSceneNode& node = *world().Node;
-	const s64 additions = dependentAdditions(node);
-	const s64 box = (2 * node.SmoothRadius + 1) * (2 * node.SmoothRadius + 1);
-	std::vector<f32> heights(static_cast<size_t>(node.MapWidth) * node.MapHeight + box, 0.5f);
+	const s32 r = node.SmoothRadius, box = 2 * r + 1;
+	const s32 w = node.MapWidth, h = node.MapHeight, stride = w + 2 * r;
+	std::vector<f32> heights(static_cast<size_t>(stride) * (h + 2 * r), 0.5f);
+	std::vector<f32> corners(static_cast<size_t>(w) * h * 4);
 	for (auto _ : state)
 	{
-		// one chain of box additions per stored result, as smoothing does
-		s64 done = 0;
-		size_t cell = 0;
-		while (done < additions)
+		for (s32 pass = 0; pass < node.SmoothPasses + 2; ++pass)
+			for (s32 y = 0; y < h; ++y)
+				for (s32 x = 0; x < w; ++x)
+				{
+					f32 sum = 0.f;
+					for (s32 yy = 0; yy < box; ++yy)
+					{
+						const f32* row = &heights[static_cast<size_t>(y + yy) * stride + x];
+						for (s32 xx = 0; xx < box; ++xx)
+							sum = sum + row[xx];
+					}
+					heights[static_cast<size_t>(y + r) * stride + x + r] = sum / static_cast<f32>(box * box);
+				}
+		for (size_t c = 0; c < corners.size(); ++c)
 		{
-			f32 sum = 0.f;
-			const f32* p = heights.data() + cell;
-			for (s64 k = 0; k < box; ++k)
-				sum = sum + p[k];
-			heights[cell] = sum / static_cast<f32>(box);
-			done += box;
-			if (++cell == heights.size() - box)
-				cell = 0;
+			const f32* p = &heights[c % heights.size()];
+			f32 z = p[0];
+			z = z + p[1];
+			z = z + p[2];
+			z = z + p[3];
+			corners[c] = z * 0.25f;
 		}
 		benchmark::DoNotOptimize(heights.data());
+		benchmark::DoNotOptimize(corners.data());
 	}
-	state.counters["additions"] = static_cast<double>(additions);
+	state.counters["additions"] = static_cast<double>(dependentAdditions(node));
 }
 
 } // end anonymous namespace
