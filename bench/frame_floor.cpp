@@ -124,16 +124,7 @@ int main()
 #endif
 	// Initialisation: the viewer's device and scene, as the viewer sets them up
 	//--------------------------------------------------------------------------
-	SIrrlichtCreationParameters params;
-	params.DriverType = video::EDT_OPENGL;
-	params.WindowSize = core::dimension2d<u32>(1024, 768);
-	params.Bits = 16;
-	params.Fullscreen = false;
-	params.Stencilbuffer = false;
-	params.Vsync = false;
-	params.EventReceiver = 0;
-	params.LoggingLevel = ELL_NONE;
-	IrrlichtDevice* device = createDeviceEx(params);
+	IrrlichtDevice* device = createDeviceEx(viewerDeviceParameters());
 	if (!device)
 	{
 		std::fprintf(stderr, "frame_floor: no OpenGL device\n");

@@ -8,6 +8,24 @@
 
 #include "CWorldMapSceneNode.h"
 
+//! The viewer's window and driver: OpenGL, 1024 x 768, 16 bits, windowed, no
+//! stencil buffer, no vertical sync, no event receiver of its own (the camera
+//! takes all input). What createDevice would fill in, but with the engine's
+//! log kept off standard output, where the ice count is the only line.
+inline irr::SIrrlichtCreationParameters viewerDeviceParameters()
+{
+	irr::SIrrlichtCreationParameters params;
+	params.DriverType = irr::video::EDT_OPENGL;
+	params.WindowSize = irr::core::dimension2d<irr::u32>(1024, 768);
+	params.Bits = 16;
+	params.Fullscreen = false;
+	params.Stencilbuffer = false;
+	params.Vsync = false;
+	params.EventReceiver = 0;
+	params.LoggingLevel = irr::ELL_NONE;
+	return params;
+}
+
 //! Lowest height the sky is captured from, in world units.
 const irr::f32 MinCaptureHeight = 10.f;
 

@@ -21,17 +21,8 @@ int main()
 	mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 	mallopt(M_TRIM_THRESHOLD, 128 * 1024);
 #endif
-	SIrrlichtCreationParameters params; // what createDevice fills in, but quiet
-	params.DriverType = video::EDT_OPENGL;
-	params.WindowSize = core::dimension2d<u32>(1024, 768);
-	params.Bits = 16;
-	params.Fullscreen = false;
-	params.Stencilbuffer = false;
-	params.Vsync = false;
-	params.EventReceiver = 0;         // the camera takes all input itself
-	params.LoggingLevel = ELL_NONE;   // the ice count is the only output
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
-	device = createDeviceEx(params);
+	device = createDeviceEx(viewerDeviceParameters());
 	if (!device)
 		return 1; // no display, no OpenGL: nothing to show
 
