@@ -81,13 +81,13 @@ TEST_F(SkyCapturePoint, TakesXAndZFromTheCameraAndTheHeightFromTheBlockBelow)
 
 TEST(ViewerDevice, IsAQuietWindowOf1024By768At16BitsWithoutStencilOrVsync)
 {
-	const SIrrlichtCreationParameters p = viewerDeviceParameters();
-	EXPECT_EQ(p.DriverType, video::EDT_OPENGL);
-	EXPECT_EQ(p.WindowSize, core::dimension2d<u32>(1024, 768));
+	const irr::SIrrlichtCreationParameters p = viewerDeviceParameters();
+	EXPECT_EQ(p.DriverType, irr::video::EDT_OPENGL);
+	EXPECT_EQ(p.WindowSize, irr::core::dimension2d<irr::u32>(1024, 768));
 	EXPECT_EQ(p.Bits, 16);
 	EXPECT_FALSE(p.Fullscreen);
 	EXPECT_FALSE(p.Stencilbuffer);
 	EXPECT_FALSE(p.Vsync);
 	EXPECT_EQ(p.EventReceiver, nullptr);
-	EXPECT_EQ(p.LoggingLevel, ELL_NONE); // the engine's log would go to standard output
+	EXPECT_EQ(p.LoggingLevel, irr::ELL_NONE); // the engine's log would go to standard output
 }
