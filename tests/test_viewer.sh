@@ -39,14 +39,8 @@ trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null; true' EXIT
 start() {
 	(cd "$1" && exec "$viewer" >stdout.txt 2>stderr.txt) &
 	viewer_pid=$!
-	window=""
-	for _ in $(seq 600); do
-		kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer in $1 ended before showing a window: $(cat "$1/stderr.txt")"
-		window=$(xdotool search --name '^Selvarinth map \[' 2>/dev/null | head -n 1) || true
-		[[ -n $window ]] && return 0
-		sleep 0.1
-	done
-	fail "no captioned viewer window within a minute"
+	window=$("$here/../scripts/wait-window" "$viewer_pid" '^Selvarinth map \[' "$1/stderr.txt") ||
+		fail "no captioned viewer window from the viewer in $1"
 }
 
 # close: closes the window as a user would and checks the exit code is 0

@@ -572,7 +572,6 @@ int run(const Options& options)
 	}
 	if (!world.Device)
 		return failure("cannot create the engine device");
-	world.Device->getLogger()->setLogLevel(ELL_NONE);
 	world.Driver = world.Device->getVideoDriver();
 
 	std::string atlasPath;
