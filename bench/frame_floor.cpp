@@ -19,10 +19,6 @@
 
 #include <cstdio>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 using namespace irr;
 
 namespace
@@ -117,11 +113,6 @@ void drawPass(video::IVideoDriver* driver, const CWorldMapSceneNode& map, const 
 
 int main()
 {
-#ifdef __GLIBC__
-	// the viewer's allocator settings, so that both run on equal terms
-	mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-	mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-#endif
 	// Initialisation: the viewer's device and scene, as the viewer sets them up
 	//--------------------------------------------------------------------------
 	IrrlichtDevice* device = createDeviceEx(viewerDeviceParameters());

@@ -236,6 +236,7 @@ void CWorldMapSceneNode::generateMap()
 	classifyBlocks(ice);
 
 	printf("there are %d ice blocks\n", static_cast<int>(ice.size()));
+	fflush(stdout); // a pipe or a file would hold it until exit, and lose it to a kill
 
 	addShore();
 

@@ -26,6 +26,10 @@ inline irr::SIrrlichtCreationParameters viewerDeviceParameters()
 	return params;
 }
 
+//! How long the frame loop sleeps between polls of an inactive window, in
+//! milliseconds: short enough that drawing resumes at once on focus.
+const irr::u32 IdleSleepMs = 20;
+
 //! Lowest height the sky is captured from, in world units.
 const irr::f32 MinCaptureHeight = 10.f;
 

@@ -2,12 +2,9 @@
 
 #include <irrlicht.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
+#include "RendererCheck.h"
 
 using namespace irr;
 
@@ -15,16 +12,11 @@ int main()
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
-#ifdef __GLIBC__
-	// Fixed allocator thresholds: the sliding ones move the GL driver's large
-	// per-frame buffers into the heap, which then grows in steps for minutes.
-	mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-	mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-#endif
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
 	device = createDeviceEx(viewerDeviceParameters());
 	if (!device)
 		return 1; // no display, no OpenGL: nothing to show
+	warnAboutRenderer(); // before the first frame, where a crash would start
 
 	video::IVideoDriver* driver = device->getVideoDriver();
 	scene::ISceneManager* smgr = device->getSceneManager();
@@ -39,7 +31,10 @@ int main()
 	while (device->run())
 	{
 		if (!device->isWindowActive())
+		{
+			device->sleep(IdleSleepMs); // nothing to draw: give the core back
 			continue;
+		}
 
 		driver->beginScene(true, true, video::SColor(0, 0, 0, 255));
 
