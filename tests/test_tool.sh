@@ -173,7 +173,7 @@ expect_failure() {
 	rm out.txt err.txt
 }
 mkdir out && cd out
-expect_failure "cannot write /nonexistent/dir/x.png" png /nonexistent/dir/x.png --atlas "$atlas"
+expect_failure "cannot write /nonexistent/dir/x.png: No such file or directory" png /nonexistent/dir/x.png --atlas "$atlas"
 echo "not a picture" > broken.png
 expect_failure "cannot read atlas broken.png" png new.png --atlas broken.png
 expect_failure "cannot read atlas missing.png" png new.png --atlas missing.png
@@ -182,15 +182,82 @@ echo "keep me" > old.png
 expect_failure "cannot read atlas broken.png" png old.png --atlas broken.png
 [[ $(cat old.png) == "keep me" ]] || fail "a failed run changed the existing output"
 mkdir taken.png
-expect_failure "cannot write taken.png" png taken.png --atlas "$atlas"
+expect_failure "cannot write taken.png: not a regular file" png taken.png --atlas "$atlas"
 mkfifo pipe.png
-expect_failure "cannot write pipe.png" png pipe.png --atlas "$atlas"
+expect_failure "cannot write pipe.png: not a regular file" png pipe.png --atlas "$atlas"
 [[ -p pipe.png ]] || fail "a pipe named as the output was replaced"
 only_files broken.png old.png pipe.png taken.png
 [[ -z $(ls -A taken.png) ]] || fail "a failed write left a file in the directory it was named after"
 ln -s old.png link.png
 "$tool" png link.png --scale 1 --atlas "$atlas" 2> /dev/null || fail "writing through a link failed"
 [[ -L link.png && $(png_size old.png) == 100x100 ]] || fail "the link was replaced instead of its target written"
+ln -s nowhere.png dangling.png
+expect_failure "cannot write dangling.png: a link to nothing" png dangling.png --atlas "$atlas"
+[[ -L dangling.png && ! -e nowhere.png ]] || fail "a dangling link was followed or replaced"
+only_files broken.png dangling.png link.png old.png pipe.png taken.png
+cd ..
+
+# Root passes every permission check, so those checks run as nobody, where
+# nobody can reach the tool and this directory.
+nobody=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+as_user=()
+if [[ $(id -u) == 0 ]]; then
+	if "${nobody[@]}" test -x "$tool" -a -r "$atlas" -a -x . 2> /dev/null; then
+		as_user=("${nobody[@]}")
+	else
+		echo "note: nobody cannot reach $(pwd); permission checks run as root"
+	fi
+fi
+
+echo "modes: set once the file is written"
+mkdir modes
+[[ ${#as_user[@]} == 0 ]] || chown 65534:65534 modes
+cd modes
+(umask 0222 && "${as_user[@]}" "$tool" png masked.png --scale 1 --atlas "$atlas" 2> /dev/null) || fail "writing under umask 0222 failed"
+[[ $(stat -c %a masked.png) == 444 && $(png_size masked.png) == 100x100 ]] || fail "umask 0222 gave mode $(stat -c %a masked.png)"
+(umask 0027 && "${as_user[@]}" "$tool" png new.png --scale 1 --atlas "$atlas" 2> /dev/null) || fail "writing under umask 0027 failed"
+[[ $(stat -c %a new.png) == 640 ]] || fail "a new file under umask 0027 has mode $(stat -c %a new.png)"
+echo "read only" > locked.png
+[[ ${#as_user[@]} == 0 ]] || chown 65534:65534 locked.png
+chmod 0440 locked.png
+"${as_user[@]}" "$tool" png locked.png --scale 2 --atlas "$atlas" 2> /dev/null || fail "replacing a read-only file failed"
+[[ $(stat -c %a locked.png) == 440 && $(png_size locked.png) == 200x200 ]] ||
+	fail "the replaced read-only file has mode $(stat -c %a locked.png), size $(png_size locked.png)"
+only_files locked.png masked.png new.png
+cd ..
+
+echo "unwritable directory: the system's reason"
+if [[ $(id -u) != 0 || ${#as_user[@]} != 0 ]]; then
+	mkdir shut
+	chmod 0555 shut
+	set +e
+	"${as_user[@]}" "$tool" png shut/x.png --atlas "$atlas" > out.txt 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "an unwritable directory gave exit $rc"
+	grep -qx "selvarinth-world: cannot write shut/x.png: Permission denied" err.txt || fail "message: $(grep -v '^there are' err.txt)"
+	[[ -z $(ls -A shut) ]] || fail "the unwritable directory holds $(ls -A shut)"
+	rm -r shut out.txt err.txt
+fi
+
+echo "signals: an interrupted write leaves nothing behind"
+mkdir signals && cd signals
+for sig in INT TERM HUP; do
+	# a background job starts with SIGINT ignored, which the tool respects
+	env --default-signal="$sig" "$tool" png "$sig.png" --scale 32 --atlas "$atlas" 2> /dev/null &
+	pid=$!
+	while kill -0 "$pid" 2> /dev/null && ! compgen -G '.selvarinth-world-*' > /dev/null; do
+		sleep 0.005
+	done
+	compgen -G '.selvarinth-world-*' > /dev/null || fail "SIG$sig: the write never began"
+	kill -"$sig" "$pid"
+	set +e
+	wait "$pid" 2> /dev/null
+	rc=$?
+	set -e
+	[[ $rc == $((128 + $(kill -l "$sig"))) ]] || fail "SIG$sig during the write gave exit $rc"
+	[[ -z $(ls -A) ]] || fail "SIG$sig during the write left $(ls -A)"
+done
 cd ..
 
 echo "all tool checks passed"

@@ -2,6 +2,8 @@
 // real world map node on the engine's null driver and prints its grid and
 // mesh as a summary, as text art, as a top-down picture or as a full dump.
 
+#include "AtomicFiles.h"
+#include "CPosixWriteFile.h"
 #include "CWorldMapSceneNode.h"
 
 #include <irrlicht.h>
@@ -15,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -493,68 +496,33 @@ bool drawMap(const CWorldMapSceneNode& node, video::IImage* atlas, video::IImage
 	return true;
 }
 
-std::string directoryOf(const std::string& path)
+// Encodes the picture as a PNG into file, whatever that is called, and reads
+// it back: the engine's writers report no failure of their own. Returns the
+// reason it failed, or "" when the file holds the picture.
+std::string writePng(video::IVideoDriver* driver, video::IImage* picture, const std::string& file)
 {
-	const std::string::size_type slash = path.rfind('/');
-	if (slash == std::string::npos)
-		return ".";
-	if (slash == 0)
-		return "/";
-	return path.substr(0, slash);
-}
+	video::IImageWriter* writer = nullptr;
+	for (u32 i = 0; i < driver->getImageWriterCount() && !writer; ++i)
+		if (driver->getImageWriter(i)->isAWriteableFileExtension("picture.png"))
+			writer = driver->getImageWriter(i);
+	if (!writer)
+		return "the engine has no PNG writer";
 
-// Writes the picture beside its destination and renames it into place, so a
-// failed write never leaves a half-written or clobbered file. The temporary
-// name ends in .png, which picks the engine's PNG writer whatever FILE is called.
-bool writePicture(video::IVideoDriver* driver, video::IImage* picture, const std::string& path)
-{
-	// Only a regular file can be replaced by a rename: a device, a pipe or a
-	// dangling link would be swapped for a file. A link to a file is followed,
-	// so the link stays and its target gets the picture.
-	std::string target = path;
-	mode_t mode;
-	struct stat st;
-	if (::stat(path.c_str(), &st) == 0)
-	{
-		if (!S_ISREG(st.st_mode))
-			return false;
-		char* real = ::realpath(path.c_str(), nullptr);
-		if (!real)
-			return false;
-		target = real;
-		std::free(real);
-		mode = st.st_mode & 07777; // a replaced file keeps its permissions
-	}
-	else
-	{
-		if (::lstat(path.c_str(), &st) == 0)
-			return false;
-		mode = ::umask(0);
-		::umask(mode);
-		mode = 0666 & ~mode; // an ordinary new file, not mkstemps' private one
-	}
+	CPosixWriteFile* out = new CPosixWriteFile(file.c_str());
+	const bool written = out->good() && writer->writeImage(out, picture);
+	const bool closed = out->close();
+	const int reason = out->reason();
+	out->drop();
+	if (!closed)
+		return std::strerror(reason);
+	if (!written)
+		return "the PNG writer failed";
 
-	std::string temporary = directoryOf(target) + "/.selvarinth-world-XXXXXX.png";
-	const int fd = ::mkstemps(&temporary[0], 4);
-	if (fd < 0)
-		return false;
-	::fchmod(fd, mode);
-	::close(fd);
-
-	bool ok = driver->writeImageToFile(picture, temporary.c_str());
-	if (ok)
-	{
-		// read it back: the writer does not see a full disk at close
-		video::IImage* check = driver->createImageFromFile(temporary.c_str());
-		ok = check && check->getDimension() == picture->getDimension();
-		if (check)
-			check->drop();
-	}
-	if (ok)
-		ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-	if (!ok)
-		::unlink(temporary.c_str());
-	return ok;
+	video::IImage* check = driver->createImageFromFile(file.c_str());
+	const bool same = check && check->getDimension() == picture->getDimension();
+	if (check)
+		check->drop();
+	return same ? "" : "the written picture does not read back";
 }
 
 int run(const Options& options)
@@ -616,12 +584,18 @@ int run(const Options& options)
 				+ std::to_string(size.Height) + " pixels");
 		picture->fill(video::SColor(255, 0, 0, 0));
 		const bool drawn = drawMap(node, world.Atlas, picture, scale);
-		const bool written = drawn && writePicture(world.Driver, picture, options.Output);
+		AtomicFiles files;
+		const std::string temporary = drawn ? files.create(options.Output) : "";
+		const std::string reason = temporary.empty() ? "" : writePng(world.Driver, picture, temporary);
 		picture->drop();
 		if (!drawn)
 			return failure("the map mesh has a vertex index or position out of range");
-		if (!written)
-			return failure("cannot write " + options.Output);
+		if (temporary.empty())
+			return failure(files.error());
+		if (!reason.empty())
+			return failure("cannot write " + options.Output + ": " + reason);
+		if (!files.commit())
+			return failure(files.error());
 		break;
 	}
 	case ECMD_NONE:
@@ -649,6 +623,7 @@ int main(int argc, char** argv)
 		return parsed;
 	}
 
+	removeTemporariesOnSignal();
 	try
 	{
 		return run(options);
