@@ -60,6 +60,7 @@ echo "dump --world 2: the next seed"
 "$tool" dump --world 2 > dump-w2.txt 2> /dev/null
 cmp -s dump1.txt dump-w2.txt && fail "world 2 equals world 1"
 [[ $(sed -n 1p dump-w2.txt) == "world 100 100 14" ]] || fail "world 2 line: $(sed -n 1p dump-w2.txt)"
+"$tool" --world=2 dump 2> /dev/null | cmp -s - dump-w2.txt || fail "--world=2 before the command is not --world 2"
 
 echo "summary: agrees with the dump"
 "$tool" summary > summary.txt 2> /dev/null
@@ -143,6 +144,10 @@ bad_usages=(
 	"ascii --atlas a.png"
 	"ascii --colour"
 	"summary -v"
+	"summary -vh"
+	"summary --wrld 2"
+	"ascii --color=yes"
+	"summary --world="
 )
 for args in "${bad_usages[@]}"; do
 	set +e
@@ -155,8 +160,11 @@ for args in "${bad_usages[@]}"; do
 	grep -q "^usage: selvarinth-world" err.txt || fail "'$args' printed no usage"
 	[[ $(head -n 1 err.txt) == "selvarinth-world: "* ]] || fail "'$args' gave no reason"
 done
-"$tool" --help > out.txt 2> err.txt || fail "--help failed"
-grep -q "^usage: selvarinth-world" out.txt && [[ ! -s err.txt ]] || fail "--help does not print usage to stdout only"
+for help in --help -h "summary -h"; do
+	# shellcheck disable=SC2086 # split on purpose
+	"$tool" $help > out.txt 2> err.txt || fail "'$help' failed"
+	grep -q "^usage: selvarinth-world" out.txt && [[ ! -s err.txt ]] || fail "'$help' does not print usage to stdout only"
+done
 rm out.txt err.txt
 
 echo "failures: exit 1, one line, nothing left behind"

@@ -9,6 +9,7 @@
 #include <irrlicht.h>
 
 #include <fcntl.h>
+#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +51,7 @@ const char* const Usage =
 	"  --world K               the K-th world generated in one run (default 1)\n"
 	"  --atlas FILE            the tile atlas; by default background.png in the working\n"
 	"                          directory, then the installed one, then the source tree's\n"
-	"  --help                  print this text\n";
+	"  -h, --help              print this text\n";
 
 enum ECommand
 {
@@ -110,49 +111,62 @@ bool parseNumber(const char* text, long low, long high, long& value)
 // Returns -1 when the arguments are fine, otherwise the exit code.
 int parseArguments(int argc, char** argv, Options& options)
 {
-	for (int i = 1; i < argc; ++i)
+	enum { OPT_WORLD = 256, OPT_SCALE, OPT_ATLAS, OPT_COLOR };
+	static const option LongOptions[] = {
+		{"world", required_argument, nullptr, OPT_WORLD},
+		{"scale", required_argument, nullptr, OPT_SCALE},
+		{"atlas", required_argument, nullptr, OPT_ATLAS},
+		{"color", no_argument, nullptr, OPT_COLOR},
+		{"help", no_argument, nullptr, 'h'},
+		{nullptr, 0, nullptr, 0}};
+
+	opterr = 0; // the messages below name the option in the tool's own words
+	optind = 1;
+	int c;
+	// the leading ':' reports a missing value apart from an unknown option
+	while ((c = getopt_long(argc, argv, ":h", LongOptions, nullptr)) != -1)
 	{
-		const std::string arg = argv[i];
-		if (arg == "--help")
+		const std::string given = argv[optind - 1];
+		switch (c)
 		{
+		case 'h':
 			std::fputs(Usage, stdout);
 			return 0;
-		}
-		if (arg == "--world" || arg == "--scale" || arg == "--atlas")
-		{
-			if (i + 1 >= argc)
-				return usageError(arg + " needs a value");
-			const char* value = argv[++i];
-			if (arg == "--world")
-			{
-				if (!parseNumber(value, 1, MaxWorld, options.World))
-					return usageError("--world takes a whole number from 1 to "
-						+ std::to_string(MaxWorld) + ", not '" + value + "'");
-			}
-			else if (arg == "--scale")
-			{
-				if (!parseNumber(value, 1, MaxScale, options.Scale))
-					return usageError("--scale takes a whole number from 1 to "
-						+ std::to_string(MaxScale) + ", not '" + value + "'");
-				options.ScaleGiven = true;
-			}
-			else
-			{
-				if (!*value)
-					return usageError("--atlas needs a file name");
-				options.Atlas = value;
-				options.AtlasGiven = true;
-			}
-			continue;
-		}
-		if (arg == "--color")
-		{
+		case OPT_WORLD:
+			if (!parseNumber(optarg, 1, MaxWorld, options.World))
+				return usageError("--world takes a whole number from 1 to "
+					+ std::to_string(MaxWorld) + ", not '" + optarg + "'");
+			break;
+		case OPT_SCALE:
+			if (!parseNumber(optarg, 1, MaxScale, options.Scale))
+				return usageError("--scale takes a whole number from 1 to "
+					+ std::to_string(MaxScale) + ", not '" + optarg + "'");
+			options.ScaleGiven = true;
+			break;
+		case OPT_ATLAS:
+			if (!*optarg)
+				return usageError("--atlas needs a file name");
+			options.Atlas = optarg;
+			options.AtlasGiven = true;
+			break;
+		case OPT_COLOR:
 			options.Color = true;
-			continue;
+			break;
+		case ':':
+			return usageError(given.substr(0, given.find('=')) + " needs a value");
+		default:
+			if (given.compare(0, 2, "--") != 0)
+				return usageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
+			if (optopt) // a known flag given a value
+				return usageError(given.substr(0, given.find('=')) + " takes no value");
+			return usageError("unknown option '" + given + "'");
 		}
-		if (arg.size() > 1 && arg[0] == '-')
-			return usageError("unknown option '" + arg + "'");
+	}
 
+	// the standard parser has moved every operand behind the options
+	for (int i = optind; i < argc; ++i)
+	{
+		const std::string arg = argv[i];
 		if (options.Command == ECMD_NONE)
 		{
 			if (arg == "summary")
