@@ -35,12 +35,14 @@ map='r + g > 0.375'
 viewer_pid=""
 trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null; true' EXIT
 
-# start DIR: runs the viewer in DIR and sets window to its window
+# start DIR [ENV...]: runs the viewer in DIR and sets window to its window
 start() {
-	(cd "$1" && exec "$viewer" >stdout.txt 2>stderr.txt) &
+	local dir=$1
+	shift
+	(cd "$dir" && exec env "$@" "$viewer" >stdout.txt 2>stderr.txt) &
 	viewer_pid=$!
-	window=$("$here/../scripts/wait-window" "$viewer_pid" '^Selvarinth map \[' "$1/stderr.txt") ||
-		fail "no captioned viewer window from the viewer in $1"
+	window=$("$here/../scripts/wait-window" "$viewer_pid" '^Selvarinth map \[' "$dir/stderr.txt") ||
+		fail "no captioned viewer window from the viewer in $dir"
 }
 
 # close: closes the window as a user would and checks the exit code is 0
@@ -67,6 +69,15 @@ shows_map_and_sky() {
 	at_least "$m" 0.2 || fail "$1 shows almost none of the map ($m of the pixels)"
 }
 
+# cpu_ticks SECONDS: the viewer's CPU time over SECONDS, in 1/100 s
+cpu_ticks() {
+	local before after
+	before=$(awk '{ print $14 + $15 }' "/proc/$viewer_pid/stat")
+	sleep "$1"
+	after=$(awk '{ print $14 + $15 }' "/proc/$viewer_pid/stat")
+	echo $((after - before))
+}
+
 # only_ice_count DIR: the viewer run in DIR printed the one line and nothing else
 only_ice_count() {
 	printf 'there are 14 ice blocks\n' | cmp -s - "$1/stdout.txt" ||
@@ -90,11 +101,34 @@ echo "  caption: $caption"
 # the OpenGL driver names itself "OpenGL " and the first word of GL_VERSION
 caption_re='^Selvarinth map \[OpenGL [0-9]+\.[0-9]+[^] ]*\] FPS:-?[0-9]+$'
 [[ $caption =~ $caption_re ]] || fail "caption '$caption'"
+only_ice_count "$work/textured" # already there while it runs: not held in a buffer
 "$here/../scripts/fly-over" "$window"
 import -window "$window" "$work/textured.png"
 shows_map_and_sky "$work/textured.png"
+
+echo "idle: minimised it costs next to no CPU, restored it draws again"
+xdotool windowminimize --sync "$window"
+sleep 0.5
+idle=$(cpu_ticks 3)
+echo "  minimised: $idle/100 s of CPU in 3 s"
+[[ $idle -le 30 ]] || fail "minimised, the viewer still used $idle/100 s of CPU in 3 s"
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap --sync "$window"
+sleep 0.5
+busy=$(cpu_ticks 2)
+echo "  restored: $busy/100 s of CPU in 2 s"
+[[ $busy -ge 100 ]] || fail "restored, the viewer used only $busy/100 s of CPU in 2 s: it does not draw"
 close
 only_ice_count "$work/textured"
+[[ ! -s $work/textured/stderr.txt ]] || fail "stderr is not empty: $(cat "$work/textured/stderr.txt")"
+
+echo "llvmpipe with rasteriser threads: one line of warning on stderr"
+mkdir "$work/threads"
+cp "$atlas" "$work/threads/background.png"
+start "$work/threads" -u LP_NUM_THREADS
+close
+grep -q "llvmpipe" "$work/threads/stderr.txt" || fail "no warning about llvmpipe: $(cat "$work/threads/stderr.txt")"
+[[ $(wc -l <"$work/threads/stderr.txt") -eq 1 ]] || fail "more than one line on stderr: $(cat "$work/threads/stderr.txt")"
+only_ice_count "$work/threads"
 
 echo "no atlas: the map is drawn untextured, only the ice count, exit code 0"
 mkdir "$work/bare"
