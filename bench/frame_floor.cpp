@@ -47,7 +47,7 @@ public:
 		setAutomaticCulling(scene::EAC_OFF);
 	}
 
-	virtual void OnRegisterSceneNode()
+	void OnRegisterSceneNode() override
 	{
 		SPass pass;
 		pass.SkyDrawn = Map->SkyBox->isVisible();
@@ -56,7 +56,7 @@ public:
 		SceneManager->registerNodeForRendering(this, scene::ESNRP_SKY_BOX);
 	}
 
-	virtual void render()
+	void render() override
 	{
 		const video::IVideoDriver* driver = SceneManager->getVideoDriver();
 		SPass& pass = Passes.getLast();
@@ -65,7 +65,7 @@ public:
 		pass.SkyWorld = driver->getTransform(video::ETS_WORLD);
 	}
 
-	virtual const core::aabbox3d<f32>& getBoundingBox() const { return Box; }
+	const core::aabbox3d<f32>& getBoundingBox() const override { return Box; }
 
 	CWorldMapSceneNode* Map;
 	core::aabbox3d<f32> Box;

@@ -25,19 +25,19 @@ namespace scene
 			video::ITexture* front, video::ITexture* back,
 			ISceneNode* parent, ISceneManager* mgr, s32 id);
 
-		virtual ~CRTTSkyBoxSceneNode();
+		~CRTTSkyBoxSceneNode() override;
 
-		virtual void OnRegisterSceneNode();
+		void OnRegisterSceneNode() override;
 
-		virtual void render();
+		void render() override;
 
-		virtual const core::aabbox3d<f32>& getBoundingBox() const;
+		const core::aabbox3d<f32>& getBoundingBox() const override;
 
 		//! Material of face i, 0 to 5 in the order front, left, back, right,
 		//! top, bottom; any other index gets the base's shared fallback.
-		virtual video::SMaterial& getMaterial(u32 i);
+		video::SMaterial& getMaterial(u32 i) override;
 
-		virtual u32 getMaterialCount() const;
+		u32 getMaterialCount() const override;
 
 		//! Always (-1,-1,-1) to (1,1,1); the cube is drawn 10 units each way around the camera.
 		core::aabbox3d<f32> Box;

@@ -73,13 +73,17 @@ public:
 	//! Builds the whole scene: atlas, map, sky textures, skybox, cameras, one sky capture.
 	CWorldMapSceneNode(irr::scene::ISceneManager* mgr);
 
-	virtual ~CWorldMapSceneNode();
+	~CWorldMapSceneNode() override;
 
-	virtual void OnRegisterSceneNode();
+	//! Not copyable: the node owns its place in the scene and points to its sky and cameras.
+	CWorldMapSceneNode(const CWorldMapSceneNode&) = delete;
+	CWorldMapSceneNode& operator=(const CWorldMapSceneNode&) = delete;
 
-	virtual void render();
+	void OnRegisterSceneNode() override;
 
-	virtual const irr::core::aabbox3d<irr::f32>& getBoundingBox() const;
+	void render() override;
+
+	const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override;
 
 	//! The block at any coordinates, wrapped and mirrored into the grid.
 	MapBlock& getMapBlock(irr::s32 x, irr::s32 y);

@@ -9,9 +9,10 @@
 #include "CWorldMapSceneNode.h"
 
 //! The viewer's window and driver: OpenGL, 1024 x 768, 16 bits, windowed, no
-//! stencil buffer, no vertical sync, no event receiver of its own (the camera
-//! takes all input). What createDevice would fill in, but with the engine's
-//! log kept off standard output, where the ice count is the only line.
+//! stencil buffer, no vertical sync, no event receiver yet (main sets its Esc
+//! receiver on the device once there is one). What createDevice would fill in,
+//! but with the engine's log kept off standard output, where the ice count is
+//! the only line.
 inline irr::SIrrlichtCreationParameters viewerDeviceParameters()
 {
 	irr::SIrrlichtCreationParameters params;

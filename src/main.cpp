@@ -2,9 +2,14 @@
 
 #include <irrlicht.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "CEscapeReceiver.h"
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
 #include "RendererCheck.h"
+#include "WindowFailure.h"
 
 using namespace irr;
 
@@ -15,7 +20,12 @@ int main()
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
 	device = createDeviceEx(viewerDeviceParameters());
 	if (!device)
+	{
+		std::fputs(windowFailureMessage(std::getenv("DISPLAY")).c_str(), stderr);
 		return 1; // no display, no OpenGL: nothing to show
+	}
+	static CEscapeReceiver escape(device); // static: the device may call it to the very end
+	device->setEventReceiver(&escape);      // Esc closes; every other event reaches the camera
 	warnAboutRenderer(); // before the first frame, where a crash would start
 
 	video::IVideoDriver* driver = device->getVideoDriver();

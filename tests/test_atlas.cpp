@@ -1,4 +1,5 @@
-// The committed texture atlas: 4 x 2 square tiles that can be told apart.
+// The committed texture atlas: 4 x 2 square tiles that can be told apart, and
+// the very pixels that the generator makes.
 
 #include <irrlicht.h>
 
@@ -75,6 +76,32 @@ TEST_F(AtlasTest, EveryPairOfTilesDiffersClearlyInMeanColour)
 			EXPECT_GT(std::sqrt(dr * dr + dg * dg + db * db), 40.0)
 				<< TypeNames[a] << " and " << TypeNames[b] << " look alike";
 		}
+}
+
+// By decoded pixels, not bytes: another libpng or zlib compresses the same
+// picture differently.
+TEST_F(AtlasTest, IsTheGeneratedAtlasPixelForPixel)
+{
+	video::IImage* generated = Device->getVideoDriver()->createImageFromFile(
+		SELVARINTH_BINARY_DIR "/background.png");
+	ASSERT_NE(generated, nullptr) << "cannot load " SELVARINTH_BINARY_DIR "/background.png";
+	const core::dimension2d<u32> size = Image->getDimension();
+	EXPECT_EQ(generated->getDimension(), size);
+	if (generated->getDimension() == size)
+	{
+		u32 differing = 0;
+		for (u32 y = 0; y < size.Height; ++y)
+			for (u32 x = 0; x < size.Width; ++x)
+			{
+				const video::SColor want = generated->getPixel(x, y);
+				const video::SColor have = Image->getPixel(x, y);
+				if (have != want && differing++ == 0)
+					ADD_FAILURE() << "first differing pixel (" << x << ", " << y << "): committed 0x"
+						<< std::hex << have.color << ", generated 0x" << want.color << std::dec;
+			}
+		EXPECT_EQ(differing, 0u) << "pixels that differ from the generated atlas";
+	}
+	generated->drop();
 }
 
 } // end namespace

@@ -1,6 +1,8 @@
-// The frame loop's rules: the sky capture point under the camera and the caption.
+// The frame loop's rules: the sky capture point under the camera and the caption;
+// and what the viewer says when it gets no window.
 
 #include "FrameRules.h"
+#include "WindowFailure.h"
 #include "WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -90,4 +92,16 @@ TEST(ViewerDevice, IsAQuietWindowOf1024By768At16BitsWithoutStencilOrVsync)
 	EXPECT_FALSE(p.Vsync);
 	EXPECT_EQ(p.EventReceiver, nullptr);
 	EXPECT_EQ(p.LoggingLevel, irr::ELL_NONE); // the engine's log would go to standard output
+}
+
+TEST(WindowFailureMessage, OneLineNamingNoDisplayOrTheDisplayAndOpenGL)
+{
+	const struct { const char* display; std::string expected; } cases[] = {
+		{ nullptr, "selvarinth: cannot open the window: no display (DISPLAY is not set)\n" },
+		{ "", "selvarinth: cannot open the window: no display (DISPLAY is not set)\n" },
+		{ ":99", "selvarinth: cannot open the window on display :99: it cannot be reached, or it offers no OpenGL\n" },
+		{ "host:0.0", "selvarinth: cannot open the window on display host:0.0: it cannot be reached, or it offers no OpenGL\n" },
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(windowFailureMessage(c.display), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
 }

@@ -14,12 +14,17 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace irr;
 
 namespace
 {
+
+// A copy would hold the original's children, sky and cameras without references of its own.
+static_assert(!std::is_copy_constructible<CWorldMapSceneNode>::value, "the map node must not be copyable");
+static_assert(!std::is_copy_assignable<CWorldMapSceneNode>::value, "the map node must not be assignable");
 
 using testing_support::ForwardingDriver;
 

@@ -105,7 +105,7 @@ echo "png: size follows the scale"
 "$tool" png --scale 1 tiny.img --atlas "$atlas" 2> /dev/null
 [[ $(png_size tiny.img) == 100x100 ]] || fail "a name without .png gives $(png_size tiny.img)"
 
-echo "png: the working directory's background.png comes first"
+echo "png: with no atlas installed beside the tool, the working directory's background.png"
 mkdir cwd
 echo "not a picture" > cwd/background.png
 set +e
@@ -165,6 +165,8 @@ for help in --help -h "summary -h"; do
 	"$tool" $help > out.txt 2> err.txt || fail "'$help' failed"
 	grep -q "^usage: selvarinth-world" out.txt && [[ ! -s err.txt ]] || fail "'$help' does not print usage to stdout only"
 done
+"$tool" --version > out.txt 2> err.txt || fail "--version failed"
+grep -qx "selvarinth-world [0-9]*\.[0-9]*\.[0-9]*" out.txt && [[ ! -s err.txt ]] || fail "--version printed '$(cat out.txt err.txt)'"
 rm out.txt err.txt
 
 echo "failures: exit 1, one line, nothing left behind"

@@ -488,7 +488,7 @@ u32 channel(double v)
 class QuietReceiver : public IEventReceiver
 {
 public:
-	virtual bool OnEvent(const SEvent& event)
+	bool OnEvent(const SEvent& event) override
 	{
 		return event.EventType == EET_LOG_TEXT_EVENT;
 	}

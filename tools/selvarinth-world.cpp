@@ -49,9 +49,11 @@ const char* const Usage =
 	"  dump                    every block, vertex and triangle of the mesh, one a line\n"
 	"options:\n"
 	"  --world K               the K-th world generated in one run (default 1)\n"
-	"  --atlas FILE            the tile atlas; by default background.png in the working\n"
-	"                          directory, then the installed one, then the source tree's\n"
-	"  -h, --help              print this text\n";
+	"  --atlas FILE            the tile atlas; by default the one installed beside the\n"
+	"                          program (../share/selvarinth), then background.png in the\n"
+	"                          working directory\n"
+	"  -h, --help              print this text\n"
+	"  --version               print the version\n";
 
 enum ECommand
 {
@@ -111,13 +113,14 @@ bool parseNumber(const char* text, long low, long high, long& value)
 // Returns -1 when the arguments are fine, otherwise the exit code.
 int parseArguments(int argc, char** argv, Options& options)
 {
-	enum { OPT_WORLD = 256, OPT_SCALE, OPT_ATLAS, OPT_COLOR };
+	enum { OPT_WORLD = 256, OPT_SCALE, OPT_ATLAS, OPT_COLOR, OPT_VERSION };
 	static const option LongOptions[] = {
 		{"world", required_argument, nullptr, OPT_WORLD},
 		{"scale", required_argument, nullptr, OPT_SCALE},
 		{"atlas", required_argument, nullptr, OPT_ATLAS},
 		{"color", no_argument, nullptr, OPT_COLOR},
 		{"help", no_argument, nullptr, 'h'},
+		{"version", no_argument, nullptr, OPT_VERSION},
 		{nullptr, 0, nullptr, 0}};
 
 	opterr = 0; // the messages below name the option in the tool's own words
@@ -131,6 +134,9 @@ int parseArguments(int argc, char** argv, Options& options)
 		{
 		case 'h':
 			std::fputs(Usage, stdout);
+			return 0;
+		case OPT_VERSION:
+			std::printf("%s %s\n", Program, SELVARINTH_VERSION);
 			return 0;
 		case OPT_WORLD:
 			if (!parseNumber(optarg, 1, MaxWorld, options.World))
@@ -210,16 +216,21 @@ bool fileExists(const std::string& path)
 	return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// The atlas installed beside the program (bin/../share/selvarinth), then the
+// working directory's; no build or source path is compiled in.
 std::string defaultAtlas()
 {
-	const char* const candidates[] = {
-		"background.png",
-		SELVARINTH_INSTALLED_MEDIA_DIR "/background.png",
-		SELVARINTH_MEDIA_DIR "/background.png"};
-	for (const char* c : candidates)
-		if (fileExists(c))
-			return c;
-	return candidates[0]; // reported as the one that is missing
+	char exe[PATH_MAX];
+	const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe));
+	if (n > 0 && n < static_cast<ssize_t>(sizeof(exe)))
+	{
+		std::string installed(exe, static_cast<size_t>(n));
+		installed.erase(installed.rfind('/') + 1); // the link is absolute: there is a '/'
+		installed += SELVARINTH_DATA_FROM_BIN "/background.png";
+		if (fileExists(installed))
+			return installed;
+	}
+	return "background.png"; // also the one reported when it is missing
 }
 
 // The node prints its ice line to stdout; while it generates, fd 1 points at

@@ -1,0 +1,85 @@
+# Helpers for running the viewer in a window and reading its screenshots;
+# sourced by the window tests, inside scripts/with-display. The caller sets
+# viewer to the program to start (an absolute path) and here to this folder.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[[ -n ${DISPLAY:-} ]] || fail "no DISPLAY: run this under scripts/with-display"
+for tool in xdotool wmctrl import convert timeout; do
+	command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (run scripts/setup)"; exit 77; }
+done
+
+# Share of the window's pixels in a class, as a fraction. Sampling keeps
+# whole pixels: no blending of sky and map at their border.
+share() { convert "$1" -sample 256x192 -fx "$2" -format '%[fx:mean]' info:; }
+at_least() { awk -v v="$1" -v m="$2" 'BEGIN { exit !(v >= m) }'; }
+
+# The sky is the captures' clear colour, pure blue: the frame buffer itself
+# is cleared to black just before the view is drawn, so blue comes only
+# through the skybox. The map, textured or its plain grey, is anything
+# with real red and green in it; textured, much of it is clearly not grey.
+sky='r < 0.125 && g < 0.125 && b > 0.875'
+map='r + g > 0.375'
+tinted="($map) && (abs(r - g) > 0.08 || abs(g - b) > 0.08 || abs(r - b) > 0.08)"
+
+viewer_pid=""
+trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null; true' EXIT
+
+# start DIR [ENV...]: runs the viewer in DIR, with ENV as env takes it, and
+# sets window to its window id
+start() {
+	local dir=$1
+	shift
+	(cd "$dir" && exec env "$@" "$viewer" >stdout.txt 2>stderr.txt) &
+	viewer_pid=$!
+	window=$("$here/../scripts/wait-window" "$viewer_pid" '^Selvarinth map \[' "$dir/stderr.txt") ||
+		fail "no captioned viewer window from the viewer in $dir"
+}
+
+# close [esc]: closes the window as a user would, with the window manager or
+# with Esc, and checks the exit code is 0
+close() {
+	local how="its window was closed"
+	if [[ ${1:-} == esc ]]; then
+		how="Esc was pressed"
+		xdotool key Escape
+	else
+		wmctrl -i -c "$window" || fail "wmctrl could not close the window"
+	fi
+	for _ in $(seq 300); do
+		kill -0 "$viewer_pid" 2>/dev/null || break
+		sleep 0.1
+	done
+	kill -0 "$viewer_pid" 2>/dev/null && fail "the viewer still runs 30 s after $how"
+	local status=0
+	wait "$viewer_pid" || status=$?
+	viewer_pid=""
+	[[ $status -eq 0 ]] || fail "exit code $status after $how, expected 0"
+}
+
+# shows_map_and_sky SHOT: the over-the-map view has both in real amounts
+shows_map_and_sky() {
+	local s m
+	s=$(share "$1" "$sky")
+	m=$(share "$1" "$map")
+	echo "  $(basename "$1"): sky $s, map $m"
+	at_least "$s" 0.05 || fail "$1 shows almost no sky ($s of the pixels)"
+	at_least "$m" 0.2 || fail "$1 shows almost none of the map ($m of the pixels)"
+}
+
+# textured SHOT yes|no: the map in SHOT shows the atlas's colours, or only grey
+textured() {
+	local t
+	t=$(share "$1" "$tinted")
+	echo "  $(basename "$1"): tinted map $t"
+	if [[ $2 == yes ]]; then
+		at_least "$t" 0.1 || fail "$1 shows an untextured map ($t of the pixels tinted)"
+	else
+		at_least 0.02 "$t" || fail "$1 shows a textured map without the atlas ($t of the pixels tinted)"
+	fi
+}
+
+# only_ice_count DIR: the viewer run in DIR printed the one line and nothing else
+only_ice_count() {
+	printf 'there are 14 ice blocks\n' | cmp -s - "$1/stdout.txt" ||
+		fail "stdout in $1 is not just the ice count: $(head -c 300 "$1/stdout.txt")"
+}
