@@ -3,8 +3,8 @@
 # folder, its dependencies come from the libraries linked, it unpacks into a
 # scratch root with everything a desktop expects, both installed programs work
 # from an unrelated folder (the tool with its installed atlas, the viewer
-# textured through its launcher, closed as a user would), and lintian finds
-# nothing to report.
+# textured through its launcher, closed as a user would), a launcher without
+# its data folder says so, and lintian finds nothing to report.
 #   test_package.sh CPACK BUILD_DIR WORK_DIR BUILT_TOOL SOURCE_DIR    (inside scripts/with-display)
 set -euo pipefail
 
@@ -23,7 +23,10 @@ done
 rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
-viewer=$work/root/usr/bin/selvarinth # the launcher, what the PATH finds
+# the launcher, what the PATH finds, through a link as in a user's own bin
+viewer=$work/links/selvarinth
+mkdir "$work/links"
+ln -s "$work/root/usr/bin/selvarinth" "$viewer"
 
 echo "cpack: builds one .deb"
 "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
@@ -76,7 +79,7 @@ echo "installed tool: its version and its installed atlas, from $elsewhere"
 "$built_tool" png "$work/reference.png" --scale 2 --atlas "$source/media/background.png" 2>/dev/null
 cmp -s "$elsewhere/installed.png" "$work/reference.png" || fail "the installed tool drew another picture than with the atlas"
 
-echo "installed viewer: textured, from $elsewhere"
+echo "installed viewer: textured, from $elsewhere, started through a link to the launcher"
 start "$elsewhere"
 "$here/../scripts/fly-over" "$window"
 import -window "$window" "$work/installed-viewer.png"
@@ -85,6 +88,15 @@ textured "$work/installed-viewer.png" yes
 close
 only_ice_count "$elsewhere"
 [[ ! -s $elsewhere/stderr.txt ]] || fail "the installed viewer said: $(cat "$elsewhere/stderr.txt")"
+
+echo "launcher: without its data folder, one line and exit 1"
+mkdir -p "$work/lonely/bin"
+cp "$work/root/usr/bin/selvarinth" "$work/lonely/bin/"
+status=0
+"$work/lonely/bin/selvarinth" >"$work/lonely/out.txt" 2>"$work/lonely/err.txt" || status=$?
+[[ $status -eq 1 && ! -s $work/lonely/out.txt ]] || fail "a launcher without its data folder gave exit $status"
+grep -qx "selvarinth: no data folder at $work/lonely/bin/../share/selvarinth" "$work/lonely/err.txt" ||
+	fail "a launcher without its data folder said: $(cat "$work/lonely/err.txt")"
 
 echo "lintian"
 status=0
