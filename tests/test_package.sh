@@ -62,7 +62,8 @@ desktop-file-validate "$work/root/usr/share/applications/selvarinth.desktop" ||
 	fail "the desktop entry does not validate"
 exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/selvarinth.desktop")
 [[ -x $work/root/usr/bin/$exec_line ]] || fail "the desktop entry starts '$exec_line', not the launcher"
-if grep -rlF "$source" "$work/root" >"$work/paths.txt"; then
+# (not after a '.': debug information names sources as ./src/... on purpose)
+if LC_ALL=C grep -rlP "(?<!\.)\Q$source\E" "$work/root" >"$work/paths.txt"; then
 	fail "installed files name the source or build folder: $(tr '\n' ' ' <"$work/paths.txt")"
 fi
 

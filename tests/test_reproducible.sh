@@ -33,7 +33,8 @@ DESTDIR=$work/a cmake --install "$build" --prefix /usr >/dev/null
 DESTDIR=$work/b cmake --install "$copy/build" --prefix /usr >/dev/null
 diff -r "$work/a" "$work/b" >"$work/diff.txt" 2>&1 || fail "the installs differ: $(head -n 20 "$work/diff.txt")"
 for dir in "$source" "$build" "$copy"; do
-	if grep -rlF "$dir" "$work/a" "$work/b" >"$work/paths.txt"; then
+	# not after a '.': debug information names sources as ./src/... on purpose
+	if LC_ALL=C grep -rlP "(?<!\.)\Q$dir\E" "$work/a" "$work/b" >"$work/paths.txt"; then
 		fail "installed files name $dir: $(tr '\n' ' ' <"$work/paths.txt")"
 	fi
 done
