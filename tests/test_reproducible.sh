@@ -18,7 +18,9 @@ work=$(realpath "$work")
 copy=$work/elsewhere/src
 
 echo "copy the sources to $copy"
-tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$copy" -xf -
+# without build folders, this one too wherever it lies in the tree
+inside=$(realpath --relative-to="$source" "$build")
+tar -C "$source" --exclude='./build*' --exclude="./$inside" --exclude=./.git -cf - . | tar -C "$copy" -xf -
 
 echo "configure without tests and build"
 cmake -S "$copy" -B "$copy/build" -DBUILD_TESTING=OFF "$@" >"$work/configure.log" 2>&1 ||
