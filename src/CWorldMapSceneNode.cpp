@@ -1,9 +1,11 @@
 #include "CWorldMapSceneNode.h"
+#include "AtlasFile.h"
 #include "CRTTSkyBoxSceneNode.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 using namespace irr;
 
@@ -115,11 +117,17 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr)
 
 	Material.Lighting = false;
 
-	// the atlas has no use for mip-maps; later textures are created as before
-	const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
-	driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
-	Material.setTexture(0, driver->getTexture("background.png"));
-	driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+	// The engine's loader trusts the size a PNG claims and blocks on a pipe:
+	// a file refused here leaves the map untextured, as a missing one does.
+	std::string refused;
+	if (checkAtlasFile(AtlasFileName, refused))
+	{
+		// the atlas has no use for mip-maps; later textures are created as before
+		const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+		Material.setTexture(0, driver->getTexture(AtlasFileName));
+		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+	}
 
 	generateMap();
 

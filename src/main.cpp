@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AtlasFile.h"
 #include "CEscapeReceiver.h"
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
@@ -35,6 +36,8 @@ int main()
 	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr); // kept for the whole run, never dropped
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
+	if (!map->Material.getTexture(0)) // on stderr: stdout carries the ice line alone
+		std::fprintf(stderr, "selvarinth: %s; the map is drawn untextured\n", atlasRefusal(AtlasFileName).c_str());
 
 	// Frame loop
 	//--------------------------------------------------------------------------

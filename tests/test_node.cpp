@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -297,6 +300,8 @@ TEST_F(MapNodeScene, AnUnlitChildOfTheRootWithNoMaterialsOfItsOwn)
 
 TEST_F(MapNodeScene, AtlasIsLoadedWithoutMipMapsAndTheFlagPutBack)
 {
+	ScratchDirectory dir;
+	std::filesystem::copy_file(SELVARINTH_MEDIA_DIR "/background.png", dir.Path / "background.png");
 	for (const bool before : { true, false })
 	{
 		SCOPED_TRACE(before ? "mip-maps on before" : "mip-maps off before");
@@ -314,34 +319,57 @@ TEST_F(MapNodeScene, AtlasIsLoadedWithoutMipMapsAndTheFlagPutBack)
 
 TEST_F(MapNodeScene, AtlasComesFromTheWorkingDirectoryAndTheMapIsDrawnWithoutIt)
 {
-	// missing and broken first: the driver keeps what it once loaded
-	enum Atlas { Missing, NotAPicture, Present };
-	for (const Atlas atlasFile : { Missing, NotAPicture, Present })
+	// A PNG header claiming 60000 x 60000 pixels, whose buffer size the
+	// engine's loader computes in 32 bits: with enough data it writes past it.
+	const std::string huge = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60"
+		"\x08\x02\0\0\0\xd5\x4c\x2c\x34", 33) + std::string(4096, '\0');
+
+	// the refused ones first: the driver keeps what it once loaded
+	enum Atlas { Missing, NotAPicture, Huge, Pipe, Directory, Present };
+	const char* const names[] = { "atlas missing", "atlas not a PNG", "atlas 60000 x 60000",
+		"atlas a FIFO", "atlas a directory", "atlas present" };
+	alarm(60); // a constructor that waits on the FIFO ends the test here, not never
+	for (const Atlas atlasFile : { Missing, NotAPicture, Huge, Pipe, Directory, Present })
 	{
 		const bool present = atlasFile == Present;
-		SCOPED_TRACE(atlasFile == Missing ? "atlas missing" : atlasFile == NotAPicture ? "atlas not a PNG" : "atlas present");
+		SCOPED_TRACE(names[atlasFile]);
 		ScratchDirectory dir;
+		const std::filesystem::path file = dir.Path / "background.png";
 		if (present)
-			std::filesystem::copy_file(SELVARINTH_MEDIA_DIR "/background.png", dir.Path / "background.png");
+			std::filesystem::copy_file(SELVARINTH_MEDIA_DIR "/background.png", file);
 		if (atlasFile == NotAPicture)
-			std::ofstream(dir.Path / "background.png") << "\x89PNG but nothing more";
+			std::ofstream(file) << "\x89PNG but nothing more";
+		if (atlasFile == Huge)
+			std::ofstream(file, std::ios::binary) << huge;
+		if (atlasFile == Pipe)
+		{
+			ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+		}
+		if (atlasFile == Directory)
+			std::filesystem::create_directory(file);
+		Recorder->Loads.clear();
 
 		build();
 
 		video::ITexture* atlas = Node->Material.getTexture(0);
 		if (present)
 		{
+			ASSERT_EQ(Recorder->Loads.size(), 1u);
 			ASSERT_NE(atlas, nullptr);
-			EXPECT_EQ(atlas, Driver->findTexture((dir.Path / "background.png").c_str()));
+			EXPECT_EQ(atlas, Driver->findTexture(file.c_str()));
 		}
 		else
+		{
+			EXPECT_TRUE(Recorder->Loads.empty()) << "the engine was handed a file refused before";
 			EXPECT_EQ(atlas, nullptr);
+		}
 
 		EXPECT_TRUE(Node->Generated);
 		lookAtTheMap();
 		Node->SkyBox->setVisible(false); // only the map's triangles
 		EXPECT_EQ(drawFrame(), static_cast<u32>(Node->MapWidth * Node->MapHeight * 2));
 	}
+	alarm(0);
 }
 
 TEST_F(MapNodeScene, SkyBoxIsHeldByTheRootAlone)

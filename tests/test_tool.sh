@@ -113,11 +113,36 @@ set +e
 rc=$?
 set -e
 [[ $rc == 1 ]] || fail "a broken background.png in the working directory gave exit $rc"
-grep -qx "selvarinth-world: cannot read atlas background.png" err.txt || fail "message: $(cat err.txt)"
+grep -qx "selvarinth-world: cannot read atlas background.png: not a PNG file" err.txt || fail "message: $(cat err.txt)"
 cp "$atlas" cwd/background.png
 (cd cwd && "$tool" png out.png 2> /dev/null) || fail "the working directory's atlas was not used"
 [[ $(png_size cwd/out.png) == 800x800 ]] || fail "picture with the default atlas is $(png_size cwd/out.png)"
 rm -r cwd out.txt err.txt
+
+echo "hostile atlases: refused before the engine reads them"
+mkdir hostile && cd hostile
+# a PNG header that claims 60000 x 60000 pixels, with nothing after it
+printf '\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\xea\x60\0\0\xea\x60\x08\x02\0\0\0\0\0\0\0' > huge.png
+mkfifo pipe.png
+mkdir folder.png
+for refused in "huge.png: 60000 x 60000 pixels, more than 8192 on a side" \
+	"pipe.png: not a regular file" "folder.png: not a regular file"; do
+	set +e
+	timeout 60 "$tool" png out.png --atlas "${refused%%:*}" > /dev/null 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "atlas ${refused%%:*} gave exit $rc"
+	grep -qx "selvarinth-world: cannot read atlas $refused" err.txt || fail "atlas ${refused%%:*}: $(grep -v '^there are' err.txt)"
+done
+# the map node reads background.png from the working directory too; it goes
+# without a texture rather than crash on it or wait on a pipe
+for hostile in huge.png pipe.png folder.png; do
+	mv "$hostile" background.png
+	timeout 60 "$tool" summary > summary.txt 2> /dev/null || fail "summary beside a hostile background.png ($hostile) failed"
+	cmp -s summary.txt ../summary.txt || fail "a hostile background.png ($hostile) changed the summary"
+	mv background.png "$hostile"
+done
+cd .. && rm -r hostile
 
 echo "bad usage: exit 2, usage on stderr"
 bad_usages=(
@@ -185,11 +210,11 @@ expect_failure() {
 mkdir out && cd out
 expect_failure "cannot write /nonexistent/dir/x.png: No such file or directory" png /nonexistent/dir/x.png --atlas "$atlas"
 echo "not a picture" > broken.png
-expect_failure "cannot read atlas broken.png" png new.png --atlas broken.png
-expect_failure "cannot read atlas missing.png" png new.png --atlas missing.png
+expect_failure "cannot read atlas broken.png: not a PNG file" png new.png --atlas broken.png
+expect_failure "cannot read atlas missing.png: No such file or directory" png new.png --atlas missing.png
 only_files broken.png
 echo "keep me" > old.png
-expect_failure "cannot read atlas broken.png" png old.png --atlas broken.png
+expect_failure "cannot read atlas broken.png: not a PNG file" png old.png --atlas broken.png
 [[ $(cat old.png) == "keep me" ]] || fail "a failed run changed the existing output"
 mkdir taken.png
 expect_failure "cannot write taken.png: not a regular file" png taken.png --atlas "$atlas"

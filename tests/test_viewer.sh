@@ -3,7 +3,8 @@
 # give up with exit code 1 and one line saying why; with one it shows the map
 # under its captured sky, keeps the caption current, prints only the ice count
 # and exits 0 when its window is closed or Esc is pressed, with or without the
-# atlas beside it.
+# atlas beside it; without one, or with a FIFO in its place, it says once on
+# stderr why the map is untextured.
 #   test_viewer.sh VIEWER WORK_DIR ATLAS    (inside scripts/with-display)
 set -euo pipefail
 
@@ -25,6 +26,13 @@ cpu_ticks() {
 	sleep "$1"
 	after=$(awk '{ print $14 + $15 }' "/proc/$viewer_pid/stat")
 	echo $((after - before))
+}
+
+# says_untextured DIR REASON: stderr is one line telling why the map has no texture
+says_untextured() {
+	local line="selvarinth: $2; the map is drawn untextured"
+	printf '%s\n' "$line" | cmp -s - "$1/stderr.txt" ||
+		fail "stderr in $1 is not just '$line': $(head -c 300 "$1/stderr.txt")"
 }
 
 echo "no window: exit code 1 at once, one line on stderr naming the cause"
@@ -93,5 +101,14 @@ shows_map_and_sky "$work/bare.png"
 textured "$work/bare.png" no
 close esc
 only_ice_count "$work/bare" # the engine's complaint about the atlas stays quiet too
+says_untextured "$work/bare" "background.png: No such file or directory"
+
+echo "a FIFO for an atlas: not waited on, the map drawn untextured, exit code 0"
+mkdir "$work/pipe"
+mkfifo "$work/pipe/background.png"
+start "$work/pipe"
+close
+only_ice_count "$work/pipe"
+says_untextured "$work/pipe" "background.png: not a regular file"
 
 echo "PASS"

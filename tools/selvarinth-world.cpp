@@ -2,6 +2,7 @@
 // real world map node on the engine's null driver and prints its grid and
 // mesh as a summary, as text art, as a top-down picture or as a full dump.
 
+#include "AtlasFile.h"
 #include "AtomicFiles.h"
 #include "CPosixWriteFile.h"
 #include "CWorldMapSceneNode.h"
@@ -571,11 +572,12 @@ int run(const Options& options)
 	if (options.Command == ECMD_PNG)
 	{
 		atlasPath = options.AtlasGiven ? options.Atlas : defaultAtlas();
-		if (fileExists(atlasPath))
+		std::string refused;
+		if (checkAtlasFile(atlasPath.c_str(), refused))
 			world.Atlas = world.Driver->createImageFromFile(atlasPath.c_str());
 		if (!world.Atlas || world.Atlas->getDimension().Width == 0
 			|| world.Atlas->getDimension().Height == 0)
-			return failure("cannot read atlas " + atlasPath);
+			return failure("cannot read atlas " + atlasRefusal(atlasPath.c_str()));
 	}
 
 	{
