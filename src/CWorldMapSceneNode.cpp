@@ -1,6 +1,7 @@
 #include "CWorldMapSceneNode.h"
 #include "AtlasFile.h"
 #include "CRTTSkyBoxSceneNode.h"
+#include "ExactFraction.h"
 
 #include <cmath>
 #include <cstdio>
@@ -13,14 +14,6 @@ s32 j = 0;
 
 namespace
 {
-
-// A fraction of a grid size: the exact product of the size and the constant
-// as stored, truncated. A plain float or double product would round
-// 100 x 0.7 up to 70; the long double product keeps it at 69.99... -> 69.
-s32 fractionOf(s32 size, long double constant)
-{
-	return static_cast<s32>(static_cast<long double>(size) * constant);
-}
 
 // rand() % span for a span that a very small grid may shrink to nothing.
 s32 randomBelow(s32 span)
