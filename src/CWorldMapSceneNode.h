@@ -40,6 +40,16 @@ struct MapBlock
 //! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
 extern irr::s32 j;
 
+//! Makes the next generation the k-th of a run (k from 1 to INT_MAX / 7).
+/** A world depends on its seed alone: generation resets every height and
+type, and the only splits that would read a diagonal left from the world
+before, in the mirrored first row and column, can never be taken. So the k-th
+world of a run is the one a node generates first from seed 7k. */
+inline void startAtWorld(irr::s32 k)
+{
+	j = 7 * (k - 1);
+}
+
 //! Resolves a grid coordinate: |v| modulo size, the remainder taken first, so
 //! coordinates past the far edge wrap around and negative ones mirror.
 inline irr::s32 wrapMapCoordinate(irr::s32 v, irr::s32 size)

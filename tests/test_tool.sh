@@ -62,6 +62,11 @@ cmp -s dump1.txt dump-w2.txt && fail "world 2 equals world 1"
 [[ $(sed -n 1p dump-w2.txt) == "world 100 100 14" ]] || fail "world 2 line: $(sed -n 1p dump-w2.txt)"
 "$tool" --world=2 dump 2> /dev/null | cmp -s - dump-w2.txt || fail "--world=2 before the command is not --world 2"
 
+echo "summary --world: the last world at once, from its own seed"
+timeout 20 "$tool" summary --world 306783378 > last.txt 2> /dev/null || fail "the last world took too long or failed"
+[[ $(sed -n 1p last.txt) == "world: 306783378 (seed 2147483646)" ]] || fail "last world line: $(sed -n 1p last.txt)"
+rm last.txt
+
 echo "summary: agrees with the dump"
 "$tool" summary > summary.txt 2> /dev/null
 grep -q "there are" summary.txt && fail "the node's ice line leaked into the summary"

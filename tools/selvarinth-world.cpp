@@ -584,9 +584,8 @@ int run(const Options& options)
 		StdoutToStderr quiet;
 		if (!quiet.Ok)
 			return failure("cannot keep standard output clean");
+		startAtWorld(static_cast<s32>(options.World)); // not the worlds before it
 		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager());
-		for (long k = 1; k < options.World; ++k)
-			world.Node->generateMap();
 	}
 	CWorldMapSceneNode& node = *world.Node;
 

@@ -1,0 +1,90 @@
+// Any world at once: the k-th world of a run, generated in turn after the
+// ones before it, is the world a new node generates first from seed 7k.
+
+#include "WorldFixture.h"
+
+#include <cstring>
+
+using namespace irr;
+
+namespace
+{
+
+// Everything generation leaves behind, compared bit for bit: a height of -0
+// against 0, or a NaN, would pass an ==.
+void expectSameWorld(const CWorldMapSceneNode& a, const CWorldMapSceneNode& b)
+{
+	ASSERT_EQ(a.MapWidth, b.MapWidth);
+	ASSERT_EQ(a.MapHeight, b.MapHeight);
+	ASSERT_EQ(a.Blocks.size(), b.Blocks.size());
+	for (u32 i = 0; i < a.Blocks.size(); ++i)
+	{
+		const MapBlock &p = a.Blocks[i], &q = b.Blocks[i];
+		ASSERT_TRUE(std::memcmp(&p.height, &q.height, sizeof p.height) == 0 && p.type == q.type
+			&& p.diagonal == q.diagonal)
+			<< "block " << i % a.MapWidth << "," << i / a.MapWidth;
+	}
+	ASSERT_EQ(a.Vertices.size(), b.Vertices.size());
+	for (u32 i = 0; i < a.Vertices.size(); ++i)
+	{
+		const video::S3DVertex &p = a.Vertices[i], &q = b.Vertices[i];
+		ASSERT_TRUE(std::memcmp(&p.Pos, &q.Pos, sizeof p.Pos) == 0
+			&& std::memcmp(&p.Normal, &q.Normal, sizeof p.Normal) == 0 && p.Color == q.Color
+			&& std::memcmp(&p.TCoords, &q.TCoords, sizeof p.TCoords) == 0)
+			<< "vertex " << i;
+	}
+	ASSERT_EQ(a.Indices.size(), b.Indices.size());
+	EXPECT_TRUE(std::memcmp(a.Indices.const_pointer(), b.Indices.const_pointer(),
+		a.Indices.size() * sizeof(u16)) == 0);
+	EXPECT_EQ(a.Box, b.Box);
+}
+
+using WorldStart = WorldFixture;
+
+TEST_F(WorldStart, TheKthWorldOfARunIsTheFirstWorldFromSeed7K)
+{
+	// Node holds world 1; each pass moves it on by one generation
+	for (s32 k = 1; k <= 12; ++k)
+	{
+		SCOPED_TRACE(testing::Message() << "world " << k);
+		if (k > 1)
+			Node->generateMap();
+		const s32 seed = j;
+		ASSERT_EQ(seed, 7 * k);
+
+		startAtWorld(k);
+		CWorldMapSceneNode* direct = new CWorldMapSceneNode(Smgr);
+		EXPECT_EQ(j, seed);
+		expectSameWorld(*direct, *Node);
+		direct->remove(); // from the root, which held the other reference
+		direct->drop();
+	}
+}
+
+TEST_F(WorldStart, DiagonalsLeftInTheGridChangeNoWorld)
+{
+	j = 0;
+	CWorldMapSceneNode* fresh = new CWorldMapSceneNode(Smgr); // world 1 on a new grid
+	for (const s32 left : { 1, 2 })
+	{
+		SCOPED_TRACE(testing::Message() << "every block left split " << left);
+		for (u32 i = 0; i < Node->Blocks.size(); ++i)
+			Node->Blocks[i].diagonal = left;
+		j = 0;
+		Node->generateMap();
+		expectSameWorld(*Node, *fresh);
+	}
+	fresh->remove();
+	fresh->drop();
+}
+
+TEST_F(WorldStart, TheLastWorldTheCounterHoldsIsReachedWithoutOverflow)
+{
+	const s32 last = 2147483647 / 7;
+	startAtWorld(last);
+	Node->generateMap();
+	EXPECT_EQ(j, 7 * last);
+	EXPECT_TRUE(Node->Generated);
+}
+
+} // end anonymous namespace
