@@ -280,6 +280,24 @@ if [[ $(id -u) != 0 || ${#as_user[@]} != 0 ]]; then
 	rm -r shut out.txt err.txt
 fi
 
+echo "full disk: the system's reason, nothing left behind"
+mkdir full
+# a small tmpfs of our own, in a mount namespace; where none can be made, skip
+# shellcheck disable=SC2016 # expanded by the inner shell
+if unshare -rm sh -c 'mount -t tmpfs -o size=256k tmpfs "$1" || exit 99
+	"$2" png "$1/x.png" --atlas "$3" > /dev/null 2> err.txt
+	echo $? > rc.txt
+	ls -A "$1" > left.txt' sh full "$tool" "$atlas" 2> /dev/null; then
+	[[ $(cat rc.txt) == 1 ]] || fail "a full disk gave exit $(cat rc.txt)"
+	grep -qx "selvarinth-world: cannot write full/x.png: No space left on device" err.txt ||
+		fail "full disk: $(grep -v '^there are' err.txt)"
+	[[ ! -s left.txt ]] || fail "a full disk kept $(cat left.txt)"
+	rm rc.txt err.txt left.txt
+else
+	echo "note: no tmpfs can be mounted here; the full disk is not checked"
+fi
+rmdir full
+
 echo "signals: an interrupted write leaves nothing behind"
 mkdir signals && cd signals
 for sig in INT TERM HUP; do
