@@ -9,7 +9,7 @@
 //! The name the map's atlas is loaded by, from the working directory.
 const char* const AtlasFileName = "background.png";
 
-//! Largest width or height an atlas may claim; the drawn one is 512 x 256.
+//! Largest width or height an atlas may claim; the committed one is 512 x 256.
 const unsigned MaxAtlasSide = 8192;
 
 //! Whether path is a regular file that starts with a sound PNG header of at
