@@ -204,14 +204,17 @@ expect_failure() {
 	local message=$1
 	shift
 	set +e
-	"$tool" "$@" > out.txt 2> err.txt
+	"$tool" "$@" > "${stdout:-out.txt}" 2> err.txt
 	local rc=$?
 	set -e
 	[[ $rc == 1 ]] || fail "'$*' gave exit $rc, not 1"
 	grep -qx "selvarinth-world: $message" err.txt || fail "'$*' said: $(grep -v '^there are' err.txt)"
 	[[ $(grep -vc '^there are' err.txt) == 1 ]] || fail "'$*' said more than one line"
-	rm out.txt err.txt
+	rm -f out.txt err.txt
 }
+for command in summary dump; do
+	stdout=/dev/full expect_failure "cannot write standard output: No space left on device" "$command"
+done
 mkdir out && cd out
 expect_failure "cannot write /nonexistent/dir/x.png: No such file or directory" png /nonexistent/dir/x.png --atlas "$atlas"
 echo "not a picture" > broken.png

@@ -628,8 +628,10 @@ int run(const Options& options)
 		break;
 	}
 
+	errno = 0; // the last failed write, if the flush meets one, says why
 	if (std::fflush(stdout) != 0 || std::ferror(stdout))
-		return failure("cannot write standard output");
+		return failure(std::string("cannot write standard output: ")
+			+ (errno ? std::strerror(errno) : "a write failed"));
 	return 0;
 }
 
