@@ -1,11 +1,15 @@
 // selvarinth-world: shows a generated world without a display. It builds the
 // real world map node on the engine's null driver and prints its grid and
-// mesh as a summary, as text art, as a top-down picture or as a full dump.
+// mesh as a summary, as text art, as a top-down picture or as a full dump,
+// and writes it out as a model or a heightmap for other programs.
 
 #include "AtlasFile.h"
 #include "AtomicFiles.h"
 #include "CPosixWriteFile.h"
 #include "CWorldMapSceneNode.h"
+#include "CHeightmapWriter.h"
+#include "WorldMesh.h"
+#include "WorldWriters.h"
 
 #include <irrlicht.h>
 
@@ -16,10 +20,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -48,6 +54,13 @@ const char* const Usage =
 	"  png FILE [--scale N] [--atlas FILE]\n"
 	"                          a top-down picture, N pixels per block (1 to 32, default 8)\n"
 	"  dump                    every block, vertex and triangle of the mesh, one a line\n"
+	"  export FILE [--atlas FILE] [--solid]\n"
+	"                          the mesh for other programs, in the format of FILE's\n"
+	"                          extension: .glb; .gltf with a .bin and FILE-atlas.png;\n"
+	"                          .obj with a .mtl and FILE-atlas.png; .ply; .stl, the bare\n"
+	"                          surface or with --solid a closed solid for printing\n"
+	"  heightmap FILE          the corner heights as a 16-bit greyscale PNG; prints the\n"
+	"                          heights of black and white in world units (10 a block)\n"
 	"options:\n"
 	"  --world K               the K-th world generated in one run (default 1)\n"
 	"  --atlas FILE            the tile atlas; by default the one installed beside the\n"
@@ -62,8 +75,19 @@ enum ECommand
 	ECMD_SUMMARY,
 	ECMD_ASCII,
 	ECMD_PNG,
-	ECMD_DUMP
+	ECMD_DUMP,
+	ECMD_EXPORT,
+	ECMD_HEIGHTMAP,
+	ECMD_COUNT
 };
+
+const char* const CommandNames[ECMD_COUNT] = {
+	"", "summary", "ascii", "png", "dump", "export", "heightmap"};
+
+bool writesFile(ECommand command)
+{
+	return command == ECMD_PNG || command == ECMD_EXPORT || command == ECMD_HEIGHTMAP;
+}
 
 struct Options
 {
@@ -76,6 +100,8 @@ struct Options
 	bool OutputGiven = false;
 	std::string Atlas;
 	bool AtlasGiven = false;
+	bool Solid = false;
+	std::unique_ptr<IWorldWriter> Writer; // export's format
 };
 
 int usageError(const std::string& reason)
@@ -111,15 +137,22 @@ bool parseNumber(const char* text, long low, long high, long& value)
 	return true;
 }
 
+bool usesAtlas(const Options& options)
+{
+	return options.Command == ECMD_PNG
+		|| (options.Command == ECMD_EXPORT && options.Writer->usesAtlas());
+}
+
 // Returns -1 when the arguments are fine, otherwise the exit code.
 int parseArguments(int argc, char** argv, Options& options)
 {
-	enum { OPT_WORLD = 256, OPT_SCALE, OPT_ATLAS, OPT_COLOR, OPT_VERSION };
+	enum { OPT_WORLD = 256, OPT_SCALE, OPT_ATLAS, OPT_COLOR, OPT_SOLID, OPT_VERSION };
 	static const option LongOptions[] = {
 		{"world", required_argument, nullptr, OPT_WORLD},
 		{"scale", required_argument, nullptr, OPT_SCALE},
 		{"atlas", required_argument, nullptr, OPT_ATLAS},
 		{"color", no_argument, nullptr, OPT_COLOR},
+		{"solid", no_argument, nullptr, OPT_SOLID},
 		{"help", no_argument, nullptr, 'h'},
 		{"version", no_argument, nullptr, OPT_VERSION},
 		{nullptr, 0, nullptr, 0}};
@@ -159,6 +192,9 @@ int parseArguments(int argc, char** argv, Options& options)
 		case OPT_COLOR:
 			options.Color = true;
 			break;
+		case OPT_SOLID:
+			options.Solid = true;
+			break;
 		case ':':
 			return usageError(given.substr(0, given.find('=')) + " needs a value");
 		default:
@@ -176,21 +212,16 @@ int parseArguments(int argc, char** argv, Options& options)
 		const std::string arg = argv[i];
 		if (options.Command == ECMD_NONE)
 		{
-			if (arg == "summary")
-				options.Command = ECMD_SUMMARY;
-			else if (arg == "ascii")
-				options.Command = ECMD_ASCII;
-			else if (arg == "png")
-				options.Command = ECMD_PNG;
-			else if (arg == "dump")
-				options.Command = ECMD_DUMP;
-			else
+			for (int k = ECMD_NONE + 1; k < ECMD_COUNT; ++k)
+				if (arg == CommandNames[k])
+					options.Command = static_cast<ECommand>(k);
+			if (options.Command == ECMD_NONE)
 				return usageError("unknown command '" + arg + "'");
 		}
-		else if (options.Command == ECMD_PNG && !options.OutputGiven)
+		else if (writesFile(options.Command) && !options.OutputGiven)
 		{
 			if (arg.empty())
-				return usageError("png needs a file name");
+				return usageError(std::string(CommandNames[options.Command]) + " needs a file name");
 			options.Output = arg;
 			options.OutputGiven = true;
 		}
@@ -200,14 +231,25 @@ int parseArguments(int argc, char** argv, Options& options)
 
 	if (options.Command == ECMD_NONE)
 		return usageError("no command given");
-	if (options.Command == ECMD_PNG && !options.OutputGiven)
-		return usageError("png needs a file name");
+	if (writesFile(options.Command) && !options.OutputGiven)
+		return usageError(std::string(CommandNames[options.Command]) + " needs a file name");
 	if (options.Color && options.Command != ECMD_ASCII)
 		return usageError("--color belongs to ascii");
 	if (options.ScaleGiven && options.Command != ECMD_PNG)
 		return usageError("--scale belongs to png");
-	if (options.AtlasGiven && options.Command != ECMD_PNG)
-		return usageError("--atlas belongs to png");
+	if (options.Command == ECMD_EXPORT)
+	{
+		options.Writer = createWorldWriter(options.Output, options.Solid);
+		if (!options.Writer)
+			return usageError(std::string("export writes ") + ExportFormats + ", not '"
+				+ options.Output + "'");
+	}
+	if (options.Solid && !(options.Command == ECMD_EXPORT && extensionOf(options.Output) == ".stl"))
+		return usageError("--solid belongs to export to .stl");
+	if (options.AtlasGiven && !usesAtlas(options))
+		return usageError(options.Command == ECMD_EXPORT
+			? "--atlas belongs to export to .glb, .gltf or .obj, which carry a texture"
+			: "--atlas belongs to png and export");
 	return -1;
 }
 
@@ -551,6 +593,41 @@ std::string writePng(video::IVideoDriver* driver, video::IImage* picture, const 
 	return same ? "" : "the written picture does not read back";
 }
 
+// Puts every file under a temporary name beside its destination and renames
+// them all into place once each is complete. Returns "" or the reason.
+std::string writeFiles(const std::vector<ExportFile>& list)
+{
+	AtomicFiles files;
+	for (const ExportFile& file : list)
+	{
+		const std::string temporary = files.create(file.Path);
+		if (temporary.empty())
+			return files.error();
+		CPosixWriteFile* out = new CPosixWriteFile(temporary.c_str());
+		for (size_t done = 0; done < file.Bytes.size() && out->good();)
+		{
+			const u32 chunk = static_cast<u32>(std::min<size_t>(file.Bytes.size() - done, 1u << 30));
+			done += static_cast<size_t>(out->write(file.Bytes.data() + done, chunk));
+		}
+		const bool closed = out->close();
+		const int reason = out->reason();
+		out->drop();
+		if (!closed)
+			return "cannot write " + file.Path + ": " + std::strerror(reason);
+	}
+	return files.commit() ? "" : files.error();
+}
+
+// The world through writer into path and its companions; 0 or 1 as the exit code.
+int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& path)
+{
+	std::vector<ExportFile> list;
+	if (!writer.writeWorld(mesh, path, list))
+		return failure("cannot write " + path + ": the world does not encode in its format");
+	const std::string reason = writeFiles(list);
+	return reason.empty() ? 0 : failure(reason);
+}
+
 int run(const Options& options)
 {
 	World world;
@@ -569,7 +646,7 @@ int run(const Options& options)
 	world.Driver = world.Device->getVideoDriver();
 
 	std::string atlasPath;
-	if (options.Command == ECMD_PNG)
+	if (usesAtlas(options))
 	{
 		atlasPath = options.AtlasGiven ? options.Atlas : defaultAtlas();
 		std::string refused;
@@ -624,7 +701,23 @@ int run(const Options& options)
 			return failure(files.error());
 		break;
 	}
+	case ECMD_EXPORT:
+	case ECMD_HEIGHTMAP:
+	{
+		const WorldMesh mesh(node, world.Atlas, options.World);
+		if (!mesh.valid())
+			return failure("the map mesh has a vertex index or position out of range");
+		CHeightmapWriter heights;
+		IWorldWriter& writer = options.Command == ECMD_EXPORT ? *options.Writer : heights;
+		if (writeWorld(writer, mesh, options.Output) != 0)
+			return 1;
+		if (options.Command == ECMD_HEIGHTMAP)
+			std::printf("lowest height: %.9g\nhighest height: %.9g\n",
+				static_cast<double>(heights.Lowest), static_cast<double>(heights.Highest));
+		break;
+	}
 	case ECMD_NONE:
+	case ECMD_COUNT:
 		break;
 	}
 

@@ -1,0 +1,251 @@
+#include "CGltfWorldWriter.h"
+
+#include "LittleEndian.h"
+#include "WorldMesh.h"
+#include "WorldWriters.h"
+
+#include <nlohmann/json.hpp>
+#include <tiny_gltf.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+
+using namespace irr;
+
+namespace
+{
+
+// glTF takes vertex colours as linear light and the base colour texture as
+// sRGB. The viewer multiplies the texel by the shade as they are stored, so
+// the shade goes in decoded: texel times shade again, once the renderer
+// encodes the product for the screen.
+f32 linearFromSrgb(u32 channel)
+{
+	const f64 s = channel / 255.0;
+	return static_cast<f32>(s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
+}
+
+// A relative URI for a file beside the model: every byte but the unreserved
+// ones percent-encoded, so spaces and the like survive.
+std::string uriOf(const std::string& fileName)
+{
+	static const char* const Hex = "0123456789ABCDEF";
+	std::string uri;
+	for (unsigned char c : fileName)
+	{
+		if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~')
+			uri += static_cast<char>(c);
+		else
+		{
+			uri += '%';
+			uri += Hex[c >> 4];
+			uri += Hex[c & 15];
+		}
+	}
+	return uri;
+}
+
+// One tightly packed view of the buffer, from its current end, padded to 4 bytes.
+int addView(tinygltf::Model& model, std::vector<unsigned char>& data, size_t start, int target)
+{
+	tinygltf::BufferView view;
+	view.buffer = 0;
+	view.byteOffset = start;
+	view.byteLength = data.size() - start;
+	view.target = target;
+	model.bufferViews.push_back(view);
+	while (data.size() % 4)
+		data.push_back(0);
+	return static_cast<int>(model.bufferViews.size()) - 1;
+}
+
+int addAccessor(tinygltf::Model& model, int view, int componentType, int type, size_t count)
+{
+	tinygltf::Accessor accessor;
+	accessor.bufferView = view;
+	accessor.componentType = componentType;
+	accessor.type = type;
+	accessor.count = count;
+	model.accessors.push_back(accessor);
+	return static_cast<int>(model.accessors.size()) - 1;
+}
+
+} // end anonymous namespace
+
+CGltfWorldWriter::CGltfWorldWriter(bool binary) : Binary(binary)
+{
+}
+
+bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
+	std::vector<ExportFile>& files)
+{
+	std::string atlas;
+	if (!world.atlasPng(atlas))
+		return false;
+
+	tinygltf::Model model;
+	model.asset.version = "2.0";
+	model.asset.generator = "selvarinth-world";
+	model.extensionsUsed.push_back("KHR_materials_unlit");
+
+	const u32 n = world.vertexCount();
+	std::vector<unsigned char> data;
+	data.reserve(n * 44 + world.triangleCount() * 6 + atlas.size() + 16);
+	tinygltf::Primitive primitive;
+	primitive.mode = TINYGLTF_MODE_TRIANGLES;
+	primitive.material = 0;
+
+	// positions, with the bounds glTF asks of them
+	size_t start = data.size();
+	std::vector<double> low(3, 0.0), high(3, 0.0);
+	for (u32 i = 0; i < n; ++i)
+	{
+		const core::vector3df p = world.position(i);
+		const f32 c[3] = {p.X, p.Y, p.Z};
+		for (int a = 0; a < 3; ++a)
+		{
+			appendLittleEndian(data, c[a]);
+			if (i == 0 || c[a] < low[a])
+				low[a] = c[a];
+			if (i == 0 || c[a] > high[a])
+				high[a] = c[a];
+		}
+	}
+	int view = addView(model, data, start, TINYGLTF_TARGET_ARRAY_BUFFER);
+	primitive.attributes["POSITION"] =
+		addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+	model.accessors.back().minValues = low;
+	model.accessors.back().maxValues = high;
+
+	start = data.size();
+	for (u32 i = 0; i < n; ++i)
+	{
+		const core::vector3df v = world.normal(i);
+		appendLittleEndian(data, v.X);
+		appendLittleEndian(data, v.Y);
+		appendLittleEndian(data, v.Z);
+	}
+	view = addView(model, data, start, TINYGLTF_TARGET_ARRAY_BUFFER);
+	primitive.attributes["NORMAL"] =
+		addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+
+	// the engine's (0, 0) is the image's top left corner, as in glTF
+	start = data.size();
+	for (u32 i = 0; i < n; ++i)
+	{
+		const core::vector2df t = world.texCoord(i);
+		appendLittleEndian(data, t.X);
+		appendLittleEndian(data, t.Y);
+	}
+	view = addView(model, data, start, TINYGLTF_TARGET_ARRAY_BUFFER);
+	primitive.attributes["TEXCOORD_0"] =
+		addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
+
+	start = data.size();
+	for (u32 i = 0; i < n; ++i)
+	{
+		const video::SColor c = world.colour(i);
+		appendLittleEndian(data, linearFromSrgb(c.getRed()));
+		appendLittleEndian(data, linearFromSrgb(c.getGreen()));
+		appendLittleEndian(data, linearFromSrgb(c.getBlue()));
+	}
+	view = addView(model, data, start, TINYGLTF_TARGET_ARRAY_BUFFER);
+	primitive.attributes["COLOR_0"] =
+		addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+
+	start = data.size();
+	for (u32 k = 0; k < world.triangleCount(); ++k)
+	{
+		u32 corners[3];
+		world.triangle(k, corners);
+		for (u32 c : corners)
+			appendLittleEndian(data, static_cast<u16>(c));
+	}
+	view = addView(model, data, start, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+	primitive.indices = addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+		TINYGLTF_TYPE_SCALAR, 3 * static_cast<size_t>(world.triangleCount()));
+
+	tinygltf::Image image;
+	image.name = "atlas";
+	if (Binary)
+	{
+		start = data.size();
+		data.insert(data.end(), atlas.begin(), atlas.end());
+		image.bufferView = addView(model, data, start, 0);
+		model.bufferViews.back().target = 0; // an image is no vertex data
+		image.mimeType = "image/png";
+	}
+	else
+		image.uri = uriOf(fileNameOf(companionOf(path, "-atlas.png")));
+	model.images.push_back(image);
+
+	tinygltf::Sampler sampler;
+	sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
+	sampler.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR; // the viewer loads it without mip-maps
+	sampler.wrapS = TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+	sampler.wrapT = TINYGLTF_TEXTURE_WRAP_CLAMP_TO_EDGE;
+	model.samplers.push_back(sampler);
+
+	tinygltf::Texture texture;
+	texture.source = 0;
+	texture.sampler = 0;
+	model.textures.push_back(texture);
+
+	// unlit, as the viewer draws it; the fallback for renderers without the
+	// extension is a dull, non-metallic surface
+	tinygltf::Material material;
+	material.name = "atlas";
+	material.pbrMetallicRoughness.baseColorTexture.index = 0;
+	material.pbrMetallicRoughness.metallicFactor = 0.0;
+	material.pbrMetallicRoughness.roughnessFactor = 1.0;
+	material.extensions["KHR_materials_unlit"] = tinygltf::Value(tinygltf::Value::Object());
+	model.materials.push_back(material);
+
+	tinygltf::Mesh mesh;
+	mesh.name = world.name();
+	mesh.primitives.push_back(primitive);
+	model.meshes.push_back(mesh);
+
+	tinygltf::Node node;
+	node.name = world.name();
+	node.mesh = 0;
+	model.nodes.push_back(node);
+
+	tinygltf::Scene scene;
+	scene.name = world.name();
+	scene.nodes.push_back(0);
+	model.scenes.push_back(scene);
+	model.defaultScene = 0;
+
+	tinygltf::Buffer buffer;
+	buffer.data.swap(data);
+	model.buffers.push_back(buffer);
+
+	tinygltf::TinyGLTF gltf;
+	gltf.SetImageWriter(nullptr, nullptr); // the image is embedded or named, never decoded
+	std::ostringstream out;
+	if (!gltf.WriteGltfSceneToStream(&model, out, !Binary, Binary))
+		return false;
+
+	if (Binary)
+	{
+		files.push_back(ExportFile{path, out.str()});
+		return true;
+	}
+
+	// TinyGLTF's stream writer embeds every buffer as base64; this one goes
+	// beside the model instead and the model names it.
+	nlohmann::json json = nlohmann::json::parse(out.str(), nullptr, false);
+	if (json.is_discarded() || !json.contains("buffers") || json["buffers"].size() != 1)
+		return false;
+	const std::string binPath = companionOf(path, ".bin");
+	json["buffers"][0]["uri"] = uriOf(fileNameOf(binPath));
+
+	const std::vector<unsigned char>& bytes = model.buffers[0].data;
+	files.push_back(ExportFile{path, json.dump(2) + "\n"});
+	files.push_back(ExportFile{binPath, std::string(bytes.begin(), bytes.end())});
+	files.push_back(ExportFile{companionOf(path, "-atlas.png"), std::move(atlas)});
+	return true;
+}

@@ -1,0 +1,78 @@
+// WorldMesh: the map node's own mesh as every export format sees it.
+
+#ifndef SELVARINTH_WORLD_MESH_H_INCLUDED
+#define SELVARINTH_WORLD_MESH_H_INCLUDED
+
+#include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+class CWorldMapSceneNode;
+
+//! The node's vertices and triangles in the frame the export formats share.
+/** The viewer shows mesh point (x, y, z) at (10x, 10z, -10y) in the engine's
+left-handed frame. Files use a right-handed frame, Y up, so the same point
+lands at (10x, 10z, 10y): one block is 10 units, as in the viewer. That turn
+of hand mirrors the mesh, so every triangle's winding is reversed and the
+land's top faces stay front faces, counter-clockwise seen from above. */
+class WorldMesh
+{
+public:
+	//! Heights at the corners of the grid, one per mesh corner, in mesh units.
+	struct CornerGrid
+	{
+		irr::u32 Columns = 0; //!< MapWidth + 1
+		irr::u32 Rows = 0;    //!< MapHeight + 1
+		std::vector<irr::f32> Heights; //!< row by row, row 0 first
+		irr::f32 Lowest = 0.f;
+		irr::f32 Highest = 0.f;
+	};
+
+	//! atlas may be null for the formats that carry no texture.
+	WorldMesh(const CWorldMapSceneNode& node, irr::video::IImage* atlas, long world);
+
+	//! False when an index points past the vertices or a vertex is off the grid's corners.
+	bool valid() const;
+
+	//! "Selvarinth world K"
+	std::string name() const;
+
+	irr::u32 vertexCount() const;
+	irr::u32 triangleCount() const;
+
+	//! Vertex i in the files' frame: mesh (x, y, z) -> (10x, 10z, 10y).
+	irr::core::vector3df position(irr::u32 i) const;
+	//! The vertex normal turned the same way.
+	irr::core::vector3df normal(irr::u32 i) const;
+	//! The engine's texture coordinates: u across, v down from the image's top row.
+	irr::core::vector2df texCoord(irr::u32 i) const;
+	//! The vertex's shade, opaque: the viewer draws the mesh without blending.
+	irr::video::SColor colour(irr::u32 i) const;
+	//! The vertices of triangle k, counter-clockwise seen from above in the files' frame.
+	void triangle(irr::u32 k, irr::u32 corners[3]) const;
+
+	//! A point of the files' frame turned to Z up, for formats read that way:
+	//! (X, Y, Z) -> (X, -Z, Y), a quarter turn about X, not a mirror.
+	static irr::core::vector3df zUp(const irr::core::vector3df& p);
+
+	//! Mesh point (x, y, z) in the files' frame.
+	static irr::core::vector3df toFileFrame(const irr::core::vector3df& meshPoint);
+
+	//! The height of every grid corner, taken from the first vertex that lies on it.
+	/** Blocks sharing a corner average its four heights in their own order, so
+	their copies may differ in the last bit; one value per corner closes those seams. */
+	CornerGrid corners() const;
+
+	//! Grid corner of vertex i: column and row of (x + 0.5, y + 0.5).
+	void cornerOf(irr::u32 i, irr::u32& column, irr::u32& row) const;
+
+	//! The atlas as an 8-bit RGB PNG, opaque as the viewer draws it; false without one.
+	bool atlasPng(std::string& bytes) const;
+
+	const CWorldMapSceneNode& Node;
+	irr::video::IImage* Atlas;
+	long World;
+};
+
+#endif
