@@ -1,0 +1,149 @@
+#!/bin/bash
+# Checks selvarinth-world export and heightmap from the outside: each format's
+# files and nothing else, opened by assimp with the mesh's counts; the
+# heightmap's size, depth and heights; bad usage and failed writes, which
+# leave nothing behind, not even one file of a set.
+# usage: test_export.sh TOOL SCRATCH_DIR ATLAS
+set -euo pipefail
+
+tool=$(realpath "$1")
+scratch=$2
+atlas=$(realpath "$3")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cd "$scratch"
+for t in assimp identify; do
+	command -v $t > /dev/null || fail "$t is missing (scripts/setup installs it)"
+done
+
+# nothing but the expected files: no temporary left over
+only_files() {
+	local have
+	have=$(ls -A | sort | tr '\n' ' ')
+	[[ $have == "$* " ]] || fail "$(pwd) holds '$have', expected '$* '"
+}
+
+# "Vertices" and "Faces" as assimp reads the file. OBJ and STL name a vertex
+# per face corner: assimp joins OBJ's equal ones by default, and STL, whose
+# corners carry their face's normal, is read raw.
+assimp_counts() {
+	local raw=()
+	[[ $1 == *.stl ]] && raw=(--raw)
+	assimp info "$1" "${raw[@]}" 2> /dev/null | awk '$1 == "Vertices:" { v = $2 } $1 == "Faces:" { f = $2 } END { print v, f }'
+}
+
+"$tool" dump > dump.txt 2> /dev/null
+vertices=$(grep -c '^vertex ' dump.txt)
+triangles=$(grep -c '^tri ' dump.txt)
+rm dump.txt
+
+echo "export: each format, its companions, opened by assimp with the mesh's counts"
+mkdir formats && cd formats
+for f in w.glb w.gltf w.obj w.ply w.stl; do
+	"$tool" export "$f" --world 1 $([[ $f == *.glb || $f == *.gltf || $f == *.obj ]] && echo --atlas "$atlas") \
+		> out.txt 2> /dev/null || fail "export $f failed"
+	[[ ! -s out.txt ]] || fail "export $f wrote to stdout"
+	rm out.txt
+	expected="$vertices $triangles"
+	[[ $f == *.stl ]] && expected="$((3 * triangles)) $triangles" # STL has no shared vertices
+	[[ $(assimp_counts "$f") == "$expected" ]] || fail "assimp reads $f as '$(assimp_counts "$f")', not '$expected'"
+done
+"$tool" export s.stl --solid 2> /dev/null || fail "export --solid failed"
+# the surface, and three faces for each of the 400 steps around the edge
+[[ $(assimp_counts s.stl) == "$((3 * (triangles + 1200))) $((triangles + 1200))" ]] || fail "assimp reads the solid as '$(assimp_counts s.stl)'"
+only_files s.stl w-atlas.png w.bin w.glb w.gltf w.mtl w.obj w.ply w.stl
+cmp -s w.stl s.stl && fail "--solid changed nothing"
+[[ $(head -c 5 w.stl) != solid ]] || fail "a binary STL begins like an ASCII one"
+"$tool" export again.glb --world 2 2> /dev/null
+cmp -s w.glb again.glb && fail "world 2 exports as world 1"
+grep -q "Selvarinth world 2" again.glb || fail "the .glb's node is not named after world 2"
+rm again.glb
+cd ..
+
+echo "heightmap: 101 x 101 16-bit grey, both heights on stdout and in the file"
+"$tool" heightmap h.png > h.txt 2> /dev/null || fail "heightmap failed"
+read -r -a ihdr < <(od -An -tu1 -j16 -N10 h.png)
+[[ "${ihdr[*]}" == "0 0 0 101 0 0 0 101 16 0" ]] || fail "heightmap header: ${ihdr[*]}"
+low=$(sed -n 's/^lowest height: //p' h.txt)
+high=$(sed -n 's/^highest height: //p' h.txt)
+[[ $(wc -l < h.txt) == 2 && -n $low && -n $high ]] || fail "heightmap printed: $(cat h.txt)"
+[[ $(awk -v l="$low" -v h="$high" 'BEGIN { print (h > l + 10) }') == 1 ]] || fail "heights $low to $high"
+# ImageMagick as an independent reader of the PNG's text
+held=$(identify -format '%[Lowest height] %[Highest height] %z %[colorspace] %wx%h' h.png)
+[[ $held == "$low $high 16 Gray 101x101" ]] || fail "ImageMagick reads the heightmap as '$held'"
+rm h.png h.txt
+
+echo "bad usage: exit 2, usage on stderr"
+bad_usages=(
+	"export"
+	"export w"
+	"export w.xyz"
+	"export w.png"
+	"export w.glb extra"
+	"export w.glb --solid"
+	"export w.ply --atlas a.png"
+	"export w.stl --atlas a.png"
+	"export w.glb --scale 2"
+	"export w.glb --color"
+	"heightmap"
+	"heightmap h.png --solid"
+	"heightmap h.png --atlas a.png"
+	"heightmap a.png b.png"
+	"png p.png --solid"
+	"summary --solid"
+)
+for args in "${bad_usages[@]}"; do
+	set +e
+	# shellcheck disable=SC2086 # split on purpose
+	"$tool" $args > out.txt 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 2 ]] || fail "'$args' gave exit $rc, not 2"
+	[[ ! -s out.txt ]] || fail "'$args' wrote to stdout"
+	grep -q "^usage: selvarinth-world" err.txt || fail "'$args' printed no usage"
+	[[ $(head -n 1 err.txt) == "selvarinth-world: "* ]] || fail "'$args' gave no reason"
+done
+"$tool" export w.xyz 2> err.txt && fail "an unknown extension was exported"
+grep -q "^selvarinth-world: export writes .glb, .gltf, .obj, .ply or .stl, not 'w.xyz'$" err.txt ||
+	fail "an unknown extension's message: $(head -n 1 err.txt)"
+rm out.txt err.txt
+only_files formats
+
+echo "failures: exit 1, one line, nothing of the set left behind"
+expect_failure() {
+	local message=$1
+	shift
+	set +e
+	"$tool" "$@" > out.txt 2> err.txt
+	local rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "'$*' gave exit $rc, not 1"
+	grep -qx "selvarinth-world: $message" err.txt || fail "'$*' said: $(grep -v '^there are' err.txt)"
+	[[ $(grep -vc '^there are' err.txt) == 1 ]] || fail "'$*' said more than one line"
+	rm out.txt err.txt
+}
+mkdir out && cd out
+expect_failure "cannot write /nonexistent/dir/w.glb: No such file or directory" export /nonexistent/dir/w.glb --atlas "$atlas"
+expect_failure "cannot write /nonexistent/dir/h.png: No such file or directory" heightmap /nonexistent/dir/h.png
+echo "not a picture" > broken.png
+expect_failure "cannot read atlas broken.png" export w.obj --atlas broken.png
+expect_failure "cannot read atlas missing.png" export w.gltf --atlas missing.png
+only_files broken.png
+# a companion that cannot be written stops the whole set
+echo "keep me" > w.gltf
+mkdir w.bin
+expect_failure "cannot write w.bin: not a regular file" export w.gltf --atlas "$atlas"
+[[ $(cat w.gltf) == "keep me" ]] || fail "a failed set replaced its first file"
+mkdir w-atlas.png
+expect_failure "cannot write w-atlas.png: not a regular file" export w.obj --atlas "$atlas"
+only_files broken.png w-atlas.png w.bin w.gltf
+rmdir w.bin w-atlas.png
+"$tool" export w.gltf --atlas "$atlas" 2> /dev/null || fail "export over an old .gltf failed"
+[[ $(cat w.gltf) != "keep me" ]] || fail "the old .gltf was not replaced"
+only_files broken.png w-atlas.png w.bin w.gltf
+cd ..
+
+echo "all export checks passed"
