@@ -322,7 +322,7 @@ ReadMesh readPly(const std::string& bytes)
 		mesh.Positions.push_back(core::vector3df(value["x"], value["y"], value["z"]));
 		mesh.Normals.push_back(core::vector3df(value["nx"], value["ny"], value["nz"]));
 		mesh.Colours.push_back({value["red"], value["green"], value["blue"]});
-		mesh.TexCoords.push_back(core::vector2df(value["s"], value["t"]));
+		mesh.TexCoords.push_back(core::vector2df(value["texture_u"], value["texture_v"]));
 	}
 	for (size_t k = 0; k < faces; ++k)
 	{

@@ -37,6 +37,7 @@ bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 	obj += "# " + world.name() + ", written by selvarinth-world: Y up, 10 units a block\n";
 	obj += "mtllib " + fileNameOf(mtlPath) + "\n";
 	obj += "o " + world.name() + "\n";
+	obj += "usemtl atlas\n"; // before the vertices, so readers make one part of it all
 	for (u32 i = 0; i < n; ++i)
 	{
 		const core::vector3df p = world.position(i);
@@ -54,7 +55,6 @@ bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 		const core::vector3df v = world.normal(i);
 		appendf(obj, "vn %.9g %.9g %.9g\n", v.X, v.Y, v.Z);
 	}
-	obj += "usemtl atlas\n";
 	for (u32 k = 0; k < world.triangleCount(); ++k)
 	{
 		u32 c[3];

@@ -17,7 +17,7 @@ bool CPlyWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 		"property float x\nproperty float y\nproperty float z\n"
 		"property float nx\nproperty float ny\nproperty float nz\n"
 		"property uchar red\nproperty uchar green\nproperty uchar blue\n"
-		"property float s\nproperty float t\n"
+		"property float texture_u\nproperty float texture_v\n"
 		"element face " + std::to_string(triangles) + "\n"
 		"property list uchar uint vertex_indices\n"
 		"end_header\n";

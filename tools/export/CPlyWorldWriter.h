@@ -6,7 +6,7 @@
 #include "IWorldWriter.h"
 
 //! Vertices with position, normal, the shade as red, green and blue bytes and
-//! texture coordinates (s, t) with t up from the image's bottom, as OBJ counts
+//! texture coordinates (texture_u, texture_v) with v up from the image's bottom, as OBJ counts
 //! it; faces as lists of three vertex indices.
 class CPlyWorldWriter : public IWorldWriter
 {
