@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -23,8 +24,16 @@ namespace
 // encodes the product for the screen.
 f32 linearFromSrgb(u32 channel)
 {
-	const f64 s = channel / 255.0;
-	return static_cast<f32>(s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
+	static const std::array<f32, 256> Table = [] {
+		std::array<f32, 256> t;
+		for (u32 c = 0; c < 256; ++c)
+		{
+			const f64 s = c / 255.0;
+			t[c] = static_cast<f32>(s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4));
+		}
+		return t;
+	}();
+	return Table[channel & 255];
 }
 
 // A relative URI for a file beside the model: every byte but the unreserved
@@ -219,8 +228,12 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	model.scenes.push_back(scene);
 	model.defaultScene = 0;
 
+	// TinyGLTF's stream writer embeds every buffer but a .glb's own. The
+	// .gltf's goes beside it instead: the model is written with an empty one,
+	// which is then given the real size and the companion's name.
 	tinygltf::Buffer buffer;
-	buffer.data.swap(data);
+	if (Binary)
+		buffer.data.swap(data);
 	model.buffers.push_back(buffer);
 
 	tinygltf::TinyGLTF gltf;
@@ -235,17 +248,15 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 		return true;
 	}
 
-	// TinyGLTF's stream writer embeds every buffer as base64; this one goes
-	// beside the model instead and the model names it.
 	nlohmann::json json = nlohmann::json::parse(out.str(), nullptr, false);
 	if (json.is_discarded() || !json.contains("buffers") || json["buffers"].size() != 1)
 		return false;
 	const std::string binPath = companionOf(path, ".bin");
+	json["buffers"][0]["byteLength"] = data.size();
 	json["buffers"][0]["uri"] = uriOf(fileNameOf(binPath));
 
-	const std::vector<unsigned char>& bytes = model.buffers[0].data;
 	files.push_back(ExportFile{path, json.dump(2) + "\n"});
-	files.push_back(ExportFile{binPath, std::string(bytes.begin(), bytes.end())});
+	files.push_back(ExportFile{binPath, std::string(data.begin(), data.end())});
 	files.push_back(ExportFile{companionOf(path, "-atlas.png"), std::move(atlas)});
 	return true;
 }

@@ -3,21 +3,40 @@
 #include "WorldMesh.h"
 #include "WorldWriters.h"
 
-#include <cstdio>
+#include <charconv>
+#include <initializer_list>
 
 using namespace irr;
 
 namespace
 {
 
-// printf of numbers into a string; %.9g gives back every float exactly.
-template <typename... Args>
-void appendf(std::string& out, const char* format, Args... args)
+// Numbers after a key, each the shortest text that reads back as the same float.
+void appendLine(std::string& out, const char* key, std::initializer_list<f32> values)
 {
-	char line[160];
-	const int n = std::snprintf(line, sizeof line, format, args...);
-	if (n > 0)
-		out.append(line, static_cast<size_t>(n) < sizeof line ? n : sizeof line - 1);
+	out += key;
+	for (f32 v : values)
+	{
+		char text[32];
+		text[0] = ' ';
+		const std::to_chars_result r = std::to_chars(text + 1, text + sizeof text, v);
+		out.append(text, r.ptr);
+	}
+	out += '\n';
+}
+
+// One face corner: vertex, texture coordinate and normal share its number, from 1.
+void appendCorner(std::string& out, u32 index)
+{
+	char text[16];
+	const std::to_chars_result r = std::to_chars(text, text + sizeof text, index + 1);
+	out += ' ';
+	for (int i = 0; i < 3; ++i)
+	{
+		if (i)
+			out += '/';
+		out.append(text, r.ptr);
+	}
 }
 
 } // end anonymous namespace
@@ -42,26 +61,26 @@ bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 	{
 		const core::vector3df p = world.position(i);
 		const video::SColor c = world.colour(i);
-		appendf(obj, "v %.9g %.9g %.9g %.9g %.9g %.9g\n", p.X, p.Y, p.Z,
-			c.getRed() / 255.0, c.getGreen() / 255.0, c.getBlue() / 255.0);
+		appendLine(obj, "v", {p.X, p.Y, p.Z, c.getRed() / 255.f, c.getGreen() / 255.f, c.getBlue() / 255.f});
 	}
 	for (u32 i = 0; i < n; ++i)
 	{
 		const core::vector2df t = world.texCoord(i);
-		appendf(obj, "vt %.9g %.9g\n", t.X, 1.f - t.Y);
+		appendLine(obj, "vt", {t.X, 1.f - t.Y});
 	}
 	for (u32 i = 0; i < n; ++i)
 	{
 		const core::vector3df v = world.normal(i);
-		appendf(obj, "vn %.9g %.9g %.9g\n", v.X, v.Y, v.Z);
+		appendLine(obj, "vn", {v.X, v.Y, v.Z});
 	}
 	for (u32 k = 0; k < world.triangleCount(); ++k)
 	{
 		u32 c[3];
 		world.triangle(k, c);
-		// OBJ counts from 1
-		appendf(obj, "f %u/%u/%u %u/%u/%u %u/%u/%u\n", c[0] + 1, c[0] + 1, c[0] + 1,
-			c[1] + 1, c[1] + 1, c[1] + 1, c[2] + 1, c[2] + 1, c[2] + 1);
+		obj += 'f';
+		for (u32 corner : c)
+			appendCorner(obj, corner);
+		obj += '\n';
 	}
 
 	// illum 0: the colour as it is, no lighting, as the viewer draws the map

@@ -40,6 +40,7 @@ bool encodeRows(const PngImage& image, png_text* text, int textCount, png_bytep*
 		return false;
 	}
 	png_set_write_fn(png, out, appendBytes, flushNothing);
+	png_set_compression_level(png, 1); // a third of the time of the default, hardly larger
 	png_set_IHDR(png, info, image.Width, image.Height, image.BitDepth,
 		image.Channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
 		PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
