@@ -57,7 +57,7 @@ done
 only_files s.stl w-atlas.png w.bin w.glb w.gltf w.mtl w.obj w.ply w.stl
 cmp -s w.stl s.stl && fail "--solid changed nothing"
 [[ $(head -c 5 w.stl) != solid ]] || fail "a binary STL begins like an ASCII one"
-"$tool" export again.glb --world 2 2> /dev/null
+"$tool" export again.glb --world 2 --atlas "$atlas" 2> /dev/null || fail "export --world 2 failed"
 cmp -s w.glb again.glb && fail "world 2 exports as world 1"
 grep -q "Selvarinth world 2" again.glb || fail "the .glb's node is not named after world 2"
 rm again.glb
