@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -448,4 +449,22 @@ TEST_F(Export, MeshWithAnIndexPastItsVerticesIsRefused)
 	EXPECT_TRUE(WorldMesh(*Node, nullptr, 1).valid());
 	Node->Indices[7] = static_cast<u16>(Node->Vertices.size());
 	EXPECT_FALSE(WorldMesh(*Node, nullptr, 1).valid());
+}
+
+TEST_F(Export, GltfTakes32BitIndicesWhenTheLastVertexIs65535)
+{
+	// 128 x 128 blocks of one type: 65536 vertices, the last one numbered 65535
+	craft(std::vector<std::string>(128, std::string(128, '2')));
+	Node->buildMesh();
+	ASSERT_EQ(Node->Vertices.size(), 65536u);
+	const FileSet files = exportTo("big.glb");
+	const nlohmann::json gltf = nlohmann::json::parse(gltfJson(files.at("big.glb")));
+	const nlohmann::json& primitive = gltf["meshes"][0]["primitives"][0];
+	EXPECT_EQ(gltf["accessors"][primitive["indices"].get<int>()]["componentType"], 5125);
+	const ReadMesh m = readGltf(files.at("big.glb"), files);
+	ASSERT_EQ(m.Error, "");
+	ASSERT_EQ(m.Indices.size(), Node->Indices.size());
+	const u32 last = Node->Indices.size() - 3;
+	EXPECT_EQ(m.Indices[last + 1], Node->Indices[last + 2]);
+	EXPECT_EQ(*std::max_element(m.Indices.begin(), m.Indices.end()), 65535u);
 }

@@ -10,7 +10,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <sstream>
 
 using namespace irr;
@@ -56,7 +55,7 @@ std::string uriOf(const std::string& fileName)
 	return uri;
 }
 
-// One tightly packed view of the buffer, from its current end, padded to 4 bytes.
+// A view of the bytes from start to the buffer's end, which is then padded to 4 bytes.
 int addView(tinygltf::Model& model, std::vector<unsigned char>& data, size_t start, int target)
 {
 	tinygltf::BufferView view;
@@ -164,16 +163,24 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	primitive.attributes["COLOR_0"] =
 		addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
 
+	// 16 bits as the node has them, unless 65535, which glTF reserves, could occur
+	const bool wide = n > 65535;
 	start = data.size();
 	for (u32 k = 0; k < world.triangleCount(); ++k)
 	{
 		u32 corners[3];
 		world.triangle(k, corners);
 		for (u32 c : corners)
-			appendLittleEndian(data, static_cast<u16>(c));
+		{
+			if (wide)
+				appendLittleEndian(data, c);
+			else
+				appendLittleEndian(data, static_cast<u16>(c));
+		}
 	}
 	view = addView(model, data, start, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
-	primitive.indices = addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+	primitive.indices = addAccessor(model, view,
+		wide ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
 		TINYGLTF_TYPE_SCALAR, 3 * static_cast<size_t>(world.triangleCount()));
 
 	tinygltf::Image image;
@@ -182,8 +189,7 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	{
 		start = data.size();
 		data.insert(data.end(), atlas.begin(), atlas.end());
-		image.bufferView = addView(model, data, start, 0);
-		model.bufferViews.back().target = 0; // an image is no vertex data
+		image.bufferView = addView(model, data, start, 0); // no target: not vertex data
 		image.mimeType = "image/png";
 	}
 	else

@@ -6,7 +6,8 @@
 
 #include "IWorldWriter.h"
 
-//! One mesh of positions, normals, TEXCOORD_0, COLOR_0 and 16-bit indices;
+//! One mesh of positions, normals, TEXCOORD_0, COLOR_0 and 16-bit indices (32
+//! when 65535, which glTF reserves, is one of them);
 //! one unlit, opaque material whose base colour is the atlas, sampled
 //! linearly and clamped to the edge; one node named after the world.
 class CGltfWorldWriter : public IWorldWriter
