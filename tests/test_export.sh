@@ -43,8 +43,9 @@ rm dump.txt
 echo "export: each format, its companions, opened by assimp with the mesh's counts"
 mkdir formats && cd formats
 for f in w.glb w.gltf w.obj w.ply w.stl; do
-	"$tool" export "$f" --world 1 $([[ $f == *.glb || $f == *.gltf || $f == *.obj ]] && echo --atlas "$atlas") \
-		> out.txt 2> /dev/null || fail "export $f failed"
+	options=()
+	[[ $f == *.glb || $f == *.gltf || $f == *.obj ]] && options=(--atlas "$atlas")
+	"$tool" export "$f" --world 1 "${options[@]}" > out.txt 2> /dev/null || fail "export $f failed"
 	[[ ! -s out.txt ]] || fail "export $f wrote to stdout"
 	rm out.txt
 	expected="$vertices $triangles"
