@@ -114,6 +114,7 @@ rm out.txt err.txt
 only_files formats
 
 echo "failures: exit 1, one line, nothing of the set left behind"
+# the message is an extended regular expression for the whole line
 expect_failure() {
 	local message=$1
 	shift
@@ -122,24 +123,25 @@ expect_failure() {
 	local rc=$?
 	set -e
 	[[ $rc == 1 ]] || fail "'$*' gave exit $rc, not 1"
-	grep -qx "selvarinth-world: $message" err.txt || fail "'$*' said: $(grep -v '^there are' err.txt)"
+	grep -qxE "selvarinth-world: $message" err.txt || fail "'$*' said: $(grep -v '^there are' err.txt)"
 	[[ $(grep -vc '^there are' err.txt) == 1 ]] || fail "'$*' said more than one line"
 	rm out.txt err.txt
 }
 mkdir out && cd out
-expect_failure "cannot write /nonexistent/dir/w.glb: No such file or directory" export /nonexistent/dir/w.glb --atlas "$atlas"
-expect_failure "cannot write /nonexistent/dir/h.png: No such file or directory" heightmap /nonexistent/dir/h.png
+expect_failure "cannot write /nonexistent/dir/w\.glb: No such file or directory" export /nonexistent/dir/w.glb --atlas "$atlas"
+expect_failure "cannot write /nonexistent/dir/h\.png: No such file or directory" heightmap /nonexistent/dir/h.png
 echo "not a picture" > broken.png
-expect_failure "cannot read atlas broken.png" export w.obj --atlas broken.png
-expect_failure "cannot read atlas missing.png" export w.gltf --atlas missing.png
+# the reason after the name, where the tool gives one, is the atlas check's own
+expect_failure "cannot read atlas broken\.png(: .+)?" export w.obj --atlas broken.png
+expect_failure "cannot read atlas missing\.png(: .+)?" export w.gltf --atlas missing.png
 only_files broken.png
 # a companion that cannot be written stops the whole set
 echo "keep me" > w.gltf
 mkdir w.bin
-expect_failure "cannot write w.bin: not a regular file" export w.gltf --atlas "$atlas"
+expect_failure "cannot write w\.bin: not a regular file" export w.gltf --atlas "$atlas"
 [[ $(cat w.gltf) == "keep me" ]] || fail "a failed set replaced its first file"
 mkdir w-atlas.png
-expect_failure "cannot write w-atlas.png: not a regular file" export w.obj --atlas "$atlas"
+expect_failure "cannot write w-atlas\.png: not a regular file" export w.obj --atlas "$atlas"
 only_files broken.png w-atlas.png w.bin w.gltf
 rmdir w.bin w-atlas.png
 "$tool" export w.gltf --atlas "$atlas" 2> /dev/null || fail "export over an old .gltf failed"
