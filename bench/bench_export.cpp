@@ -5,6 +5,7 @@
 //   build/bench/bench_export 2>&1
 // Results go to standard error; standard output takes the ice line.
 
+#include "BenchmarkMain.h"
 #include "CHeightmapWriter.h"
 #include "CWorldMapSceneNode.h"
 #include "WorldMesh.h"
@@ -107,13 +108,5 @@ BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAg
 int main(int argc, char** argv)
 {
 	world(); // the ice line goes to standard output before any result
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	benchmark::ConsoleReporter reporter;
-	reporter.SetOutputStream(&std::cerr);
-	reporter.SetErrorStream(&std::cerr);
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
-	return 0;
+	return runBenchmarks(argc, argv);
 }

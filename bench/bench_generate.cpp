@@ -5,6 +5,7 @@
 //   build/bench/bench_generate 2>&1
 // Results go to standard error; standard output takes the ice lines.
 
+#include "BenchmarkMain.h"
 #include "CWorldMapSceneNode.h"
 
 #include <benchmark/benchmark.h>
@@ -114,13 +115,5 @@ BENCHMARK(BM_DependentAdditionsFloor)->Unit(benchmark::kMillisecond)->Repetition
 
 int main(int argc, char** argv)
 {
-	benchmark::Initialize(&argc, argv);
-	if (benchmark::ReportUnrecognizedArguments(argc, argv))
-		return 1;
-	benchmark::ConsoleReporter reporter;
-	reporter.SetOutputStream(&std::cerr);
-	reporter.SetErrorStream(&std::cerr);
-	benchmark::RunSpecifiedBenchmarks(&reporter);
-	benchmark::Shutdown();
-	return 0;
+	return runBenchmarks(argc, argv);
 }

@@ -10,7 +10,7 @@ tool=$(realpath "$1")
 scratch=$2
 atlas=$(realpath "$3")
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/tool_checks.sh"
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -19,12 +19,6 @@ for t in assimp identify; do
 	command -v $t > /dev/null || fail "$t is missing (scripts/setup installs it)"
 done
 
-# nothing but the expected files: no temporary left over
-only_files() {
-	local have
-	have=$(ls -A | sort | tr '\n' ' ')
-	[[ $have == "$* " ]] || fail "$(pwd) holds '$have', expected '$* '"
-}
 
 # "Vertices" and "Faces" as assimp reads the file. OBJ and STL name a vertex
 # per face corner: assimp joins OBJ's equal ones by default, and STL, whose
@@ -96,37 +90,14 @@ bad_usages=(
 	"png p.png --solid"
 	"summary --solid"
 )
-for args in "${bad_usages[@]}"; do
-	set +e
-	# shellcheck disable=SC2086 # split on purpose
-	"$tool" $args > out.txt 2> err.txt
-	rc=$?
-	set -e
-	[[ $rc == 2 ]] || fail "'$args' gave exit $rc, not 2"
-	[[ ! -s out.txt ]] || fail "'$args' wrote to stdout"
-	grep -q "^usage: selvarinth-world" err.txt || fail "'$args' printed no usage"
-	[[ $(head -n 1 err.txt) == "selvarinth-world: "* ]] || fail "'$args' gave no reason"
-done
+expect_usage_errors "${bad_usages[@]}"
 "$tool" export w.xyz 2> err.txt && fail "an unknown extension was exported"
 grep -q "^selvarinth-world: export writes .glb, .gltf, .obj, .ply or .stl, not 'w.xyz'$" err.txt ||
 	fail "an unknown extension's message: $(head -n 1 err.txt)"
-rm out.txt err.txt
+rm err.txt
 only_files formats
 
 echo "failures: exit 1, one line, nothing of the set left behind"
-# the message is an extended regular expression for the whole line
-expect_failure() {
-	local message=$1
-	shift
-	set +e
-	"$tool" "$@" > out.txt 2> err.txt
-	local rc=$?
-	set -e
-	[[ $rc == 1 ]] || fail "'$*' gave exit $rc, not 1"
-	grep -qxE "selvarinth-world: $message" err.txt || fail "'$*' said: $(grep -v '^there are' err.txt)"
-	[[ $(grep -vc '^there are' err.txt) == 1 ]] || fail "'$*' said more than one line"
-	rm out.txt err.txt
-}
 mkdir out && cd out
 expect_failure "cannot write /nonexistent/dir/w\.glb: No such file or directory" export /nonexistent/dir/w.glb --atlas "$atlas"
 expect_failure "cannot write /nonexistent/dir/h\.png: No such file or directory" heightmap /nonexistent/dir/h.png

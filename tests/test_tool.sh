@@ -9,7 +9,7 @@ tool=$(realpath "$1")
 scratch=$2
 atlas=$(realpath "$3")
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/tool_checks.sh"
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
@@ -24,12 +24,6 @@ png_size() {
 	echo "$(( b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3] ))x$(( b[4] << 24 | b[5] << 16 | b[6] << 8 | b[7] ))"
 }
 
-# nothing but the expected files: no temporary left over
-only_files() {
-	local have
-	have=$(ls -A | sort | tr '\n' ' ')
-	[[ $have == "$* " ]] || fail "$(pwd) holds '$have', expected '$* '"
-}
 
 echo "dump: deterministic, clean stdout, consistent counts"
 "$tool" dump > dump1.txt 2> dump1.err
@@ -179,17 +173,7 @@ bad_usages=(
 	"ascii --color=yes"
 	"summary --world="
 )
-for args in "${bad_usages[@]}"; do
-	set +e
-	# shellcheck disable=SC2086 # split on purpose
-	"$tool" $args > out.txt 2> err.txt
-	rc=$?
-	set -e
-	[[ $rc == 2 ]] || fail "'$args' gave exit $rc, not 2"
-	[[ ! -s out.txt ]] || fail "'$args' wrote to stdout"
-	grep -q "^usage: selvarinth-world" err.txt || fail "'$args' printed no usage"
-	[[ $(head -n 1 err.txt) == "selvarinth-world: "* ]] || fail "'$args' gave no reason"
-done
+expect_usage_errors "${bad_usages[@]}"
 for help in --help -h "summary -h"; do
 	# shellcheck disable=SC2086 # split on purpose
 	"$tool" $help > out.txt 2> err.txt || fail "'$help' failed"
@@ -200,18 +184,6 @@ grep -qx "selvarinth-world [0-9]*\.[0-9]*\.[0-9]*" out.txt && [[ ! -s err.txt ]]
 rm out.txt err.txt
 
 echo "failures: exit 1, one line, nothing left behind"
-expect_failure() {
-	local message=$1
-	shift
-	set +e
-	"$tool" "$@" > "${stdout:-out.txt}" 2> err.txt
-	local rc=$?
-	set -e
-	[[ $rc == 1 ]] || fail "'$*' gave exit $rc, not 1"
-	grep -qx "selvarinth-world: $message" err.txt || fail "'$*' said: $(grep -v '^there are' err.txt)"
-	[[ $(grep -vc '^there are' err.txt) == 1 ]] || fail "'$*' said more than one line"
-	rm -f out.txt err.txt
-}
 for command in summary dump; do
 	stdout=/dev/full expect_failure "cannot write standard output: No space left on device" "$command"
 done

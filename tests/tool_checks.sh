@@ -1,0 +1,45 @@
+# Checks shared by the tests that drive selvarinth-world from outside.
+# Sourced after $tool is set; each runs in the current directory.
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# nothing but the expected files: no temporary left over
+only_files() {
+	local have
+	have=$(ls -A | sort | tr '\n' ' ')
+	[[ $have == "$* " ]] || fail "$(pwd) holds '$have', expected '$* '"
+}
+
+# expect_usage_errors ARGS...: each ARGS string, split on spaces, is bad
+# usage: exit 2, nothing on stdout, a reason and then the usage on stderr
+expect_usage_errors() {
+	local args rc
+	for args in "$@"; do
+		set +e
+		# shellcheck disable=SC2086 # split on purpose
+		"$tool" $args > out.txt 2> err.txt
+		rc=$?
+		set -e
+		[[ $rc == 2 ]] || fail "'$args' gave exit $rc, not 2"
+		[[ ! -s out.txt ]] || fail "'$args' wrote to stdout"
+		grep -q "^usage: selvarinth-world" err.txt || fail "'$args' printed no usage"
+		[[ $(head -n 1 err.txt) == "selvarinth-world: "* ]] || fail "'$args' gave no reason"
+	done
+	rm -f out.txt err.txt
+}
+
+# expect_failure MESSAGE ARGS...: exit 1 with the one line MESSAGE (an
+# extended regular expression for the whole line after the program's name);
+# stdout goes to $stdout when set
+expect_failure() {
+	local message=$1 rc
+	shift
+	set +e
+	"$tool" "$@" > "${stdout:-out.txt}" 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "'$*' gave exit $rc, not 1"
+	grep -qxE "selvarinth-world: $message" err.txt || fail "'$*' said: $(grep -v '^there are' err.txt)"
+	[[ $(grep -vc '^there are' err.txt) == 1 ]] || fail "'$*' said more than one line"
+	rm -f out.txt err.txt
+}
