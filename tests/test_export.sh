@@ -6,15 +6,7 @@
 # usage: test_export.sh TOOL SCRATCH_DIR ATLAS
 set -euo pipefail
 
-tool=$(realpath "$1")
-scratch=$2
-atlas=$(realpath "$3")
-
-. "$(dirname "$0")/tool_checks.sh"
-
-rm -rf "$scratch"
-mkdir -p "$scratch"
-cd "$scratch"
+. "$(dirname "$0")/tool_checks.sh" "$@"
 for t in assimp identify; do
 	command -v $t > /dev/null || fail "$t is missing (scripts/setup installs it)"
 done

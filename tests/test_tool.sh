@@ -5,16 +5,7 @@
 # usage: test_tool.sh TOOL SCRATCH_DIR ATLAS
 set -euo pipefail
 
-tool=$(realpath "$1")
-scratch=$2
-atlas=$(realpath "$3")
-
-. "$(dirname "$0")/tool_checks.sh"
-
-rm -rf "$scratch"
-mkdir -p "$scratch"
-cd "$scratch"
-[[ -r $atlas ]] || fail "no atlas at $atlas"
+. "$(dirname "$0")/tool_checks.sh" "$@"
 
 # width and height from a PNG's IHDR chunk
 png_size() {

@@ -1,7 +1,15 @@
 # Checks shared by the tests that drive selvarinth-world from outside.
-# Sourced after $tool is set; each runs in the current directory.
+# Sourced with the test's arguments, TOOL SCRATCH_DIR ATLAS: sets $tool and
+# $atlas and leaves the shell in a fresh, empty scratch folder.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+tool=$(realpath "$1")
+atlas=$(realpath "$3")
+[[ -r $atlas ]] || fail "no atlas at $atlas"
+rm -rf "$2"
+mkdir -p "$2"
+cd "$2"
 
 # nothing but the expected files: no temporary left over
 only_files() {
