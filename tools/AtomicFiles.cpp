@@ -1,4 +1,5 @@
 #include "AtomicFiles.h"
+#include "FileNames.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -72,17 +73,6 @@ std::string directoryOf(const std::string& path)
 	if (slash == 0)
 		return "/";
 	return path.substr(0, slash);
-}
-
-// ".png" of "out/world.png"; nothing for "README" or ".profile".
-std::string extensionOf(const std::string& path)
-{
-	const std::string::size_type slash = path.rfind('/');
-	const std::string::size_type start = slash == std::string::npos ? 0 : slash + 1;
-	const std::string::size_type dot = path.rfind('.');
-	if (dot == std::string::npos || dot <= start)
-		return "";
-	return path.substr(dot);
 }
 
 mode_t currentUmask()

@@ -18,9 +18,10 @@ public:
 	AtomicFiles(const AtomicFiles&) = delete;
 	AtomicFiles& operator=(const AtomicFiles&) = delete;
 	//! Reserves a temporary file beside path (same directory, a name starting with
-	//! ".selvarinth-world-" and ending in path's extension so writers that pick a
-	//! format by name still work). Returns its name for any writer to fill, or ""
-	//! on failure with error() set to a one-line reason naming path and strerror.
+	//! ".selvarinth-world-" and ending in path's extension, in lower case, so
+	//! writers that pick a format by name still work). Returns its name for any
+	//! writer to fill, or "" on failure with error() set to a one-line reason
+	//! naming path and strerror.
 	std::string create(const std::string& path);
 	//! Gives every temporary its final mode and renames it onto its destination.
 	//! False on failure, with error() set; on failure no temporary is left behind.

@@ -105,67 +105,56 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	primitive.mode = TINYGLTF_MODE_TRIANGLES;
 	primitive.material = 0;
 
+	// One float attribute of every vertex, its values appended by put(i).
+	const auto addAttribute = [&](const char* name, int type, const auto& put) {
+		const size_t start = data.size();
+		for (u32 i = 0; i < n; ++i)
+			put(i);
+		const int view = addView(model, data, start, TINYGLTF_TARGET_ARRAY_BUFFER);
+		primitive.attributes[name] =
+			addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, type, n);
+	};
+	const auto putVector = [&](const core::vector3df& v) {
+		appendLittleEndian(data, v.X);
+		appendLittleEndian(data, v.Y);
+		appendLittleEndian(data, v.Z);
+	};
+
 	// positions, with the bounds glTF asks of them
-	size_t start = data.size();
 	std::vector<double> low(3, 0.0), high(3, 0.0);
-	for (u32 i = 0; i < n; ++i)
-	{
+	addAttribute("POSITION", TINYGLTF_TYPE_VEC3, [&](u32 i) {
 		const core::vector3df p = world.position(i);
+		putVector(p);
 		const f32 c[3] = {p.X, p.Y, p.Z};
 		for (int a = 0; a < 3; ++a)
 		{
-			appendLittleEndian(data, c[a]);
 			if (i == 0 || c[a] < low[a])
 				low[a] = c[a];
 			if (i == 0 || c[a] > high[a])
 				high[a] = c[a];
 		}
-	}
-	int view = addView(model, data, start, TINYGLTF_TARGET_ARRAY_BUFFER);
-	primitive.attributes["POSITION"] =
-		addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+	});
 	model.accessors.back().minValues = low;
 	model.accessors.back().maxValues = high;
 
-	start = data.size();
-	for (u32 i = 0; i < n; ++i)
-	{
-		const core::vector3df v = world.normal(i);
-		appendLittleEndian(data, v.X);
-		appendLittleEndian(data, v.Y);
-		appendLittleEndian(data, v.Z);
-	}
-	view = addView(model, data, start, TINYGLTF_TARGET_ARRAY_BUFFER);
-	primitive.attributes["NORMAL"] =
-		addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+	addAttribute("NORMAL", TINYGLTF_TYPE_VEC3, [&](u32 i) { putVector(world.normal(i)); });
 
 	// the engine's (0, 0) is the image's top left corner, as in glTF
-	start = data.size();
-	for (u32 i = 0; i < n; ++i)
-	{
+	addAttribute("TEXCOORD_0", TINYGLTF_TYPE_VEC2, [&](u32 i) {
 		const core::vector2df t = world.texCoord(i);
 		appendLittleEndian(data, t.X);
 		appendLittleEndian(data, t.Y);
-	}
-	view = addView(model, data, start, TINYGLTF_TARGET_ARRAY_BUFFER);
-	primitive.attributes["TEXCOORD_0"] =
-		addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC2, n);
+	});
 
-	start = data.size();
-	for (u32 i = 0; i < n; ++i)
-	{
+	addAttribute("COLOR_0", TINYGLTF_TYPE_VEC3, [&](u32 i) {
 		const video::SColor c = world.colour(i);
-		appendLittleEndian(data, linearFromSrgb(c.getRed()));
-		appendLittleEndian(data, linearFromSrgb(c.getGreen()));
-		appendLittleEndian(data, linearFromSrgb(c.getBlue()));
-	}
-	view = addView(model, data, start, TINYGLTF_TARGET_ARRAY_BUFFER);
-	primitive.attributes["COLOR_0"] =
-		addAccessor(model, view, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, n);
+		putVector(core::vector3df(linearFromSrgb(c.getRed()), linearFromSrgb(c.getGreen()),
+			linearFromSrgb(c.getBlue())));
+	});
 
 	// 16 bits as the node has them, unless 65535, which glTF reserves, could occur
 	const bool wide = n > 65535;
-	start = data.size();
+	size_t start = data.size();
 	for (u32 k = 0; k < world.triangleCount(); ++k)
 	{
 		u32 corners[3];
@@ -178,7 +167,7 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 				appendLittleEndian(data, static_cast<u16>(c));
 		}
 	}
-	view = addView(model, data, start, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
+	const int view = addView(model, data, start, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER);
 	primitive.indices = addAccessor(model, view,
 		wide ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
 		TINYGLTF_TYPE_SCALAR, 3 * static_cast<size_t>(world.triangleCount()));
