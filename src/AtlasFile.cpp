@@ -1,4 +1,5 @@
 #include "AtlasFile.h"
+#include "Printable.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,6 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
+
+using namespace irr;
 
 namespace
 {
@@ -14,6 +18,8 @@ namespace
 // length, type, width, height, five one-byte fields, and its CRC.
 const unsigned char Signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 const size_t HeaderSize = 8 + 4 + 4 + 13 + 4;
+
+const char* const EngineRefusal = "the engine cannot load it";
 
 unsigned long bigEndian32(const unsigned char* p)
 {
@@ -45,62 +51,173 @@ bool refuse(std::string& reason, const std::string& why)
 	return false;
 }
 
+// Why the first n bytes of a file are no atlas header; empty when they are one.
+std::string headerRefusal(const unsigned char* header, size_t n)
+{
+	if (n == 0)
+		return "an empty file";
+	if (std::memcmp(header, Signature, n < sizeof Signature ? n : sizeof Signature) != 0)
+		return "not a PNG file";
+	if (n < HeaderSize)
+		return "truncated PNG header";
+	if (bigEndian32(header + 8) != 13 || std::memcmp(header + 12, "IHDR", 4) != 0)
+		return "no PNG header chunk where it belongs";
+
+	const unsigned long width = bigEndian32(header + 16), height = bigEndian32(header + 20);
+	const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+	if (width == 0 || height == 0)
+		return size + ", an empty picture";
+	if (width > MaxAtlasSide || height > MaxAtlasSide)
+		return size + ", more than " + std::to_string(MaxAtlasSide) + " on a side";
+	return "";
+}
+
+// The atlas at path opened once and checked through its descriptor: a
+// regular file of a size an atlas can have, whose header is sound. On
+// success the descriptor is left open at the end of the header, which is in
+// header, and st describes the file; on refusal it is closed.
+class CheckedAtlas
+{
+public:
+	CheckedAtlas(const char* path, std::string& reason)
+	{
+		// stat first, so that no device or FIFO named is ever opened; then the
+		// descriptor itself decides, in case the name changed in between
+		struct stat named;
+		if (::stat(path, &named) != 0)
+		{
+			refuse(reason, std::strerror(errno));
+			return;
+		}
+		if (!S_ISREG(named.st_mode))
+		{
+			refuse(reason, "not a regular file");
+			return;
+		}
+		Fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+		if (Fd < 0)
+		{
+			refuse(reason, std::strerror(errno));
+			return;
+		}
+		if (::fstat(Fd, &Stat) != 0)
+			fail(reason, std::strerror(errno));
+		else if (!S_ISREG(Stat.st_mode))
+			fail(reason, "not a regular file");
+		else if (static_cast<unsigned long long>(Stat.st_size) > MaxAtlasFileBytes)
+			fail(reason, std::to_string(Stat.st_size) + " bytes, more than any atlas of at most "
+				+ std::to_string(MaxAtlasSide) + " x " + std::to_string(MaxAtlasSide)
+				+ " pixels needs");
+		else
+		{
+			const ssize_t got = readFully(Fd, Header, sizeof Header);
+			if (got < 0)
+				fail(reason, std::strerror(errno));
+			else
+			{
+				HeaderBytes = static_cast<size_t>(got);
+				const std::string why = headerRefusal(Header, HeaderBytes);
+				if (!why.empty())
+					fail(reason, why);
+				else
+					reason.clear();
+			}
+		}
+	}
+
+	~CheckedAtlas()
+	{
+		if (Fd >= 0)
+			::close(Fd);
+	}
+
+	CheckedAtlas(const CheckedAtlas&) = delete;
+	CheckedAtlas& operator=(const CheckedAtlas&) = delete;
+
+	bool ok() const { return Fd >= 0; }
+
+	int Fd = -1;
+	struct stat Stat;
+	unsigned char Header[HeaderSize];
+	size_t HeaderBytes = 0;
+
+private:
+	void fail(std::string& reason, const std::string& why)
+	{
+		refuse(reason, why);
+		::close(Fd);
+		Fd = -1;
+	}
+};
+
 } // end anonymous namespace
 
 bool checkAtlasFile(const char* path, std::string& reason)
 {
-	// stat first, so that no device or FIFO is ever opened; the descriptor is
-	// checked again in case the name changed in between
-	struct stat st;
-	if (::stat(path, &st) != 0)
-		return refuse(reason, std::strerror(errno));
-	if (!S_ISREG(st.st_mode))
-		return refuse(reason, "not a regular file");
-	const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-	if (fd < 0)
-		return refuse(reason, std::strerror(errno));
-	unsigned char header[HeaderSize];
-	ssize_t got = -1;
-	int error = 0;
-	if (::fstat(fd, &st) != 0)
-		error = errno;
-	else if (S_ISREG(st.st_mode))
-	{
-		got = readFully(fd, header, sizeof header);
-		if (got < 0)
-			error = errno;
-	}
-	::close(fd);
-	if (error)
-		return refuse(reason, std::strerror(error));
-	if (got < 0)
-		return refuse(reason, "not a regular file");
-
-	const size_t n = static_cast<size_t>(got);
-	if (n == 0)
-		return refuse(reason, "an empty file");
-	if (std::memcmp(header, Signature, n < sizeof Signature ? n : sizeof Signature) != 0)
-		return refuse(reason, "not a PNG file");
-	if (n < HeaderSize)
-		return refuse(reason, "truncated PNG header");
-	if (bigEndian32(header + 8) != 13 || std::memcmp(header + 12, "IHDR", 4) != 0)
-		return refuse(reason, "no PNG header chunk where it belongs");
-
-	const unsigned long width = bigEndian32(header + 16), height = bigEndian32(header + 20);
-	if (width == 0 || height == 0)
-		return refuse(reason, std::to_string(width) + " x " + std::to_string(height)
-			+ " pixels, an empty picture");
-	if (width > MaxAtlasSide || height > MaxAtlasSide)
-		return refuse(reason, std::to_string(width) + " x " + std::to_string(height)
-			+ " pixels, more than " + std::to_string(MaxAtlasSide) + " on a side");
-	reason.clear();
-	return true;
+	return CheckedAtlas(path, reason).ok();
 }
 
-std::string atlasRefusal(const char* path)
+io::IReadFile* readAtlasFile(io::IFileSystem* fileSystem, const char* path, std::string& reason)
 {
-	std::string reason;
-	if (checkAtlasFile(path, reason))
-		reason = "the engine cannot load it";
-	return std::string(path) + ": " + reason;
+	CheckedAtlas atlas(path, reason);
+	if (!atlas.ok())
+		return 0;
+
+	// the size the descriptor had when checked; bytes added after it are not
+	// the checked file's, and a file cut short gives what it still holds
+	const size_t size = static_cast<size_t>(atlas.Stat.st_size) > atlas.HeaderBytes
+		? static_cast<size_t>(atlas.Stat.st_size) : atlas.HeaderBytes;
+	std::unique_ptr<c8[]> bytes(new c8[size]);
+	std::memcpy(bytes.get(), atlas.Header, atlas.HeaderBytes);
+	const ssize_t rest = readFully(atlas.Fd,
+		reinterpret_cast<unsigned char*>(bytes.get()) + atlas.HeaderBytes, size - atlas.HeaderBytes);
+	if (rest < 0)
+	{
+		refuse(reason, std::strerror(errno));
+		return 0;
+	}
+
+	// the engine names a file it opens by its absolute path; so does this one,
+	// and the memory file frees the bytes when the last user drops it
+	io::IReadFile* file = fileSystem->createMemoryReadFile(bytes.get(),
+		static_cast<s32>(atlas.HeaderBytes + static_cast<size_t>(rest)),
+		fileSystem->getAbsolutePath(path), true);
+	bytes.release();
+	return file;
+}
+
+video::ITexture* loadAtlasTexture(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
+	const char* path, std::string& reason)
+{
+	io::IReadFile* file = readAtlasFile(fileSystem, path, reason);
+	if (!file)
+		return 0;
+	video::ITexture* texture = driver->getTexture(file);
+	file->drop();
+	if (!texture)
+		reason = EngineRefusal;
+	return texture;
+}
+
+video::IImage* loadAtlasImage(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
+	const char* path, std::string& reason)
+{
+	io::IReadFile* file = readAtlasFile(fileSystem, path, reason);
+	if (!file)
+		return 0;
+	video::IImage* image = driver->createImageFromFile(file);
+	file->drop();
+	if (image && (image->getDimension().Width == 0 || image->getDimension().Height == 0))
+	{
+		image->drop();
+		image = 0;
+	}
+	if (!image)
+		reason = EngineRefusal;
+	return image;
+}
+
+std::string atlasRefusal(const char* path, const std::string& reason)
+{
+	return printable(path) + ": " + reason;
 }

@@ -106,19 +106,36 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr)
 	SmoothRadius(4), ShoreRadius(1), SkyCamera(0), Camera(0), SkyBox(0),
 	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false)
 {
+	// The base made the root hold this node. Should the rest fail (out of
+	// memory), the node leaves the root before C++ frees it, so the scene
+	// never keeps a pointer to freed memory; the cameras and the skybox made
+	// so far are the scene's own and stay sound.
+	try
+	{
+		build();
+	}
+	catch (...)
+	{
+		remove();
+		throw;
+	}
+}
+
+void CWorldMapSceneNode::build()
+{
 	video::IVideoDriver* driver = SceneManager->getVideoDriver();
 
 	Material.Lighting = false;
 
 	// The engine's loader trusts the size a PNG claims and blocks on a pipe:
-	// a file refused here leaves the map untextured, as a missing one does.
-	std::string refused;
-	if (checkAtlasFile(AtlasFileName, refused))
+	// it decodes only bytes checked first, and a file refused leaves the map
+	// untextured, as a missing one does.
 	{
 		// the atlas has no use for mip-maps; later textures are created as before
 		const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
 		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
-		Material.setTexture(0, driver->getTexture(AtlasFileName));
+		Material.setTexture(0, loadAtlasTexture(driver, SceneManager->getFileSystem(),
+			AtlasFileName, AtlasRefusal));
 		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
 	}
 

@@ -7,6 +7,7 @@
 #include <irrlicht.h>
 
 #include <cmath>
+#include <string>
 
 namespace irr
 {
@@ -147,6 +148,13 @@ public:
 	irr::video::SMaterial Material;
 
 	bool Generated;
+
+	//! Why Material has no atlas texture, for a message; empty when it has one.
+	std::string AtlasRefusal;
+
+private:
+	//! The constructor's steps after the base attached the node to the root.
+	void build();
 };
 
 #endif

@@ -1,5 +1,6 @@
 // The rules of the viewer's frame loop that are worth testing alone: where
-// the sky is captured from, and what the window caption says.
+// the sky is captured from, what the window caption says, and the view's
+// aspect ratio.
 
 #ifndef SELVARINTH_FRAME_RULES_H_INCLUDED
 #define SELVARINTH_FRAME_RULES_H_INCLUDED
@@ -51,6 +52,17 @@ inline irr::core::vector3df skyCapturePoint(CWorldMapSceneNode& map, const irr::
 {
 	const MapBlock& below = map.getMapBlock(cameraPos.X / 10.f, cameraPos.Z / 10.f);
 	return irr::core::vector3df(cameraPos.X, captureHeight(below.height), cameraPos.Z);
+}
+
+//! The user camera's aspect ratio for a screen of the given size: its width
+//! over its height, as the engine's camera starts with, so that a window the
+//! window manager resized shows the view unstretched. A screen without area
+//! (a window shrunk to nothing) keeps current.
+inline irr::f32 viewAspectRatio(const irr::core::dimension2d<irr::u32>& screen, irr::f32 current)
+{
+	if (screen.Width == 0 || screen.Height == 0)
+		return current;
+	return static_cast<irr::f32>(screen.Width) / static_cast<irr::f32>(screen.Height);
 }
 
 //! The window caption: "Selvarinth map [" + driver name + "] FPS:" + fps in decimal.

@@ -2,8 +2,10 @@
 
 #include <irrlicht.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "AtlasFile.h"
 #include "CEscapeReceiver.h"
@@ -11,13 +13,18 @@
 #include "FrameRules.h"
 #include "RendererCheck.h"
 #include "WindowFailure.h"
+#include "XWindowHints.h"
 
 using namespace irr;
 
 int main()
+try
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
+#ifdef SIGPIPE
+	std::signal(SIGPIPE, SIG_IGN); // a closed stdout loses the ice line, not the window
+#endif
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
 	device = createDeviceEx(viewerDeviceParameters());
 	if (!device)
@@ -25,6 +32,8 @@ int main()
 		std::fputs(windowFailureMessage(std::getenv("DISPLAY")).c_str(), stderr);
 		return 1; // no display, no OpenGL: nothing to show
 	}
+	nameWindowForDesktop(device->getVideoDriver()->getExposedVideoData());
+	exitWhenDisplayIsLost(std::getenv("DISPLAY"));
 	static CEscapeReceiver escape(device); // static: the device may call it to the very end
 	device->setEventReceiver(&escape);      // Esc closes; every other event reaches the camera
 	warnAboutRenderer(); // before the first frame, where a crash would start
@@ -37,7 +46,8 @@ int main()
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
 	if (!map->Material.getTexture(0)) // on stderr: stdout carries the ice line alone
-		std::fprintf(stderr, "selvarinth: %s; the map is drawn untextured\n", atlasRefusal(AtlasFileName).c_str());
+		std::fprintf(stderr, "selvarinth: %s; the map is drawn untextured\n",
+			atlasRefusal(AtlasFileName, map->AtlasRefusal).c_str());
 
 	// Frame loop
 	//--------------------------------------------------------------------------
@@ -50,6 +60,9 @@ int main()
 		}
 
 		driver->beginScene(true, true, video::SColor(0, 0, 0, 255));
+
+		// the view keeps the window's shape when the window manager resizes it
+		map->Camera->setAspectRatio(viewAspectRatio(driver->getScreenSize(), map->Camera->getAspectRatio()));
 
 		// Update: the sky is captured above the block under the camera
 		map->renderToSkybox(skyCapturePoint(*map, map->Camera->getPosition()));
@@ -70,4 +83,11 @@ int main()
 	// End: the device, the scene and the textures live until the process ends
 	//--------------------------------------------------------------------------
 	return 0;
+}
+catch (const std::bad_alloc&)
+{
+	// leave as the normal end does, the scene left standing: a node that
+	// failed to build has already left it
+	std::fputs(OutOfMemoryMessage, stderr);
+	return 1;
 }

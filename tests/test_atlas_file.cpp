@@ -1,17 +1,22 @@
 // The atlas file check, over files crafted to break the engine's PNG loader or
 // to hang whoever opens them: each is refused, with a reason, before a byte
-// of it reaches the engine; sound atlases up to the bound pass.
+// of it reaches the engine; sound atlases up to the bound pass. Then the
+// loads, which hand the engine the very bytes checked.
 
 #include "AtlasFile.h"
+#include "AtlasSwap.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,18 +26,14 @@ namespace
 
 namespace fs = std::filesystem;
 
-std::string bigEndian(unsigned long v)
-{
-	return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
-		static_cast<char>(v)};
-}
+using testing_support::bigEndian32;
 
 // Signature and IHDR chunk of an 8-bit RGB picture; the CRC is left zero, which
 // only the engine's decoder would look at.
 std::string pngHeader(unsigned long width, unsigned long height)
 {
-	return std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + "IHDR" + bigEndian(width)
-		+ bigEndian(height) + std::string("\x08\x02\0\0\0", 5) + std::string(4, '\0');
+	return std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian32(13) + "IHDR" + bigEndian32(width)
+		+ bigEndian32(height) + std::string("\x08\x02\0\0\0", 5) + std::string(4, '\0');
 }
 
 class AtlasFileCheck : public testing::Test
@@ -88,7 +89,7 @@ TEST_F(AtlasFileCheck, CraftedFilesAreRefusedWithTheirReasonAndSoundOnesAccepted
 		  "not a PNG file" },
 		{ "another chunk first", atlas.substr(0, 12) + "IDAT" + atlas.substr(16),
 		  "no PNG header chunk where it belongs" },
-		{ "an IHDR of the wrong length", atlas.substr(0, 8) + bigEndian(14) + atlas.substr(12),
+		{ "an IHDR of the wrong length", atlas.substr(0, 8) + bigEndian32(14) + atlas.substr(12),
 		  "no PNG header chunk where it belongs" },
 	};
 	for (const Crafted& c : cases)
@@ -132,12 +133,171 @@ TEST_F(AtlasFileCheck, WhatIsNoRegularFileIsRefusedWithoutBlocking)
 	alarm(0);
 }
 
-TEST_F(AtlasFileCheck, TheRefusalNamesTheFileAndOwnsUpWhenOnlyTheEngineRefuses)
+TEST_F(AtlasFileCheck, AFileLargerThanAnyAtlasNeedsIsRefusedByItsSizeUnread)
 {
-	const std::string broken = write("broken.png", "not a picture at all, but long enough to hold a header\n");
-	EXPECT_EQ(atlasRefusal(broken.c_str()), broken + ": not a PNG file");
-	const std::string sound = write("sound.png", pngHeader(512, 256));
-	EXPECT_EQ(atlasRefusal(sound.c_str()), sound + ": the engine cannot load it");
+	// sparse: a sound header, then nothing but a hole up to the size
+	struct Case { const char* Name; unsigned long long Size; std::string Reason; };
+	const Case cases[] = {
+		{ "as large as an atlas may be", MaxAtlasFileBytes, "" },
+		{ "one byte more", MaxAtlasFileBytes + 1, std::to_string(MaxAtlasFileBytes + 1)
+		  + " bytes, more than any atlas of at most 8192 x 8192 pixels needs" },
+		{ "4 GiB", 4ull << 30, "4294967296 bytes, more than any atlas of at most 8192 x 8192 pixels needs" },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		const std::string path = write("background.png", pngHeader(512, 256));
+		ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.Size)), 0);
+		std::string reason = "left over";
+		EXPECT_EQ(checkAtlasFile(path.c_str(), reason), c.Reason.empty());
+		EXPECT_EQ(reason, c.Reason);
+	}
+	// the bound holds the largest picture the header check lets through
+	EXPECT_GE(MaxAtlasFileBytes, 8192ull * (1 + 8192ull * 8));
+	EXPECT_LT(MaxAtlasFileBytes, 1ull << 31); // what the engine's memory file can hold
+}
+
+TEST_F(AtlasFileCheck, TheRefusalNamesTheFilePrintably)
+{
+	EXPECT_EQ(atlasRefusal("dir/background.png", "not a PNG file"), "dir/background.png: not a PNG file");
+	EXPECT_EQ(atlasRefusal("x\x1b]0;OWNED\a\nsecond.png", "No such file or directory"),
+		"x\\x1b]0;OWNED\\x07\\x0asecond.png: No such file or directory");
+}
+
+// The loads through the engine, on its null driver.
+class AtlasLoad : public AtlasFileCheck
+{
+protected:
+	void SetUp() override
+	{
+		AtlasFileCheck::SetUp();
+		Device = irr::createDevice(irr::video::EDT_NULL);
+		ASSERT_NE(Device, nullptr);
+		Device->getLogger()->setLogLevel(irr::ELL_NONE);
+		Driver = Device->getVideoDriver();
+		Files = Device->getFileSystem();
+		std::ifstream in(SELVARINTH_MEDIA_DIR "/background.png", std::ios::binary);
+		Atlas.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+		ASSERT_FALSE(Atlas.empty());
+	}
+	void TearDown() override
+	{
+		if (Device)
+			Device->drop();
+		AtlasFileCheck::TearDown();
+	}
+
+	irr::IrrlichtDevice* Device = nullptr;
+	irr::video::IVideoDriver* Driver = nullptr;
+	irr::io::IFileSystem* Files = nullptr;
+	std::string Atlas;
+};
+
+TEST_F(AtlasLoad, TheMemoryFileHoldsTheFilesBytesUnderItsAbsoluteName)
+{
+	const std::string path = write("background.png", Atlas);
+	std::string reason = "left over";
+	irr::io::IReadFile* file = readAtlasFile(Files, path.c_str(), reason);
+	ASSERT_NE(file, nullptr) << reason;
+	EXPECT_EQ(reason, "");
+	EXPECT_EQ(std::string(file->getFileName().c_str()), fs::canonical(path).string());
+	ASSERT_EQ(file->getSize(), static_cast<long>(Atlas.size()));
+	std::string bytes(Atlas.size(), '\0');
+	EXPECT_EQ(file->read(&bytes[0], static_cast<irr::u32>(bytes.size())), static_cast<irr::s32>(Atlas.size()));
+	EXPECT_TRUE(bytes == Atlas);
+	file->drop();
+
+	reason.clear();
+	EXPECT_EQ(readAtlasFile(Files, (Dir / "missing.png").c_str(), reason), nullptr);
+	EXPECT_EQ(reason, "No such file or directory");
+}
+
+TEST_F(AtlasLoad, EachRefusalGivesItsOneReasonAndASoundAtlasLoads)
+{
+	const std::string atlas = pngHeader(512, 256);
+	// sound headers whose bodies the engine cannot decode
+	std::string badCrc = Atlas;
+	badCrc[29] = static_cast<char>(badCrc[29] ^ 1); // the IHDR's CRC
+	struct Case { const char* Name; std::string Bytes; const char* Reason; };
+	const Case cases[] = {
+		{ "the committed atlas", Atlas, "" },
+		{ "a header and nothing more", atlas, "the engine cannot load it" },
+		{ "the header's CRC wrong", badCrc, "the engine cannot load it" },
+		{ "the committed atlas cut short", Atlas.substr(0, Atlas.size() / 2), "the engine cannot load it" },
+		{ "a header claiming 65536 x 65536", testing_support::claimingPng(65536, 65536, 100),
+		  "65536 x 65536 pixels, more than 8192 on a side" },
+		{ "not a PNG", "not a picture at all, but long enough to hold a header\n", "not a PNG file" },
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		const std::string path = write("background.png", c.Bytes);
+		for (const bool asTexture : { false, true })
+		{
+			SCOPED_TRACE(asTexture ? "a texture" : "an image");
+			std::string reason = "left over";
+			// the null driver's textures have no size: the image shows the picture
+			irr::core::dimension2du size(512, 256);
+			if (asTexture)
+			{
+				Driver->removeAllTextures(); // the driver would hand out the one it has
+				irr::video::ITexture* texture = loadAtlasTexture(Driver, Files, path.c_str(), reason);
+				if (!texture)
+					size = irr::core::dimension2du(0, 0);
+				else
+					EXPECT_EQ(texture, Driver->findTexture(fs::canonical(path).c_str()));
+			}
+			else
+			{
+				irr::video::IImage* image = loadAtlasImage(Driver, Files, path.c_str(), reason);
+				size = image ? image->getDimension() : irr::core::dimension2du(0, 0);
+				if (image)
+					image->drop();
+			}
+			EXPECT_EQ(reason, c.Reason);
+			EXPECT_EQ(size, *c.Reason ? irr::core::dimension2du(0, 0) : irr::core::dimension2du(512, 256));
+		}
+	}
+}
+
+// The engine decodes the bytes checked, not whatever lies under the name when
+// it looks: with a helper process swapping a sound atlas and one whose header
+// claims 65536 x 65536 into the name, every load is the atlas or the refusal.
+TEST_F(AtlasLoad, ASwapUnderTheNameNeverReachesTheEngine)
+{
+	const std::string good = write("good.png", Atlas);
+	const std::string bad = write("bad.png", testing_support::claimingPng(65536, 65536, 100));
+	const std::string target = write("background.png", Atlas);
+	const pid_t swapper = fork();
+	ASSERT_GE(swapper, 0);
+	if (swapper == 0)
+	{
+		testing_support::swapFiles(good, bad, target, 60);
+		_exit(0);
+	}
+	int loaded = 0, refused = 0;
+	for (int i = 0; i < 300; ++i)
+	{
+		std::string reason;
+		irr::video::IImage* image = loadAtlasImage(Driver, Files, target.c_str(), reason);
+		if (image)
+		{
+			EXPECT_EQ(image->getDimension(), irr::core::dimension2du(512, 256));
+			image->drop();
+			++loaded;
+		}
+		else
+		{
+			EXPECT_EQ(reason, "65536 x 65536 pixels, more than 8192 on a side");
+			++refused;
+		}
+	}
+	EXPECT_EQ(waitpid(swapper, nullptr, WNOHANG), 0) << "the swapper stopped early";
+	kill(swapper, SIGKILL);
+	waitpid(swapper, nullptr, 0);
+	// both files were met, or there was no race
+	EXPECT_GT(loaded, 0);
+	EXPECT_GT(refused, 0);
 }
 
 TEST_F(AtlasFileCheck, TheCommittedAtlasPasses)

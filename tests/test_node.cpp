@@ -4,16 +4,20 @@
 
 #include "CWorldMapSceneNode.h"
 #include "CRTTSkyBoxSceneNode.h"
+#include "AtlasSwap.h"
 #include "ForwardingDriver.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -38,7 +42,7 @@ class SkyDriver : public ForwardingDriver
 public:
 	using ForwardingDriver::ForwardingDriver;
 
-	struct Load { std::string Name; bool MipMaps; };
+	struct Load { std::string Name; bool MipMaps; bool ByName; };
 	struct Switch { video::ITexture* Texture; bool ClearBack, ClearZ; u32 Colour; };
 
 	std::vector<Load> Loads;
@@ -48,15 +52,33 @@ public:
 	//! Hand out plain textures as render targets, so that each has its own pointer.
 	bool StandInTargets = false;
 
+	//! Where the driver runs out of memory, as the engine does: by std::bad_alloc.
+	enum Step { NoFailure, AtlasLoad, TargetCreation, SkyCapture };
+	Step OutOfMemoryIn = NoFailure;
+
+	void failIf(Step step) const
+	{
+		if (OutOfMemoryIn == step)
+			throw std::bad_alloc();
+	}
+
 	video::ITexture* getTexture(const io::path& name) override
 	{
-		Loads.push_back({ name.c_str(), getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS) });
+		Loads.push_back({ name.c_str(), getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS), true });
 		return ForwardingDriver::getTexture(name);
+	}
+
+	video::ITexture* getTexture(io::IReadFile* file) override
+	{
+		Loads.push_back({ file->getFileName().c_str(), getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS), false });
+		failIf(AtlasLoad);
+		return ForwardingDriver::getTexture(file);
 	}
 
 	video::ITexture* addRenderTargetTexture(const core::dimension2d<u32>& size, const io::path& name, const video::ECOLOR_FORMAT f) override
 	{
 		TargetSizes.push_back(size);
+		failIf(TargetCreation);
 		if (StandInTargets)
 			return N->addTexture(size, io::path("stand-in ") + io::path(static_cast<u32>(TargetSizes.size())));
 		return ForwardingDriver::addRenderTargetTexture(size, name, f);
@@ -65,6 +87,7 @@ public:
 	bool setRenderTarget(video::ITexture* t, bool back, bool z, video::SColor c) override
 	{
 		Switches.push_back({ t, back, z, c.color });
+		failIf(SkyCapture);
 		return ForwardingDriver::setRenderTarget(t, back, z, c);
 	}
 };
@@ -310,8 +333,11 @@ TEST_F(MapNodeScene, AtlasIsLoadedWithoutMipMapsAndTheFlagPutBack)
 
 		build();
 
+		// the engine decodes the bytes checked, which it is handed under the
+		// name it would have given the file itself
 		ASSERT_EQ(Recorder->Loads.size(), 1u);
-		EXPECT_EQ(Recorder->Loads[0].Name, "background.png");
+		EXPECT_EQ(Recorder->Loads[0].Name, std::filesystem::canonical(dir.Path / "background.png").string());
+		EXPECT_FALSE(Recorder->Loads[0].ByName) << "the engine opened the atlas by its name";
 		EXPECT_FALSE(Recorder->Loads[0].MipMaps);
 		EXPECT_EQ(Driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS), before);
 	}
@@ -328,6 +354,8 @@ TEST_F(MapNodeScene, AtlasComesFromTheWorkingDirectoryAndTheMapIsDrawnWithoutIt)
 	enum Atlas { Missing, NotAPicture, Huge, Pipe, Directory, Present };
 	const char* const names[] = { "atlas missing", "atlas not a PNG", "atlas 60000 x 60000",
 		"atlas a FIFO", "atlas a directory", "atlas present" };
+	const char* const reasons[] = { "No such file or directory", "not a PNG file",
+		"60000 x 60000 pixels, more than 8192 on a side", "not a regular file", "not a regular file", "" };
 	alarm(60); // a constructor that waits on the FIFO ends the test here, not never
 	for (const Atlas atlasFile : { Missing, NotAPicture, Huge, Pipe, Directory, Present })
 	{
@@ -357,11 +385,13 @@ TEST_F(MapNodeScene, AtlasComesFromTheWorkingDirectoryAndTheMapIsDrawnWithoutIt)
 			ASSERT_EQ(Recorder->Loads.size(), 1u);
 			ASSERT_NE(atlas, nullptr);
 			EXPECT_EQ(atlas, Driver->findTexture(file.c_str()));
+			EXPECT_EQ(Node->AtlasRefusal, "");
 		}
 		else
 		{
 			EXPECT_TRUE(Recorder->Loads.empty()) << "the engine was handed a file refused before";
 			EXPECT_EQ(atlas, nullptr);
+			EXPECT_EQ(Node->AtlasRefusal, reasons[atlasFile]);
 		}
 
 		EXPECT_TRUE(Node->Generated);
@@ -370,6 +400,81 @@ TEST_F(MapNodeScene, AtlasComesFromTheWorkingDirectoryAndTheMapIsDrawnWithoutIt)
 		EXPECT_EQ(drawFrame(), static_cast<u32>(Node->MapWidth * Node->MapHeight * 2));
 	}
 	alarm(0);
+}
+
+// Out of memory part way through, the node leaves the root before C++ frees
+// it: the scene draws and goes without touching freed memory (which the
+// sanitizer build would report), and what the node made so far stays sound.
+TEST_F(MapNodeScene, OutOfMemoryInTheConstructorLeavesNoFreedNodeInTheScene)
+{
+	ScratchDirectory dir;
+	std::filesystem::copy_file(SELVARINTH_MEDIA_DIR "/background.png", dir.Path / "background.png");
+	struct Case { const char* Name; SkyDriver::Step Step; size_t ChildrenLeft; };
+	const Case cases[] = {
+		{ "loading the atlas", SkyDriver::AtlasLoad, 0 },
+		{ "making the sky textures", SkyDriver::TargetCreation, 0 },
+		{ "capturing the sky", SkyDriver::SkyCapture, 3 }, // the skybox and both cameras
+	};
+	for (const Case& c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		Smgr->clear();
+		Recorder->OutOfMemoryIn = c.Step;
+		EXPECT_THROW(new SpyMapNode(Smgr), std::bad_alloc);
+		Recorder->OutOfMemoryIn = SkyDriver::NoFailure;
+
+		const core::list<scene::ISceneNode*>& children = Smgr->getRootSceneNode()->getChildren();
+		EXPECT_EQ(children.size(), c.ChildrenLeft);
+		for (scene::ISceneNode* child : children)
+			EXPECT_TRUE(dynamic_cast<scene::CRTTSkyBoxSceneNode*>(child)
+				|| dynamic_cast<scene::ICameraSceneNode*>(child)) << "a map node is still in the scene";
+		lookAtTheMap();
+		drawFrame();
+	}
+	Smgr->clear();
+}
+
+// The sky's textures and the atlas: a helper process swaps a sound atlas and
+// one whose header claims 65536 x 65536 into the name while the viewer's
+// node loads it; each node has the atlas or none, with the header's refusal.
+TEST_F(MapNodeScene, AnAtlasSwappedUnderItsNameNeverReachesTheEngine)
+{
+	ScratchDirectory dir;
+	const std::filesystem::path good = dir.Path / "good.png", bad = dir.Path / "bad.png";
+	std::filesystem::copy_file(SELVARINTH_MEDIA_DIR "/background.png", good);
+	std::ofstream(bad, std::ios::binary) << testing_support::claimingPng(65536, 65536, 100);
+	std::filesystem::copy_file(good, dir.Path / "background.png");
+	const pid_t swapper = fork();
+	ASSERT_GE(swapper, 0);
+	if (swapper == 0)
+	{
+		testing_support::swapFiles(good, bad, (dir.Path / "background.png").string(), 120);
+		_exit(0);
+	}
+	int textured = 0, untextured = 0;
+	for (int i = 0; i < 300; ++i)
+	{
+		if (Node)
+		{
+			Smgr->clear();
+			Node->drop();
+			Node = 0;
+		}
+		Driver->removeAllTextures(); // or the driver hands out the one it loaded before
+		build();
+		if (Node->Material.getTexture(0))
+			++textured;
+		else
+		{
+			EXPECT_EQ(Node->AtlasRefusal, "65536 x 65536 pixels, more than 8192 on a side");
+			++untextured;
+		}
+	}
+	EXPECT_EQ(waitpid(swapper, nullptr, WNOHANG), 0) << "the swapper stopped early";
+	kill(swapper, SIGKILL);
+	waitpid(swapper, nullptr, 0);
+	EXPECT_GT(textured, 0); // both files were met, or there was no race
+	EXPECT_GT(untextured, 0);
 }
 
 TEST_F(MapNodeScene, SkyBoxIsHeldByTheRootAlone)

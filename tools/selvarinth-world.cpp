@@ -651,11 +651,10 @@ int run(const Options& options)
 	{
 		atlasPath = options.AtlasGiven ? options.Atlas : defaultAtlas();
 		std::string refused;
-		if (checkAtlasFile(atlasPath.c_str(), refused))
-			world.Atlas = world.Driver->createImageFromFile(atlasPath.c_str());
-		if (!world.Atlas || world.Atlas->getDimension().Width == 0
-			|| world.Atlas->getDimension().Height == 0)
-			return failure("cannot read atlas " + atlasRefusal(atlasPath.c_str()));
+		world.Atlas = loadAtlasImage(world.Driver, world.Device->getFileSystem(),
+			atlasPath.c_str(), refused);
+		if (!world.Atlas)
+			return failure("cannot read atlas " + atlasRefusal(atlasPath.c_str(), refused));
 	}
 
 	{
