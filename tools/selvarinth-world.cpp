@@ -578,16 +578,23 @@ std::string writePng(video::IVideoDriver* driver, video::IImage* picture, const 
 		return "the engine has no PNG writer";
 
 	CPosixWriteFile* out = new CPosixWriteFile(file.c_str());
+	errno = 0;
 	const bool written = out->good() && writer->writeImage(out, picture);
+	const bool encoderMemory = !written && errno == ENOMEM; // libpng's malloc says only this
 	const bool closed = out->close();
 	const int reason = out->reason();
 	out->drop();
 	if (!closed)
 		return std::strerror(reason);
+	if (encoderMemory)
+		throw std::bad_alloc(); // out of memory, as everywhere else
 	if (!written)
 		return "the PNG writer failed";
 
+	errno = 0;
 	video::IImage* check = driver->createImageFromFile(file.c_str());
+	if (!check && errno == ENOMEM)
+		throw std::bad_alloc();
 	const bool same = check && check->getDimension() == picture->getDimension();
 	if (check)
 		check->drop();

@@ -234,6 +234,7 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	tinygltf::TinyGLTF gltf;
 	gltf.SetImageWriter(nullptr, nullptr); // the image is embedded or named, never decoded
 	std::ostringstream out;
+	out.exceptions(std::ios::badbit); // a buffer that cannot grow throws std::bad_alloc, not a cut file
 	if (!gltf.WriteGltfSceneToStream(&model, out, !Binary, Binary))
 		return false;
 
