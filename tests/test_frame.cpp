@@ -1,5 +1,6 @@
-// The frame loop's rules: the sky capture point under the camera and the caption;
-// and what the viewer says when it gets no window.
+// The frame loop's rules: the sky capture point under the camera, the caption
+// and the view's aspect ratio; and what the viewer says when it gets no
+// window or loses its display.
 
 #include "FrameRules.h"
 #include "WindowFailure.h"
@@ -101,7 +102,52 @@ TEST(WindowFailureMessage, OneLineNamingNoDisplayOrTheDisplayAndOpenGL)
 		{ "", "selvarinth: cannot open the window: no display (DISPLAY is not set)\n" },
 		{ ":99", "selvarinth: cannot open the window on display :99: it cannot be reached, or it offers no OpenGL\n" },
 		{ "host:0.0", "selvarinth: cannot open the window on display host:0.0: it cannot be reached, or it offers no OpenGL\n" },
+		// outside text: shown, never obeyed, and the message stays one line
+		{ ":1\x1b]0;OWNED\a\n:2", "selvarinth: cannot open the window on display :1\\x1b]0;OWNED\\x07\\x0a:2: it cannot be reached, or it offers no OpenGL\n" },
 	};
 	for (const auto& c : cases)
 		EXPECT_EQ(windowFailureMessage(c.display), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
+}
+
+TEST(DisplayLostMessage, OneLineNamingTheDisplayPrintably)
+{
+	const struct { const char* display; std::string expected; } cases[] = {
+		{ ":99", "selvarinth: lost the connection to display :99; the window is gone\n" },
+		{ nullptr, "selvarinth: lost the connection to display ; the window is gone\n" },
+		{ ":1\n\x1b[2J", "selvarinth: lost the connection to display :1\\x0a\\x1b[2J; the window is gone\n" },
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(displayLostMessage(c.display), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
+}
+
+TEST(ViewAspectRatio, TheScreensWidthOverItsHeightAndNoChangeWithoutArea)
+{
+	const struct { irr::u32 width, height; float current, expected; } cases[] = {
+		{ 1024, 768, 1.f, 1024.f / 768.f }, // the window as it opens
+		{ 1260, 420, 4.f / 3.f, 3.f },      // widened by the window manager
+		{ 400, 800, 4.f / 3.f, 0.5f },      // taller than wide
+		{ 1, 1, 2.f, 1.f },
+		{ 0, 768, 1.25f, 1.25f },           // shrunk to nothing: the last ratio stays
+		{ 1024, 0, 1.25f, 1.25f },
+		{ 0, 0, 1.25f, 1.25f },
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(viewAspectRatio(irr::core::dimension2d<irr::u32>(c.width, c.height), c.current), c.expected)
+			<< c.width << " x " << c.height;
+}
+
+// The engine's first-person camera starts with the screen's ratio: at the
+// window's own size the rule leaves it exactly as it was, so the picture too.
+TEST(ViewAspectRatio, LeavesTheCameraOfAnUnresizedWindowAsTheEngineMadeIt)
+{
+	irr::SIrrlichtCreationParameters params;
+	params.DriverType = irr::video::EDT_NULL;
+	params.WindowSize = viewerDeviceParameters().WindowSize;
+	params.LoggingLevel = irr::ELL_NONE;
+	irr::IrrlichtDevice* device = irr::createDeviceEx(params);
+	ASSERT_NE(device, nullptr);
+	irr::scene::ICameraSceneNode* camera = device->getSceneManager()->addCameraSceneNodeFPS();
+	const float engines = camera->getAspectRatio();
+	EXPECT_EQ(viewAspectRatio(device->getVideoDriver()->getScreenSize(), 0.f), engines);
+	device->drop();
 }

@@ -4,7 +4,10 @@
 # under its captured sky, keeps the caption current, prints only the ice count
 # and exits 0 when its window is closed or Esc is pressed, with or without the
 # atlas beside it; without one, or with a FIFO in its place, it says once on
-# stderr why the map is untextured.
+# stderr why the map is untextured. Its window carries the desktop entry's
+# class and its process id, and a resized window shows the view unstretched;
+# a closed standard output does not end it, and a display that goes away ends
+# it with exit code 1 and one line.
 #   test_viewer.sh VIEWER WORK_DIR ATLAS    (inside scripts/with-display)
 set -euo pipefail
 
@@ -40,6 +43,7 @@ echo "no window: exit code 1 at once, one line on stderr naming the cause"
 no_window_cases=(
 	"unset|selvarinth: cannot open the window: no display (DISPLAY is not set)"
 	":4095|selvarinth: cannot open the window on display :4095: it cannot be reached, or it offers no OpenGL"
+	$':4095\e]0;OWNED\a\n:0|selvarinth: cannot open the window on display :4095\\x1b]0;OWNED\\x07\\x0a:0: it cannot be reached, or it offers no OpenGL'
 )
 for c in "${no_window_cases[@]}"; do
 	display=${c%%|*} expected=${c#*|}
@@ -67,6 +71,35 @@ only_ice_count "$work/textured" # already there while it runs: not held in a buf
 import -window "$window" "$work/textured.png"
 shows_map_and_sky "$work/textured.png"
 textured "$work/textured.png" yes
+
+echo "desktop: WM_CLASS as the desktop entry names it, and the viewer's process id"
+command -v xprop >/dev/null || { echo "SKIP: xprop is missing (run scripts/setup)"; exit 77; }
+wm_class=$(xprop -id "$window" WM_CLASS)
+echo "  $wm_class"
+[[ $wm_class == 'WM_CLASS(STRING) = "selvarinth", "Selvarinth"' ]] || fail "WM_CLASS is '$wm_class'"
+entry_class=$(sed -n 's/^StartupWMClass=//p' "$here/../packaging/selvarinth.desktop")
+[[ $wm_class == *"\"$entry_class\"" ]] || fail "the desktop entry's StartupWMClass '$entry_class' is not the window's class"
+pid_property=$(xprop -id "$window" _NET_WM_PID)
+[[ $pid_property == "_NET_WM_PID(CARDINAL) = $viewer_pid" ]] || fail "'$pid_property', expected the viewer's pid $viewer_pid"
+
+echo "resized: the view follows the window's new shape, not stretched"
+# the vertical field of view stays, so the middle of a 3:1 window is the 4:3
+# view scaled down whole; a stretched view is the 4:3 one squeezed into it
+xdotool windowsize --sync "$window" 1260 420
+sleep 1.5 # a few frames at the new size
+import -window "$window" "$work/resized.png"
+size=$(identify -format '%wx%h' "$work/resized.png")
+[[ $size == 1260x420 ]] || fail "the window is $size after resizing, not 1260x420"
+convert "$work/textured.png" -resize '560x420!' "$work/view-4x3.png"
+convert "$work/resized.png" -crop 560x420+350+0 +repage "$work/resized-middle.png"
+convert "$work/resized.png" -resize '560x420!' "$work/resized-squeezed.png"
+rmse() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'; }
+middle=$(rmse "$work/view-4x3.png" "$work/resized-middle.png")
+squeezed=$(rmse "$work/view-4x3.png" "$work/resized-squeezed.png")
+echo "  against the 4:3 view: middle $middle, whole squeezed $squeezed"
+at_least 0.08 "$middle" || fail "the resized window's middle is not the 4:3 view ($middle)"
+at_least "$squeezed" "$(awk -v m="$middle" 'BEGIN { print 2 * m }')" ||
+	fail "the resized window shows the 4:3 view stretched ($squeezed against $middle)"
 
 echo "idle: minimised it costs next to no CPU, restored it draws again"
 xdotool windowminimize --sync "$window"
@@ -110,5 +143,47 @@ start "$work/pipe"
 close
 only_ice_count "$work/pipe"
 says_untextured "$work/pipe" "background.png: not a regular file"
+
+echo "a closed standard output: the ice line is lost, the map still shown, exit code 0"
+mkdir "$work/closed"
+cp "$atlas" "$work/closed/background.png"
+# true ends at once, long before the viewer writes its line
+(cd "$work/closed" && set -o pipefail && "$viewer" 2>stderr.txt | true) &
+viewer_pid=$!
+window=$("$here/../scripts/wait-window" "$viewer_pid" '^Selvarinth map \[' "$work/closed/stderr.txt") ||
+	fail "the viewer ended with its standard output closed"
+sleep 1
+kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended after writing to a closed standard output"
+close
+[[ ! -s $work/closed/stderr.txt ]] || fail "stderr is not empty: $(cat "$work/closed/stderr.txt")"
+
+echo "the display goes away: exit code 1 and one line"
+# a display of its own, without a window manager, to end under the viewer
+command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is missing (run scripts/setup)"; exit 77; }
+mkdir "$work/lost"
+cp "$atlas" "$work/lost/background.png"
+mkfifo "$work/lost/displayfd"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/lost/displayfd" >/dev/null 2>&1 &
+xvfb=$!
+trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; true' EXIT
+read -r -t 30 number <"$work/lost/displayfd" || fail "the second Xvfb did not start"
+(cd "$work/lost" && exec env DISPLAY=":$number" "$viewer" >stdout.txt 2>stderr.txt) &
+viewer_pid=$!
+# unfocused it draws no frame, but the ice line comes once its window is there
+for _ in $(seq 300); do
+	[[ -s $work/lost/stdout.txt ]] && break
+	kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended on the second display: $(cat "$work/lost/stderr.txt")"
+	sleep 0.1
+done
+only_ice_count "$work/lost"
+sleep 0.5
+kill "$xvfb"
+status=0
+timeout 30 tail --pid="$viewer_pid" -f /dev/null || fail "the viewer still runs 30 s after its display went"
+wait "$viewer_pid" || status=$?
+viewer_pid=""
+[[ $status -eq 1 ]] || fail "exit code $status after the display went, expected 1"
+printf 'selvarinth: lost the connection to display :%s; the window is gone\n' "$number" |
+	cmp -s - "$work/lost/stderr.txt" || fail "after the display went stderr is: $(cat "$work/lost/stderr.txt")"
 
 echo "PASS"
