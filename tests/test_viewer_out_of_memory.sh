@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The viewer out of memory: under address-space limits just below the least
+# it opens its window with, it either runs as usual or ends with exit code 1
+# and one line of its own ("out of memory" when its own code ran out), never
+# by std::terminate. Mesa's software renderer may crash there too, inside its
+# own code, which the viewer cannot reach: such ends are counted, not failed.
+#   test_viewer_out_of_memory.sh VIEWER WORK_DIR ATLAS    (inside scripts/with-display)
+set -euo pipefail
+
+viewer=$(realpath "$1")
+work=$2
+atlas=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+
+# shellcheck source=window_session.sh
+source "$here/window_session.sh"
+command -v prlimit >/dev/null || { echo "SKIP: no prlimit"; exit 77; }
+rm -rf "$work"
+mkdir -p "$work"
+cp "$atlas" "$work/background.png"
+
+# run_under MIB: starts the viewer under MIB MiB of address space and sets
+# outcome to "window" (shown, then closed with exit code 0) or its exit code
+run_under() {
+	(cd "$work" && exec prlimit --as=$(($1 << 20)) "$viewer" >stdout.txt 2>stderr.txt) &
+	viewer_pid=$!
+	if window=$("$here/../scripts/wait-window" "$viewer_pid" '^Selvarinth map \[' 2>/dev/null); then
+		close
+		outcome=window
+	else
+		outcome=0
+		wait "$viewer_pid" || outcome=$?
+		viewer_pid=""
+	fi
+	if grep -q "terminate called\|std::bad_alloc" "$work/stderr.txt"; then
+		fail "under $1 MiB the viewer ended by std::terminate: $(cat "$work/stderr.txt")"
+	fi
+}
+
+# the least limit the window opens with, by bisection
+low=64 high=1024
+run_under "$high"
+[[ $outcome == window ]] || fail "no window under $high MiB either"
+while [[ $((high - low)) -gt 1 ]]; do
+	mid=$(((low + high) / 2))
+	run_under "$mid"
+	if [[ $outcome == window ]]; then high=$mid; else low=$mid; fi
+done
+echo "the window opens under $high MiB"
+
+ours=0 crashes=0
+for mib in $(seq $((high - 1)) -1 $((high - 24))); do
+	run_under "$mib"
+	case $outcome in
+	window) ;;
+	1)
+		[[ $(grep -c '^selvarinth: ' "$work/stderr.txt") -eq 1 &&
+			$(tail -n 1 "$work/stderr.txt") == "selvarinth: "* ]] ||
+			fail "under $mib MiB, exit code 1 with: $(cat "$work/stderr.txt")"
+		if [[ $(tail -n 1 "$work/stderr.txt") == "selvarinth: out of memory" ]]; then ours=$((ours + 1)); fi ;;
+	*)
+		[[ $outcome -gt 128 ]] || fail "under $mib MiB, exit code $outcome: $(cat "$work/stderr.txt")"
+		crashes=$((crashes + 1)) ;;
+	esac
+	echo "  $mib MiB: $outcome $(tail -n 1 "$work/stderr.txt")"
+done
+echo "out of memory in the viewer's own code: $ours; ended by a signal inside the driver: $crashes"
+echo "PASS"
