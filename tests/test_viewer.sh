@@ -165,7 +165,7 @@ cp "$atlas" "$work/lost/background.png"
 mkfifo "$work/lost/displayfd"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/lost/displayfd" >/dev/null 2>&1 &
 xvfb=$!
-trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; true' EXIT
+trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
 read -r -t 30 number <"$work/lost/displayfd" || fail "the second Xvfb did not start"
 (cd "$work/lost" && exec env DISPLAY=":$number" "$viewer" >stdout.txt 2>stderr.txt) &
 viewer_pid=$!
