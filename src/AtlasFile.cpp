@@ -186,35 +186,54 @@ io::IReadFile* readAtlasFile(io::IFileSystem* fileSystem, const char* path, std:
 	return file;
 }
 
-video::ITexture* loadAtlasTexture(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
-	const char* path, std::string& reason)
+namespace
+{
+
+// Drops an engine object when the scope ends, thrown out of or not.
+struct Dropper
+{
+	IReferenceCounted* Object;
+	~Dropper() { Object->drop(); }
+};
+
+// What decode makes of the atlas at path read into memory; null with the
+// check's reason, or with the engine's refusal when decode gives nothing.
+template <typename Decode>
+auto decodeAtlas(io::IFileSystem* fileSystem, const char* path, std::string& reason, Decode decode)
+	-> decltype(decode(static_cast<io::IReadFile*>(0)))
 {
 	io::IReadFile* file = readAtlasFile(fileSystem, path, reason);
 	if (!file)
 		return 0;
-	video::ITexture* texture = driver->getTexture(file);
-	file->drop();
-	if (!texture)
+	const Dropper dropFile = { file };
+	const auto decoded = decode(file);
+	if (!decoded)
 		reason = EngineRefusal;
-	return texture;
+	return decoded;
+}
+
+} // end anonymous namespace
+
+video::ITexture* loadAtlasTexture(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
+	const char* path, std::string& reason)
+{
+	return decodeAtlas(fileSystem, path, reason,
+		[driver](io::IReadFile* file) { return driver->getTexture(file); });
 }
 
 video::IImage* loadAtlasImage(video::IVideoDriver* driver, io::IFileSystem* fileSystem,
 	const char* path, std::string& reason)
 {
-	io::IReadFile* file = readAtlasFile(fileSystem, path, reason);
-	if (!file)
-		return 0;
-	video::IImage* image = driver->createImageFromFile(file);
-	file->drop();
-	if (image && (image->getDimension().Width == 0 || image->getDimension().Height == 0))
+	return decodeAtlas(fileSystem, path, reason, [driver](io::IReadFile* file)
 	{
-		image->drop();
-		image = 0;
-	}
-	if (!image)
-		reason = EngineRefusal;
-	return image;
+		video::IImage* image = driver->createImageFromFile(file);
+		if (image && (image->getDimension().Width == 0 || image->getDimension().Height == 0))
+		{
+			image->drop(); // no picture to draw with
+			image = 0;
+		}
+		return image;
+	});
 }
 
 std::string atlasRefusal(const char* path, const std::string& reason)
