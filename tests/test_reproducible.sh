@@ -73,7 +73,7 @@ if command -v dpkg-buildflags >/dev/null; then
 	cmake -S "$copy" -B "$copy/build-hardened" -DBUILD_TESTING=OFF "$@" \
 		"-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
 		"-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >"$work/hardened.log" 2>&1 &&
-		cmake --build "$copy/build-hardened" -j 8 --target selvarinth-world >>"$work/hardened.log" 2>&1 ||
+		cmake --build "$copy/build-hardened" -j 6 --target selvarinth-world >>"$work/hardened.log" 2>&1 ||
 		fail "the hardened build failed: $(tail -n 20 "$work/hardened.log")"
 	for world in 1 2; do
 		"$build/selvarinth-world" dump --world "$world" >"$work/dump.txt" 2>/dev/null
