@@ -28,6 +28,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 using namespace irr;
 
@@ -117,6 +118,33 @@ int failure(const std::string& message)
 	return 1;
 }
 
+// 0 once everything printed has reached standard output, else 1 with the reason.
+int flushStdout()
+{
+	errno = 0; // the last failed write, if the flush meets one, says why
+	if (std::fflush(stdout) != 0 || std::ferror(stdout))
+		return failure(std::string("cannot write standard output: ")
+			+ (errno ? std::strerror(errno) : "a write failed"));
+	return 0;
+}
+
+// The long options that the name in given ("--s" or "--s=1") begins, when
+// there are several: "--scale or --solid"; "" otherwise.
+std::string ambiguousOptions(const option* table, const std::string& given)
+{
+	const std::string name = given.substr(2, given.find('=') - 2);
+	std::vector<std::string> candidates;
+	for (const option* o = table; o->name; ++o)
+		if (std::string(o->name).compare(0, name.size(), name) == 0)
+			candidates.push_back(std::string("--") + o->name);
+	if (candidates.size() < 2)
+		return "";
+	std::string list = candidates[0];
+	for (size_t i = 1; i < candidates.size(); ++i)
+		list += (i + 1 == candidates.size() ? " or " : ", ") + candidates[i];
+	return list;
+}
+
 // Decimal digits only: no sign, no spaces, no overflow.
 bool parseNumber(const char* text, long low, long high, long& value)
 {
@@ -203,6 +231,9 @@ int parseArguments(int argc, char** argv, Options& options)
 				return usageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
 			if (optopt) // a known flag given a value
 				return usageError(given.substr(0, given.find('=')) + " takes no value");
+			if (!ambiguousOptions(LongOptions, given).empty())
+				return usageError("ambiguous option '" + given.substr(0, given.find('='))
+					+ "': it may be " + ambiguousOptions(LongOptions, given));
 			return usageError("unknown option '" + given + "'");
 		}
 	}
@@ -722,11 +753,7 @@ int run(const Options& options)
 		break;
 	}
 
-	errno = 0; // the last failed write, if the flush meets one, says why
-	if (std::fflush(stdout) != 0 || std::ferror(stdout))
-		return failure(std::string("cannot write standard output: ")
-			+ (errno ? std::strerror(errno) : "a write failed"));
-	return 0;
+	return flushStdout();
 }
 
 } // end anonymous namespace
@@ -740,10 +767,7 @@ int main(int argc, char** argv)
 	Options options;
 	const int parsed = parseArguments(argc, argv, options);
 	if (parsed >= 0)
-	{
-		std::fflush(stdout);
-		return parsed;
-	}
+		return parsed == 0 ? flushStdout() : parsed; // --help and --version fail like any output
 
 	removeTemporariesOnSignal();
 	try
