@@ -112,6 +112,45 @@ rmdir w.bin w-atlas.png
 only_files broken.png w-atlas.png w.bin w.gltf
 cd ..
 
+echo "names: refused where they cannot stand in an OBJ's text, before anything is written"
+mkdir names && cd names
+# name | the reason after "'NAME.mtl' cannot be named in an OBJ file: "
+refused=(
+	$'inj\nv 1e30 0 0\nx.obj|it holds a control character, such as a newline, or a byte that is not UTF-8'
+	$'tab\there.obj|it holds a control character, such as a newline, or a byte that is not UTF-8'
+	$'title\e]0;OWNED\a.obj|it holds a control character, such as a newline, or a byte that is not UTF-8'
+	$'latin\xe9.obj|it holds a control character, such as a newline, or a byte that is not UTF-8'
+	" leading.obj|readers drop the space it begins with"
+	"-dash.obj|map_Kd reads a name that begins with '-' as an option"
+	"hash#tag.obj|readers take '#' for the start of a comment"
+	"back\\slash.obj|readers take '\\' for a folder separator or a line's continuation"
+)
+for row in "${refused[@]}"; do
+	name=${row%%|*}
+	shown=$(printf '%q' "$name")
+	set +e
+	"$tool" export --atlas "$atlas" -- "$name" > out.txt 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 2 && ! -s out.txt ]] || fail "export $shown gave exit $rc"
+	LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' < err.txt) && fail "export $shown wrote a control character to the terminal"
+	reason=$(head -n 1 err.txt)
+	[[ $reason == "selvarinth-world: '"*".mtl' cannot be named in an OBJ file: ${row#*|}" ]] ||
+		fail "export $shown said: $reason"
+	rm out.txt err.txt
+	[[ -z $(ls -A) ]] || fail "export $shown left $(ls -A)"
+done
+# names with spaces, and folders with any name, stay as they are
+mkdir $'folder\nwith a newline'
+for name in "with space.obj" "trailing .obj" "two  spaces.obj" "café.obj" $'folder\nwith a newline/w.obj'; do
+	shown=$(printf '%q' "$name")
+	"$tool" export "$name" --atlas "$atlas" 2> /dev/null || fail "export $shown failed"
+	[[ $(assimp_counts "$name") == "$vertices $triangles" ]] || fail "assimp reads $shown as '$(assimp_counts "$name")'"
+	texture=$(assimp info "$name" 2> /dev/null | grep -A1 '^Texture Refs' | tail -n 1)
+	[[ $texture == "    '$(basename "${name%.obj}")-atlas.png'" ]] || fail "assimp finds $shown's texture as '$texture'"
+done
+cd .. && rm -r names
+
 echo "sets: members that are one file are refused"
 mkdir same && cd same
 echo "old" > a.gltf

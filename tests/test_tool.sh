@@ -207,6 +207,31 @@ for row in "${ambiguous[@]}"; do
 done
 rm err.txt
 
+echo "outside text in messages: escaped, one line, nothing for the terminal to obey"
+# expect_escaped RC SHOWN ARGS...: exit RC, and the message, one line, holds
+# SHOWN: the outside text among ARGS with its controls escaped
+expect_escaped() {
+	local code=$1 shown=$2 rc message
+	shift 2
+	set +e
+	"$tool" "$@" > /dev/null 2> err.txt
+	rc=$?
+	set -e
+	message=$(grep -av '^there are' err.txt | head -n 1)
+	[[ $rc == "$code" ]] || fail "'$shown' gave exit $rc, not $code"
+	[[ $message == "selvarinth-world: "*"$shown"* ]] || fail "'$shown' is not in the message: $message"
+	LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' < err.txt) && fail "'$shown' reached the terminal unescaped"
+	rm err.txt
+}
+expect_escaped 1 'atlas x\x1b]0;OWNED\x07\x1b[2J\x0asecond.png' png x.png --atlas $'x\e]0;OWNED\a\e[2J\nsecond.png'
+expect_escaped 1 '/nonexistent/\x1b[2J\x0a/x.png' png $'/nonexistent/\e[2J\n/x.png' --atlas "$atlas"
+expect_escaped 1 '/nonexistent/bad\xff\xc2\x85.glb' export $'/nonexistent/bad\xff\xc2\x85.glb' --atlas "$atlas"
+expect_escaped 2 "'1\\x1b[2J'" summary --world $'1\e[2J'
+expect_escaped 2 "'\\x1b]0;T\\x07'" $'\e]0;T\a'
+expect_escaped 2 "'--w\\x1b[2J'" summary $'--w\e[2J'
+expect_escaped 2 "'w\\x0a\\x0d\\x7f.xyz'" export $'w\n\r\x7f.xyz'
+expect_escaped 2 "'x\\x09y'" dump $'x\ty'
+
 echo "failures: exit 1, one line, nothing left behind"
 for command in summary dump; do
 	stdout=/dev/full expect_failure "cannot write standard output: No space left on device" "$command"

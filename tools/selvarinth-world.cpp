@@ -8,6 +8,7 @@
 #include "CPosixWriteFile.h"
 #include "CWorldMapSceneNode.h"
 #include "CHeightmapWriter.h"
+#include "Printable.h"
 #include "WorldMesh.h"
 #include "WorldWriters.h"
 
@@ -106,15 +107,17 @@ struct Options
 	std::unique_ptr<IWorldWriter> Writer; // export's format
 };
 
+// Every message names outside text (file names, option values, commands):
+// printed through printable, each stays one line and drives no terminal.
 int usageError(const std::string& reason)
 {
-	std::fprintf(stderr, "%s: %s\n%s", Program, reason.c_str(), Usage);
+	std::fprintf(stderr, "%s: %s\n%s", Program, printable(reason).c_str(), Usage);
 	return 2;
 }
 
 int failure(const std::string& message)
 {
-	std::fprintf(stderr, "%s: %s\n", Program, message.c_str());
+	std::fprintf(stderr, "%s: %s\n", Program, printable(message).c_str());
 	return 1;
 }
 
@@ -275,6 +278,9 @@ int parseArguments(int argc, char** argv, Options& options)
 		if (!options.Writer)
 			return usageError(std::string("export writes ") + ExportFormats + ", not '"
 				+ options.Output + "'");
+		const std::string refusal = options.Writer->nameRefusal(options.Output);
+		if (!refusal.empty())
+			return usageError(refusal);
 	}
 	if (options.Solid && !(options.Command == ECMD_EXPORT && extensionOf(options.Output) == ".stl"))
 		return usageError("--solid belongs to export to .stl");
