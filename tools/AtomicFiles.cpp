@@ -102,7 +102,7 @@ class FolderLocks
 public:
 	// A writer holds a lock only for a few renames; one held this long is
 	// someone else's, kept on purpose.
-	static const int PatienceSeconds = 10;
+	static constexpr int PatienceSeconds = 10;
 
 	~FolderLocks()
 	{
