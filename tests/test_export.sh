@@ -212,9 +212,9 @@ if strace -qq -o /dev/null true 2> /dev/null; then
 		slow="fsync unlink unlinkat"
 		traced export set.gltf --atlas "$atlas"
 		await_temporaries 3
-		kill -TERM "$pid"
+		kill -TERM "$pid" || fail "the export ended before its commit"
 		await_temporaries 2 # the first is removed: the cleanup has begun
-		kill -"$second" "$pid"
+		kill -"$second" "$pid" || fail "the export ended at once on SIGTERM"
 		set +e
 		wait "$tracer"
 		rc=$?
@@ -231,7 +231,7 @@ if strace -qq -o /dev/null true 2> /dev/null; then
 	traced export set.gltf --world 1 --atlas "$atlas"
 	# while the first rename is held
 	while ! grep -q '^rename' ../calls.txt && kill -0 "$pid" 2> /dev/null; do sleep 0.01; done
-	kill -TERM "$pid"
+	kill -TERM "$pid" || fail "the export ended before its renames"
 	set +e
 	wait "$tracer"
 	rc=$?
@@ -249,12 +249,16 @@ echo "sets: writers of one set at once, through two names of its folder, leave o
 mkdir race && cd race
 ln -s . link
 for round in $(seq 1 24); do
+	writers=()
 	for k in $(seq 1 16); do
 		name=set.gltf
 		(( k % 2 )) || name=link/set.gltf
 		"$tool" export "$name" --world "$k" --atlas "$atlas" 2> /dev/null &
+		writers+=($!)
 	done
-	wait
+	for writer in "${writers[@]}"; do
+		wait "$writer" || fail "a writer in round $round failed"
+	done
 	cd ..
 	[[ $(set_world race) != mixed ]] || fail "round $round of 16 writers left a mix of worlds"
 	cd race
@@ -262,14 +266,14 @@ done
 only_files link set-atlas.png set.bin set.gltf
 # the lock is the folder's: held by another program, it stops a set, after a
 # while and with a reason, but not a single file
-flock . sleep 30 &
+(exec 9< . && flock 9 && exec sleep 60) &
 holder=$!
-sleep 0.2
+while flock -n . true; do sleep 0.01; done
 expect_failure "cannot write set\.obj: another process has kept its folder locked for 10 seconds" \
 	export set.obj --atlas "$atlas"
 timeout 5 "$tool" export set.glb --atlas "$atlas" 2> /dev/null || fail "a locked folder stopped a single file"
 kill "$holder"
-wait "$holder" 2> /dev/null || true
+wait "$holder" 2> /dev/null || true # ended by the kill
 only_files link set-atlas.png set.bin set.glb set.gltf
 cd ..
 rm -r race reference
