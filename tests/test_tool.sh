@@ -201,8 +201,10 @@ for row in "${ambiguous[@]}"; do
 	reason=$(head -n 1 err.txt)
 	[[ $rc == 2 && $reason == "selvarinth-world: ambiguous option '${given%%=*}': it may be --"* ]] ||
 		fail "'$given' gave exit $rc: $reason"
+	candidates=${reason#*: it may be }
+	candidates=", ${candidates// or /, }, "
 	for option in $expected; do
-		[[ " ${reason#*: it may be } " =~ [\ ,]$option[\ ,] ]] || fail "'$given' does not name $option: $reason"
+		[[ $candidates == *", $option, "* ]] || fail "'$given' does not name $option: $reason"
 	done
 done
 rm err.txt
