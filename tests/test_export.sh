@@ -239,8 +239,24 @@ if strace -qq -o /dev/null true 2> /dev/null; then
 	[[ $rc == 143 ]] || fail "SIGTERM between the renames gave exit $rc"
 	cd ..
 	[[ $(set_world renames) == 1 ]] || fail "SIGTERM between the renames left the set of world $(set_world renames)"
-	only_files calls.txt cleanup formats out reference renames same
-	rm -r calls.txt cleanup renames
+
+	echo "sets: a member that became a folder during the write stops the set before its first rename"
+	mkdir folder && cd folder
+	cp ../reference/2/* .
+	slow="fsync"
+	traced export set.gltf --world 1 --atlas "$atlas"
+	await_temporaries 3
+	rm set.bin && mkdir set.bin
+	set +e
+	wait "$tracer"
+	rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "a member that became a folder gave exit $rc"
+	cmp -s set.gltf ../reference/2/set.gltf || fail "a member that became a folder left a new set.gltf"
+	only_files set-atlas.png set.bin set.gltf
+	cd ..
+	only_files calls.txt cleanup folder formats out reference renames same
+	rm -r calls.txt cleanup folder renames
 else
 	echo "note: strace cannot trace here; signals during a set's commit are not checked"
 fi

@@ -340,6 +340,17 @@ bool AtomicFiles::renameAll()
 			return false;
 		}
 	}
+	// A destination that has become a folder since would stop the renames
+	// half-way: found before the first, it leaves the set as it was.
+	for (const Entry& entry : Entries)
+	{
+		struct stat st;
+		if (::lstat(entry.Target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+		{
+			fail(entry.Path, "not a regular file");
+			return false;
+		}
+	}
 	// One step for every signal: a set is renamed whole, or not at all when a
 	// signal came before it.
 	SignalsHeld held;
