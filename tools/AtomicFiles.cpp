@@ -307,10 +307,12 @@ bool AtomicFiles::finish(Entry& entry)
 	// The owner and group of the file replaced, where this process may give
 	// them (root, or a group of the user's own); elsewhere the writer's, as
 	// for any file it makes. Before the mode: a change of owner clears set-id bits.
-	if (ok && entry.Replaces && ::fchown(fd, entry.Owner, entry.Group) != 0)
+	const uid_t owner = static_cast<uid_t>(entry.Owner);
+	const gid_t group = static_cast<gid_t>(entry.Group);
+	if (ok && entry.Replaces && ::fchown(fd, owner, group) != 0)
 	{
 		ok = errno == EPERM || errno == EINVAL; // not ours to give, or not known in this namespace
-		if (ok && ::fchown(fd, static_cast<uid_t>(-1), entry.Group) != 0)
+		if (ok && ::fchown(fd, static_cast<uid_t>(-1), group) != 0)
 			ok = errno == EPERM || errno == EINVAL;
 	}
 	ok = ok && ::fchmod(fd, entry.Mode) == 0 && ::fsync(fd) == 0;

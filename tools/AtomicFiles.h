@@ -39,11 +39,9 @@ private:
 		std::string Target;    // what the rename replaces: path with links resolved
 		std::string Temporary; // beside Target
 		mode_t Mode = 0;       // given at commit, after the writing
-		bool Replaces = false; // Target exists: its owner, group and inode follow
-		uid_t Owner = 0;
-		gid_t Group = 0;
-		dev_t Device = 0;
-		ino_t Inode = 0;
+		bool Replaces = false; // Target exists: its owner, group and identity follow
+		unsigned long long Owner = 0, Group = 0;  // the system's ids, in a type every
+		unsigned long long Device = 0, Inode = 0; // platform has
 		int Slot = -1;         // in the table the signal handler sees
 	};
 
