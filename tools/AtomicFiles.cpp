@@ -167,6 +167,30 @@ private:
 	std::vector<int> Fds;
 };
 
+// A descriptor closed at the end of its scope unless released.
+class Descriptor
+{
+public:
+	explicit Descriptor(int fd) : Fd(fd) {}
+	~Descriptor()
+	{
+		if (Fd >= 0)
+			::close(Fd);
+	}
+	Descriptor(const Descriptor&) = delete;
+	Descriptor& operator=(const Descriptor&) = delete;
+	int get() const { return Fd; }
+	int release()
+	{
+		const int fd = Fd;
+		Fd = -1;
+		return fd;
+	}
+
+private:
+	int Fd;
+};
+
 std::string directoryOf(const std::string& path)
 {
 	const std::string::size_type slash = path.rfind('/');
@@ -212,10 +236,15 @@ std::string AtomicFiles::create(const std::string& path)
 
 	// Only a regular file can be replaced by a rename: a device, a pipe or a
 	// dangling link would be swapped for a file. A link to a file is followed,
-	// so the link stays and its target gets the content.
+	// so the link stays and its target gets the content. The file is held
+	// (O_PATH opens nothing for reading) until the commit, so that its inode
+	// cannot pass to another file meanwhile: equal identities below are one file.
+	Descriptor replaced(::open(path.c_str(), O_PATH | O_CLOEXEC));
 	struct stat st;
-	if (::stat(path.c_str(), &st) == 0)
+	if (replaced.get() >= 0)
 	{
+		if (::fstat(replaced.get(), &st) != 0)
+			return refuse(path, std::strerror(errno));
 		if (!S_ISREG(st.st_mode))
 			return refuse(path, "not a regular file");
 		entry.Target = resolved(path);
@@ -276,6 +305,7 @@ std::string AtomicFiles::create(const std::string& path)
 	std::memcpy(Pending[slot].Name, entry.Temporary.c_str(), entry.Temporary.size() + 1);
 	Pending[slot].State.store(SlotLive);
 	entry.Slot = slot;
+	entry.Held = replaced.release();
 	Entries.push_back(std::move(entry));
 	return Entries.back().Temporary;
 }
@@ -366,6 +396,8 @@ bool AtomicFiles::renameAll()
 		Pending[entry.Slot].State.store(SlotFree);
 		entry.Slot = -1;
 	}
+	for (Entry& entry : Entries)
+		release(entry);
 	return true;
 }
 
@@ -385,8 +417,16 @@ std::string AtomicFiles::refuse(const std::string& path, const std::string& reas
 	return "";
 }
 
+void AtomicFiles::release(Entry& entry)
+{
+	if (entry.Held >= 0)
+		::close(entry.Held);
+	entry.Held = -1;
+}
+
 void AtomicFiles::discard(Entry& entry)
 {
+	release(entry);
 	if (entry.Slot < 0)
 		return; // already renamed into place
 	SignalsHeld held;

@@ -43,12 +43,14 @@ private:
 		unsigned long long Owner = 0, Group = 0;  // the system's ids, in a type every
 		unsigned long long Device = 0, Inode = 0; // platform has
 		int Slot = -1;         // in the table the signal handler sees
+		int Held = -1;         // the file replaced, held open until the commit
 	};
 
 	void fail(const std::string& path, const std::string& reason);
 	std::string refuse(const std::string& path, const std::string& reason); // fail, then ""
 	bool finish(Entry& entry); // owner, group and mode set, contents on the disk
 	bool renameAll();
+	void release(Entry& entry); // lets go of the file replaced
 	void discard(Entry& entry);
 	void discardAll();
 
