@@ -6,6 +6,7 @@
 #include "WorldFixture.h"
 
 #include "CHeightmapWriter.h"
+#include "CObjWorldWriter.h"
 #include "WorldMesh.h"
 #include "WorldWriters.h"
 
@@ -253,6 +254,34 @@ TEST_F(Export, FormatsByExtension)
 		const bool written = createWorldWriter(path, false)->writeWorld(WorldMesh(*Node, nullptr, 1), path, files);
 		EXPECT_EQ(written, !createWorldWriter(path, false)->usesAtlas()) << path;
 	}
+}
+
+TEST_F(Export, NamesThatCannotStandInTheFormatsTextAreRefused)
+{
+	// path, and whether its set's names may stand in the format's own text
+	const struct { const char* Path; bool Safe; } Cases[] = {
+		{"w.obj", true}, {"my world.obj", true}, {"trailing .obj", true}, {"two  spaces.obj", true},
+		{"caf\xc3\xa9.obj", true}, {"semi;colon.obj", true}, {"folder\nwith a newline/w.obj", true},
+		{"inj\nv 1e30 0 0\nx.obj", false}, {"cr\r.obj", false}, {"tab\t.obj", false},
+		{"esc\x1b[2J.obj", false}, {"del\x7f.obj", false}, {"latin\xe9.obj", false},
+		{"c1\xc2\x85.obj", false}, {" leading.obj", false}, {"-dash.obj", false},
+		{"hash#tag.obj", false}, {"back\\slash.obj", false},
+		// glTF names its companions by percent-encoded URIs, which hold any byte
+		{"inj\n\"uri\" #1.gltf", true}, {"-dash\\.gltf", true},
+	};
+	for (const auto& c : Cases)
+	{
+		SCOPED_TRACE(c.Path);
+		std::unique_ptr<IWorldWriter> writer = createWorldWriter(c.Path, false);
+		ASSERT_TRUE(writer);
+		EXPECT_EQ(writer->nameRefusal(c.Path).empty(), c.Safe) << writer->nameRefusal(c.Path);
+		std::vector<ExportFile> files;
+		EXPECT_EQ(writer->writeWorld(WorldMesh(*Node, Atlas, 1), c.Path, files), c.Safe);
+		EXPECT_EQ(files.empty(), !c.Safe);
+	}
+	// the reason names the file and says what is wrong with it
+	EXPECT_EQ(CObjWorldWriter().nameRefusal("out/a#b.obj"),
+		"'a#b.mtl' cannot be named in an OBJ file: readers take '#' for the start of a comment");
 }
 
 TEST_F(Export, StlSurfaceIsTheMeshTurnedZUpByARotation)

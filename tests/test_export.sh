@@ -112,6 +112,45 @@ rmdir w.bin w-atlas.png
 only_files broken.png w-atlas.png w.bin w.gltf
 cd ..
 
+echo "names: refused where they cannot stand in an OBJ's text, before anything is written"
+mkdir names && cd names
+# name | the reason after "'NAME.mtl' cannot be named in an OBJ file: "
+refused=(
+	$'inj\nv 1e30 0 0\nx.obj|it holds a control character, such as a newline, or a byte that is not UTF-8'
+	$'tab\there.obj|it holds a control character, such as a newline, or a byte that is not UTF-8'
+	$'title\e]0;OWNED\a.obj|it holds a control character, such as a newline, or a byte that is not UTF-8'
+	$'latin\xe9.obj|it holds a control character, such as a newline, or a byte that is not UTF-8'
+	" leading.obj|readers drop the space it begins with"
+	"-dash.obj|map_Kd reads a name that begins with '-' as an option"
+	"hash#tag.obj|readers take '#' for the start of a comment"
+	"back\\slash.obj|readers take '\\' for a folder separator or a line's continuation"
+)
+for row in "${refused[@]}"; do
+	name=${row%%|*}
+	shown=$(printf '%q' "$name")
+	set +e
+	"$tool" export --atlas "$atlas" -- "$name" > out.txt 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 2 && ! -s out.txt ]] || fail "export $shown gave exit $rc"
+	LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' < err.txt) && fail "export $shown wrote a control character to the terminal"
+	reason=$(head -n 1 err.txt)
+	[[ $reason == "selvarinth-world: '"*".mtl' cannot be named in an OBJ file: ${row#*|}" ]] ||
+		fail "export $shown said: $reason"
+	rm out.txt err.txt
+	[[ -z $(ls -A) ]] || fail "export $shown left $(ls -A)"
+done
+# names with spaces, and folders with any name, stay as they are
+mkdir $'folder\nwith a newline'
+for name in "with space.obj" "trailing .obj" "two  spaces.obj" "café.obj" $'folder\nwith a newline/w.obj'; do
+	shown=$(printf '%q' "$name")
+	"$tool" export "$name" --atlas "$atlas" 2> /dev/null || fail "export $shown failed"
+	[[ $(assimp_counts "$name") == "$vertices $triangles" ]] || fail "assimp reads $shown as '$(assimp_counts "$name")'"
+	texture=$(assimp info "$name" 2> /dev/null | grep -A1 '^Texture Refs' | tail -n 1)
+	[[ $texture == "    '$(basename "${name%.obj}")-atlas.png'" ]] || fail "assimp finds $shown's texture as '$texture'"
+done
+cd .. && rm -r names
+
 echo "sets: members that are one file are refused"
 mkdir same && cd same
 echo "old" > a.gltf
@@ -147,14 +186,14 @@ set_world() {
 }
 
 # Runs the tool in the background under strace, each of the system calls
-# named in $slow held for 0.3 s and logged in ../calls.txt as it begins; $pid
+# named in $slow held for 0.5 s and logged in ../calls.txt as it begins; $pid
 # is the tool's own process, $tracer the job to wait for, which ends as the
 # tool does.
 traced() {
 	local calls
 	calls=$(tr ' ' , <<< "$slow")
 	# shellcheck disable=SC2016 # expanded by the inner shell
-	strace -qq -o ../calls.txt -e trace="$calls" -e inject="$calls":delay_enter=300000 \
+	strace -qq -o ../calls.txt -e trace="$calls" -e inject="$calls":delay_enter=500000 \
 		sh -c 'echo $$ > ../tool.pid; exec "$@"' sh "$tool" "$@" 2> /dev/null &
 	tracer=$!
 	while [[ ! -s ../tool.pid ]]; do sleep 0.01; done
@@ -173,9 +212,9 @@ if strace -qq -o /dev/null true 2> /dev/null; then
 		slow="fsync unlink unlinkat"
 		traced export set.gltf --atlas "$atlas"
 		await_temporaries 3
-		kill -TERM "$pid"
+		kill -TERM "$pid" || fail "the export ended before its commit"
 		await_temporaries 2 # the first is removed: the cleanup has begun
-		kill -"$second" "$pid"
+		kill -"$second" "$pid" 2> /dev/null || true # ended already if this shell was kept waiting
 		set +e
 		wait "$tracer"
 		rc=$?
@@ -192,7 +231,7 @@ if strace -qq -o /dev/null true 2> /dev/null; then
 	traced export set.gltf --world 1 --atlas "$atlas"
 	# while the first rename is held
 	while ! grep -q '^rename' ../calls.txt && kill -0 "$pid" 2> /dev/null; do sleep 0.01; done
-	kill -TERM "$pid"
+	kill -TERM "$pid" || fail "the export ended before its renames"
 	set +e
 	wait "$tracer"
 	rc=$?
@@ -200,8 +239,24 @@ if strace -qq -o /dev/null true 2> /dev/null; then
 	[[ $rc == 143 ]] || fail "SIGTERM between the renames gave exit $rc"
 	cd ..
 	[[ $(set_world renames) == 1 ]] || fail "SIGTERM between the renames left the set of world $(set_world renames)"
-	only_files calls.txt cleanup formats out reference renames same
-	rm -r calls.txt cleanup renames
+
+	echo "sets: a member that became a folder during the write stops the set before its first rename"
+	mkdir folder && cd folder
+	cp ../reference/2/* .
+	slow="fsync"
+	traced export set.gltf --world 1 --atlas "$atlas"
+	await_temporaries 3
+	rm set.bin && mkdir set.bin
+	set +e
+	wait "$tracer"
+	rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "a member that became a folder gave exit $rc"
+	cmp -s set.gltf ../reference/2/set.gltf || fail "a member that became a folder left a new set.gltf"
+	only_files set-atlas.png set.bin set.gltf
+	cd ..
+	only_files calls.txt cleanup folder formats out reference renames same
+	rm -r calls.txt cleanup folder renames
 else
 	echo "note: strace cannot trace here; signals during a set's commit are not checked"
 fi
@@ -210,12 +265,16 @@ echo "sets: writers of one set at once, through two names of its folder, leave o
 mkdir race && cd race
 ln -s . link
 for round in $(seq 1 24); do
+	writers=()
 	for k in $(seq 1 16); do
 		name=set.gltf
 		(( k % 2 )) || name=link/set.gltf
 		"$tool" export "$name" --world "$k" --atlas "$atlas" 2> /dev/null &
+		writers+=($!)
 	done
-	wait
+	for writer in "${writers[@]}"; do
+		wait "$writer" || fail "a writer in round $round failed"
+	done
 	cd ..
 	[[ $(set_world race) != mixed ]] || fail "round $round of 16 writers left a mix of worlds"
 	cd race
@@ -223,14 +282,14 @@ done
 only_files link set-atlas.png set.bin set.gltf
 # the lock is the folder's: held by another program, it stops a set, after a
 # while and with a reason, but not a single file
-flock . sleep 30 &
+(exec 9< . && flock 9 && exec sleep 60) &
 holder=$!
-sleep 0.2
+while flock -n . true; do sleep 0.01; done
 expect_failure "cannot write set\.obj: another process has kept its folder locked for 10 seconds" \
 	export set.obj --atlas "$atlas"
 timeout 5 "$tool" export set.glb --atlas "$atlas" 2> /dev/null || fail "a locked folder stopped a single file"
 kill "$holder"
-wait "$holder" 2> /dev/null || true
+wait "$holder" 2> /dev/null || true # ended by the kill
 only_files link set-atlas.png set.bin set.glb set.gltf
 cd ..
 rm -r race reference

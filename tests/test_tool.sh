@@ -173,6 +173,66 @@ done
 "$tool" --version > out.txt 2> err.txt || fail "--version failed"
 grep -qx "selvarinth-world [0-9]*\.[0-9]*\.[0-9]*" out.txt && [[ ! -s err.txt ]] || fail "--version printed '$(cat out.txt err.txt)'"
 rm out.txt err.txt
+# their output fails like any other: a full disk, a closed standard output
+for asked in --help -h --version; do
+	stdout=/dev/full expect_failure "cannot write standard output: No space left on device" "$asked"
+	set +e
+	"$tool" "$asked" >&- 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "'$asked' with standard output closed gave exit $rc"
+	grep -qx "selvarinth-world: cannot write standard output: Bad file descriptor" err.txt ||
+		fail "'$asked' with standard output closed said: $(cat err.txt)"
+	rm err.txt
+done
+
+echo "ambiguous options: named as such, with every option they may be"
+# given, then options that must be among the candidates
+ambiguous=(
+	"--s --scale --solid"
+	"--s=2 --scale --solid"
+)
+for row in "${ambiguous[@]}"; do
+	read -r given expected <<< "$row"
+	set +e
+	"$tool" png p.png "$given" > /dev/null 2> err.txt
+	rc=$?
+	set -e
+	reason=$(head -n 1 err.txt)
+	[[ $rc == 2 && $reason == "selvarinth-world: ambiguous option '${given%%=*}': it may be --"* ]] ||
+		fail "'$given' gave exit $rc: $reason"
+	candidates=${reason#*: it may be }
+	candidates=", ${candidates// or /, }, "
+	for option in $expected; do
+		[[ $candidates == *", $option, "* ]] || fail "'$given' does not name $option: $reason"
+	done
+done
+rm err.txt
+
+echo "outside text in messages: escaped, one line, nothing for the terminal to obey"
+# expect_escaped RC SHOWN ARGS...: exit RC, and the message, one line, holds
+# SHOWN: the outside text among ARGS with its controls escaped
+expect_escaped() {
+	local code=$1 shown=$2 rc message
+	shift 2
+	set +e
+	"$tool" "$@" > /dev/null 2> err.txt
+	rc=$?
+	set -e
+	message=$(grep -av '^there are' err.txt | head -n 1)
+	[[ $rc == "$code" ]] || fail "'$shown' gave exit $rc, not $code"
+	[[ $message == "selvarinth-world: "*"$shown"* ]] || fail "'$shown' is not in the message: $message"
+	LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' < err.txt) && fail "'$shown' reached the terminal unescaped"
+	rm err.txt
+}
+expect_escaped 1 'atlas x\x1b]0;OWNED\x07\x1b[2J\x0asecond.png' png x.png --atlas $'x\e]0;OWNED\a\e[2J\nsecond.png'
+expect_escaped 1 '/nonexistent/\x1b[2J\x0a/x.png' png $'/nonexistent/\e[2J\n/x.png' --atlas "$atlas"
+expect_escaped 1 '/nonexistent/bad\xff\xc2\x85.glb' export $'/nonexistent/bad\xff\xc2\x85.glb' --atlas "$atlas"
+expect_escaped 2 "'1\\x1b[2J'" summary --world $'1\e[2J'
+expect_escaped 2 "'\\x1b]0;T\\x07'" $'\e]0;T\a'
+expect_escaped 2 "'--w\\x1b[2J'" summary $'--w\e[2J'
+expect_escaped 2 "'w\\x0a\\x0d\\x7f.xyz'" export $'w\n\r\x7f.xyz'
+expect_escaped 2 "'x\\x09y'" dump $'x\ty'
 
 echo "failures: exit 1, one line, nothing left behind"
 for command in summary dump; do
@@ -229,6 +289,24 @@ chmod 0440 locked.png
 "${as_user[@]}" "$tool" png locked.png --scale 2 --atlas "$atlas" 2> /dev/null || fail "replacing a read-only file failed"
 [[ $(stat -c %a locked.png) == 440 && $(png_size locked.png) == 200x200 ]] ||
 	fail "the replaced read-only file has mode $(stat -c %a locked.png), size $(png_size locked.png)"
+# the owner and group stay too, where the writer may give them: root may
+if [[ $(id -u) == 0 ]]; then
+	echo "not mine" > theirs.png
+	chown 65534:65534 theirs.png
+	chmod 0640 theirs.png
+	"$tool" png theirs.png --scale 1 --atlas "$atlas" 2> /dev/null || fail "replacing another user's file failed"
+	[[ $(stat -c '%u:%g %a' theirs.png) == "65534:65534 640" && $(png_size theirs.png) == 100x100 ]] ||
+		fail "the replaced file of another user is $(stat -c '%u:%g %a' theirs.png), size $(png_size theirs.png)"
+	# others may not: their file becomes theirs, as any file they write
+	if [[ ${#as_user[@]} != 0 ]]; then
+		echo "root's" > roots.png
+		"${as_user[@]}" "$tool" png roots.png --scale 1 --atlas "$atlas" 2> /dev/null || fail "nobody replacing root's file failed"
+		[[ $(stat -c '%u:%g %a' roots.png) == "65534:65534 644" ]] || fail "nobody's replaced file is $(stat -c '%u:%g %a' roots.png)"
+	fi
+	rm -f theirs.png roots.png
+else
+	echo "note: not root; the owner of a replaced file is not checked"
+fi
 only_files locked.png masked.png new.png
 cd ..
 

@@ -102,7 +102,7 @@ class FolderLocks
 public:
 	// A writer holds a lock only for a few renames; one held this long is
 	// someone else's, kept on purpose.
-	static const int PatienceSeconds = 10;
+	static constexpr int PatienceSeconds = 10;
 
 	~FolderLocks()
 	{
@@ -167,6 +167,30 @@ private:
 	std::vector<int> Fds;
 };
 
+// A descriptor closed at the end of its scope unless released.
+class Descriptor
+{
+public:
+	explicit Descriptor(int fd) : Fd(fd) {}
+	~Descriptor()
+	{
+		if (Fd >= 0)
+			::close(Fd);
+	}
+	Descriptor(const Descriptor&) = delete;
+	Descriptor& operator=(const Descriptor&) = delete;
+	int get() const { return Fd; }
+	int release()
+	{
+		const int fd = Fd;
+		Fd = -1;
+		return fd;
+	}
+
+private:
+	int Fd;
+};
+
 std::string directoryOf(const std::string& path)
 {
 	const std::string::size_type slash = path.rfind('/');
@@ -212,10 +236,15 @@ std::string AtomicFiles::create(const std::string& path)
 
 	// Only a regular file can be replaced by a rename: a device, a pipe or a
 	// dangling link would be swapped for a file. A link to a file is followed,
-	// so the link stays and its target gets the content.
+	// so the link stays and its target gets the content. The file is held
+	// (O_PATH opens nothing for reading) until the commit, so that its inode
+	// cannot pass to another file meanwhile: equal identities below are one file.
+	Descriptor replaced(::open(path.c_str(), O_PATH | O_CLOEXEC));
 	struct stat st;
-	if (::stat(path.c_str(), &st) == 0)
+	if (replaced.get() >= 0)
 	{
+		if (::fstat(replaced.get(), &st) != 0)
+			return refuse(path, std::strerror(errno));
 		if (!S_ISREG(st.st_mode))
 			return refuse(path, "not a regular file");
 		entry.Target = resolved(path);
@@ -276,6 +305,7 @@ std::string AtomicFiles::create(const std::string& path)
 	std::memcpy(Pending[slot].Name, entry.Temporary.c_str(), entry.Temporary.size() + 1);
 	Pending[slot].State.store(SlotLive);
 	entry.Slot = slot;
+	entry.Held = replaced.release();
 	Entries.push_back(std::move(entry));
 	return Entries.back().Temporary;
 }
@@ -307,10 +337,12 @@ bool AtomicFiles::finish(Entry& entry)
 	// The owner and group of the file replaced, where this process may give
 	// them (root, or a group of the user's own); elsewhere the writer's, as
 	// for any file it makes. Before the mode: a change of owner clears set-id bits.
-	if (ok && entry.Replaces && ::fchown(fd, entry.Owner, entry.Group) != 0)
+	const uid_t owner = static_cast<uid_t>(entry.Owner);
+	const gid_t group = static_cast<gid_t>(entry.Group);
+	if (ok && entry.Replaces && ::fchown(fd, owner, group) != 0)
 	{
 		ok = errno == EPERM || errno == EINVAL; // not ours to give, or not known in this namespace
-		if (ok && ::fchown(fd, static_cast<uid_t>(-1), entry.Group) != 0)
+		if (ok && ::fchown(fd, static_cast<uid_t>(-1), group) != 0)
 			ok = errno == EPERM || errno == EINVAL;
 	}
 	ok = ok && ::fchmod(fd, entry.Mode) == 0 && ::fsync(fd) == 0;
@@ -340,6 +372,17 @@ bool AtomicFiles::renameAll()
 			return false;
 		}
 	}
+	// A destination that has become a folder since would stop the renames
+	// half-way: found before the first, it leaves the set as it was.
+	for (const Entry& entry : Entries)
+	{
+		struct stat st;
+		if (::lstat(entry.Target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+		{
+			fail(entry.Path, "not a regular file");
+			return false;
+		}
+	}
 	// One step for every signal: a set is renamed whole, or not at all when a
 	// signal came before it.
 	SignalsHeld held;
@@ -353,6 +396,8 @@ bool AtomicFiles::renameAll()
 		Pending[entry.Slot].State.store(SlotFree);
 		entry.Slot = -1;
 	}
+	for (Entry& entry : Entries)
+		release(entry);
 	return true;
 }
 
@@ -372,8 +417,16 @@ std::string AtomicFiles::refuse(const std::string& path, const std::string& reas
 	return "";
 }
 
+void AtomicFiles::release(Entry& entry)
+{
+	if (entry.Held >= 0)
+		::close(entry.Held);
+	entry.Held = -1;
+}
+
 void AtomicFiles::discard(Entry& entry)
 {
+	release(entry);
 	if (entry.Slot < 0)
 		return; // already renamed into place
 	SignalsHeld held;

@@ -39,18 +39,18 @@ private:
 		std::string Target;    // what the rename replaces: path with links resolved
 		std::string Temporary; // beside Target
 		mode_t Mode = 0;       // given at commit, after the writing
-		bool Replaces = false; // Target exists: its owner, group and inode follow
-		uid_t Owner = 0;
-		gid_t Group = 0;
-		dev_t Device = 0;
-		ino_t Inode = 0;
+		bool Replaces = false; // Target exists: its owner, group and identity follow
+		unsigned long long Owner = 0, Group = 0;  // the system's ids, in a type every
+		unsigned long long Device = 0, Inode = 0; // platform has
 		int Slot = -1;         // in the table the signal handler sees
+		int Held = -1;         // the file replaced, held open until the commit
 	};
 
 	void fail(const std::string& path, const std::string& reason);
 	std::string refuse(const std::string& path, const std::string& reason); // fail, then ""
 	bool finish(Entry& entry); // owner, group and mode set, contents on the disk
 	bool renameAll();
+	void release(Entry& entry); // lets go of the file replaced
 	void discard(Entry& entry);
 	void discardAll();
 

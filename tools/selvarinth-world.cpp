@@ -8,6 +8,7 @@
 #include "CPosixWriteFile.h"
 #include "CWorldMapSceneNode.h"
 #include "CHeightmapWriter.h"
+#include "Printable.h"
 #include "WorldMesh.h"
 #include "WorldWriters.h"
 
@@ -28,6 +29,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 using namespace irr;
 
@@ -105,16 +107,45 @@ struct Options
 	std::unique_ptr<IWorldWriter> Writer; // export's format
 };
 
+// Every message names outside text (file names, option values, commands):
+// printed through printable, each stays one line and drives no terminal.
 int usageError(const std::string& reason)
 {
-	std::fprintf(stderr, "%s: %s\n%s", Program, reason.c_str(), Usage);
+	std::fprintf(stderr, "%s: %s\n%s", Program, printable(reason).c_str(), Usage);
 	return 2;
 }
 
 int failure(const std::string& message)
 {
-	std::fprintf(stderr, "%s: %s\n", Program, message.c_str());
+	std::fprintf(stderr, "%s: %s\n", Program, printable(message).c_str());
 	return 1;
+}
+
+// 0 once everything printed has reached standard output, else 1 with the reason.
+int flushStdout()
+{
+	errno = 0; // the last failed write, if the flush meets one, says why
+	if (std::fflush(stdout) != 0 || std::ferror(stdout))
+		return failure(std::string("cannot write standard output: ")
+			+ (errno ? std::strerror(errno) : "a write failed"));
+	return 0;
+}
+
+// The long options that the name in given ("--s" or "--s=1") begins, when
+// there are several: "--scale or --solid"; "" otherwise.
+std::string ambiguousOptions(const option* table, const std::string& given)
+{
+	const std::string name = given.substr(2, given.find('=') - 2);
+	std::vector<std::string> candidates;
+	for (const option* o = table; o->name; ++o)
+		if (std::string(o->name).compare(0, name.size(), name) == 0)
+			candidates.push_back(std::string("--") + o->name);
+	if (candidates.size() < 2)
+		return "";
+	std::string list = candidates[0];
+	for (size_t i = 1; i < candidates.size(); ++i)
+		list += (i + 1 == candidates.size() ? " or " : ", ") + candidates[i];
+	return list;
 }
 
 // Decimal digits only: no sign, no spaces, no overflow.
@@ -203,6 +234,9 @@ int parseArguments(int argc, char** argv, Options& options)
 				return usageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
 			if (optopt) // a known flag given a value
 				return usageError(given.substr(0, given.find('=')) + " takes no value");
+			if (!ambiguousOptions(LongOptions, given).empty())
+				return usageError("ambiguous option '" + given.substr(0, given.find('='))
+					+ "': it may be " + ambiguousOptions(LongOptions, given));
 			return usageError("unknown option '" + given + "'");
 		}
 	}
@@ -244,6 +278,9 @@ int parseArguments(int argc, char** argv, Options& options)
 		if (!options.Writer)
 			return usageError(std::string("export writes ") + ExportFormats + ", not '"
 				+ options.Output + "'");
+		const std::string refusal = options.Writer->nameRefusal(options.Output);
+		if (!refusal.empty())
+			return usageError(refusal);
 	}
 	if (options.Solid && !(options.Command == ECMD_EXPORT && extensionOf(options.Output) == ".stl"))
 		return usageError("--solid belongs to export to .stl");
@@ -728,11 +765,7 @@ int run(const Options& options)
 		break;
 	}
 
-	errno = 0; // the last failed write, if the flush meets one, says why
-	if (std::fflush(stdout) != 0 || std::ferror(stdout))
-		return failure(std::string("cannot write standard output: ")
-			+ (errno ? std::strerror(errno) : "a write failed"));
-	return 0;
+	return flushStdout();
 }
 
 } // end anonymous namespace
@@ -746,10 +779,7 @@ int main(int argc, char** argv)
 	Options options;
 	const int parsed = parseArguments(argc, argv, options);
 	if (parsed >= 0)
-	{
-		std::fflush(stdout);
-		return parsed;
-	}
+		return parsed == 0 ? flushStdout() : parsed; // --help and --version fail like any output
 
 	removeTemporariesOnSignal();
 	try

@@ -1,5 +1,6 @@
 #include "CObjWorldWriter.h"
 
+#include "Printable.h"
 #include "WorldMesh.h"
 #include "WorldWriters.h"
 
@@ -39,16 +40,58 @@ void appendCorner(std::string& out, u32 index)
 	}
 }
 
+// Why name cannot be the rest of an OBJ or MTL statement ("mtllib NAME",
+// "map_Kd NAME"), or "". Readers (assimp, Blender) take the whole rest of the
+// line as the name, so spaces inside it are fine.
+std::string statementRefusal(const std::string& name)
+{
+	if (printable(name) != name)
+		return "it holds a control character, such as a newline, or a byte that is not UTF-8";
+	if (name[0] == ' ')
+		return "readers drop the space it begins with";
+	if (name[0] == '-')
+		return "map_Kd reads a name that begins with '-' as an option";
+	if (name.find('#') != std::string::npos)
+		return "readers take '#' for the start of a comment";
+	if (name.find('\\') != std::string::npos)
+		return "readers take '\\' for a folder separator or a line's continuation";
+	return "";
+}
+
+std::string mtlPathOf(const std::string& path)
+{
+	return companionOf(path, ".mtl");
+}
+
+std::string pngPathOf(const std::string& path)
+{
+	return companionOf(path, "-atlas.png");
+}
+
 } // end anonymous namespace
+
+std::string CObjWorldWriter::nameRefusal(const std::string& path) const
+{
+	for (const std::string& named : {mtlPathOf(path), pngPathOf(path)})
+	{
+		const std::string name = fileNameOf(named);
+		const std::string reason = statementRefusal(name);
+		if (!reason.empty())
+			return "'" + name + "' cannot be named in an OBJ file: " + reason;
+	}
+	return "";
+}
 
 bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {
+	if (!nameRefusal(path).empty())
+		return false;
 	std::string atlas;
 	if (!world.atlasPng(atlas))
 		return false;
-	const std::string mtlPath = companionOf(path, ".mtl");
-	const std::string pngPath = companionOf(path, "-atlas.png");
+	const std::string mtlPath = mtlPathOf(path);
+	const std::string pngPath = pngPathOf(path);
 
 	std::string obj;
 	const u32 n = world.vertexCount();

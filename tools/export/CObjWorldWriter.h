@@ -14,6 +14,10 @@ public:
 	bool writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) override;
 	bool usesAtlas() const override { return true; }
+	//! The material file and the atlas stand in OBJ and MTL statements as they
+	//! are, the rest of the line: a name that would end the line, begin a
+	//! comment, lose its first character or read as an option is refused.
+	std::string nameRefusal(const std::string& path) const override;
 };
 
 #endif

@@ -30,6 +30,15 @@ public:
 
 	//! Whether the format carries the atlas, so that it must be read first.
 	virtual bool usesAtlas() const { return false; }
+
+	//! Why a file that path's set names in its text (a companion) cannot be
+	//! named there safely, or "" when all can; writeWorld fails on such a path.
+	/** The default is for formats that name no file, or escape every name. */
+	virtual std::string nameRefusal(const std::string& path) const
+	{
+		(void)path;
+		return "";
+	}
 };
 
 #endif
