@@ -2,6 +2,7 @@
 #include "AtlasFile.h"
 #include "CRTTSkyBoxSceneNode.h"
 #include "ExactFraction.h"
+#include "WorldRandom.h"
 
 #include <cmath>
 #include <cstdio>
@@ -15,10 +16,10 @@ s32 j = 0;
 namespace
 {
 
-// rand() % span for a span that a very small grid may shrink to nothing.
+// worldRand() % span for a span that a very small grid may shrink to nothing.
 s32 randomBelow(s32 span)
 {
-	const s32 r = rand();
+	const s32 r = worldRand();
 	return span > 0 ? r % span : 0;
 }
 
@@ -184,7 +185,7 @@ MapBlock& CWorldMapSceneNode::getMapBlock(f32 x, f32 y)
 void CWorldMapSceneNode::generateMap()
 {
 	j += 7;
-	srand(j);
+	worldSrand(j);
 
 	// new cells start all zero; the ones already there keep their diagonal
 	const u32 oldCount = Blocks.size();
@@ -244,7 +245,7 @@ void CWorldMapSceneNode::generateMap()
 	if (ice.size() > 3)
 	{
 		for (s32 i = 0; i < 3; ++i)
-			addRiver(ice[rand() % ice.size()]);
+			addRiver(ice[worldRand() % ice.size()]);
 	}
 
 	for (s32 i = 0; i < 3; ++i)
@@ -367,8 +368,8 @@ void CWorldMapSceneNode::addRegion(s32 type)
 {
 	const bool first = type == EMBT_REGION4;
 
-	const s32 t1 = rand() % 8 + 2;
-	const s32 t2 = rand() % 8 + 2;
+	const s32 t1 = worldRand() % 8 + 2;
+	const s32 t2 = worldRand() % 8 + 2;
 
 	const s32 spanX = fractionOf(MapWidth, 0.7);
 	const s32 marginX = first ? fractionOf(MapWidth, 0.15f) : fractionOf(MapWidth, 0.15);
@@ -401,7 +402,7 @@ void CWorldMapSceneNode::addRegion(s32 type)
 	s32 y = y1;
 	for (s32 x = x1; x <= x2; ++x)
 	{
-		const s32 h = t1 + widening + rand() % 3;
+		const s32 h = t1 + widening + worldRand() % 3;
 		for (s32 yy = y - h; yy <= y + h; ++yy)
 		{
 			for (s32 xx = x - h; xx <= x + h; ++xx)
@@ -491,7 +492,7 @@ void CWorldMapSceneNode::buildMesh()
 
 			// shaded by the block four columns on, read before the draw
 			const f32 shadeHeight = getMapBlock(x + 4, y).height;
-			const video::SColor colour = shadeOf(shadeHeight, rand() % 10, own == EMBT_WATER);
+			const video::SColor colour = shadeOf(shadeHeight, worldRand() % 10, own == EMBT_WATER);
 			for (u32 k = 0; k < count; ++k)
 			{
 				Vertices[n + k].Normal = up;

@@ -1,6 +1,7 @@
 // The map mesh: split decisions, corners, shades, tiles and the golden world.
 
 #include "WorldFixture.h"
+#include "WorldRandom.h"
 
 #include <cmath>
 #include <cstdint>
@@ -233,7 +234,7 @@ TEST_F(MeshBuilder, CornersAverageTheirFourBlocksInF32AndStayAboveWater)
 	EXPECT_EQ(corner(4, 4, 3).Z, 0.f);
 }
 
-// Shade: trunc(5 h) - rand() % 10 + 150 of the block four columns on,
+// Shade: trunc(5 h) - worldRand() % 10 + 150 of the block four columns on,
 // clamped to 0..255 (wrapping would turn the highest land black); water
 // takes it as alpha as well.
 TEST_F(MeshBuilder, ShadeComesFromFourColumnsOnClampedAndWaterTakesItAsAlpha)
@@ -251,15 +252,15 @@ TEST_F(MeshBuilder, ShadeComesFromFourColumnsOnClampedAndWaterTakesItAsAlpha)
 		Node->getMapBlock(x, 0).type = shading[x].type;
 	}
 
-	srand(12345);
+	worldSrand(12345);
 	std::vector<int> variation;
 	for (s32 x = 0; x < width; ++x)
-		variation.push_back(rand() % 10);
-	const int next = rand();
+		variation.push_back(worldRand() % 10);
+	const int next = worldRand();
 
-	srand(12345);
+	worldSrand(12345);
 	Node->buildMesh();
-	EXPECT_EQ(rand(), next) << "one draw per block";
+	EXPECT_EQ(worldRand(), next) << "one draw per block";
 
 	for (s32 x = 0; x < width; ++x)
 	{

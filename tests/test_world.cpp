@@ -1,6 +1,7 @@
 // The grid lookup and the generation of the world, on the null driver.
 
 #include "WorldFixture.h"
+#include "WorldRandom.h"
 
 #include <climits>
 #include <cmath>
@@ -80,23 +81,23 @@ TEST_F(Generation, FurtherCallsMoveTheSeedOnAndBuildAnotherWorld)
 	EXPECT_EQ(types(), first);
 }
 
-// Seeds land where rand() % 69 + 15 (first seeding) and rand() % 69 + 14
+// Seeds land where worldRand() % 69 + 15 (first seeding) and worldRand() % 69 + 14
 // (second) put them: 0.7 and 0.15 as stored lie below their decimal values.
 // With a box of one cell smoothing changes nothing, so every seed shows.
 TEST_F(Generation, SeedsLandWhereTheExactFractionalSpansPutThem)
 {
 	std::vector<f32> expected(10000, -10.f);
-	srand(7);
+	worldSrand(7);
 	for (int i = 0; i < 130; ++i)
 	{
-		const int x = rand() % 69 + 15;
-		const int y = rand() % 69 + 15;
+		const int x = worldRand() % 69 + 15;
+		const int y = worldRand() % 69 + 15;
 		expected[x + y * 100] += 500.f;
 	}
 	for (int i = 0; i < 13; ++i)
 	{
-		const int x = rand() % 69 + 14;
-		const int y = rand() % 69 + 14;
+		const int x = worldRand() % 69 + 14;
+		const int y = worldRand() % 69 + 14;
 		expected[x + y * 100] += 500.f;
 	}
 
@@ -245,30 +246,30 @@ TEST_F(Generation, WithThreeIceBlocksOrFewerNoRiverDrawsANumber)
 	// No seeds, no land: no ice, no river, and the six bands paint nothing.
 	// The bands then take the draws the rivers would have had, and the mesh
 	// one per block; the number after them is the next one generation leaves.
-	srand(7);
+	worldSrand(7);
 	for (int band = 0; band < 6; ++band)
 	{
 		int v[6];
 		for (int k = 0; k < 6; ++k)
-			v[k] = rand();
+			v[k] = worldRand();
 		const int margin = band < 3 ? 15 : 14;
 		const int x1 = v[2] % 69 + margin;
 		int x2 = v[4] % 69 + margin;
 		if (x2 == x1)
 			x2 = x1 + 1;
 		for (int x = x1; x <= x2; ++x)
-			rand();
+			worldRand();
 	}
 	for (int i = 0; i < 10000; ++i)
-		rand();
-	const int expectedNext = rand();
+		worldRand();
+	const int expectedNext = worldRand();
 
 	Node->SeedCount = 0;
 	j = 0;
 	testing::internal::CaptureStdout();
 	Node->generateMap();
 	EXPECT_EQ(testing::internal::GetCapturedStdout(), "there are 0 ice blocks\n");
-	EXPECT_EQ(rand(), expectedNext);
+	EXPECT_EQ(worldRand(), expectedNext);
 }
 
 using Smoothing = WorldFixture;
@@ -311,8 +312,8 @@ TEST_F(Smoothing, EveryAdditionIsRoundedToSinglePrecision)
 }
 
 // Region bands on hand-made land. Expected bands are laid from the drawn
-// numbers with the sizes written out: rand() % 69 + 15 and rand() % 50 + 50
-// for the first kind, rand() % 69 + 14 and rand() % 59 for the second.
+// numbers with the sizes written out: worldRand() % 69 + 15 and worldRand() % 50 + 50
+// for the first kind, worldRand() % 69 + 14 and worldRand() % 59 for the second.
 class RegionBands : public WorldFixture
 {
 protected:
@@ -320,21 +321,21 @@ protected:
 
 	static Band draw(unsigned seed, bool first)
 	{
-		srand(seed);
+		worldSrand(seed);
 		Band b;
-		b.t1 = rand() % 8 + 2;
-		b.t2 = rand() % 8 + 2;
-		b.x1 = rand() % 69 + (first ? 15 : 14);
-		b.y1 = first ? rand() % 50 + 50 : rand() % 59;
-		b.x2 = rand() % 69 + (first ? 15 : 14);
-		b.y2 = first ? rand() % 50 + 50 : rand() % 59;
+		b.t1 = worldRand() % 8 + 2;
+		b.t2 = worldRand() % 8 + 2;
+		b.x1 = worldRand() % 69 + (first ? 15 : 14);
+		b.y1 = first ? worldRand() % 50 + 50 : worldRand() % 59;
+		b.x2 = worldRand() % 69 + (first ? 15 : 14);
+		b.y2 = first ? worldRand() % 50 + 50 : worldRand() % 59;
 		b.draws = 6;
 		if (b.x2 == b.x1)
 			b.x2 = b.x1 + 1;
 		if (b.y2 == b.y1)
 			b.y2 = b.y1 + 1;
 		for (int x = b.x1; x <= b.x2; ++x, ++b.draws)
-			b.halfWidths.push_back(rand() % 3);
+			b.halfWidths.push_back(worldRand() % 3);
 		return b;
 	}
 
@@ -368,12 +369,12 @@ TEST_F(RegionBands, OnOpenPlainsABandIsItsSquaresColumnByColumn)
 			const Band b = draw(seed, first);
 			reversed += b.x1 > b.x2;
 			steep += b.x1 <= b.x2 && std::abs(b.y2 - b.y1) >= b.x2 - b.x1;
-			const int next = rand();
+			const int next = worldRand();
 
 			craft(std::vector<std::string>(100, std::string(100, '2')));
-			srand(seed);
+			worldSrand(seed);
 			Node->addRegion(first ? EMBT_REGION4 : EMBT_REGION3);
-			EXPECT_EQ(rand(), next) << "draws: " << (b.x1 > b.x2 ? 6 : b.draws);
+			EXPECT_EQ(worldRand(), next) << "draws: " << (b.x1 > b.x2 ? 6 : b.draws);
 			EXPECT_EQ(types(), covered(b, first ? '4' : '3'));
 		}
 	// the seeds reach both the empty band and the staircase
@@ -395,7 +396,7 @@ TEST_F(RegionBands, BandsKeepTheirDistanceAndPaintOnlyPlains)
 	{
 		SCOPED_TRACE(seed);
 		craft(land);
-		srand(seed);
+		worldSrand(seed);
 		for (int k = 0; k < 3; ++k)
 			Node->addRegion(EMBT_REGION4);
 		for (int k = 0; k < 3; ++k)
