@@ -95,19 +95,29 @@ echo "png: size follows the scale"
 "$tool" png --scale 1 tiny.img --atlas "$atlas" 2> /dev/null
 [[ $(png_size tiny.img) == 100x100 ]] || fail "a name without .png gives $(png_size tiny.img)"
 
-echo "png: with no atlas installed beside the tool, the working directory's background.png"
-mkdir cwd
-echo "not a picture" > cwd/background.png
-set +e
-(cd cwd && "$tool" png out.png > ../out.txt 2> ../err.txt)
-rc=$?
-set -e
-[[ $rc == 1 ]] || fail "a broken background.png in the working directory gave exit $rc"
-grep -qx "selvarinth-world: cannot read atlas background.png: not a PNG file" err.txt || fail "message: $(cat err.txt)"
-cp "$atlas" cwd/background.png
-(cd cwd && "$tool" png out.png 2> /dev/null) || fail "the working directory's atlas was not used"
-[[ $(png_size cwd/out.png) == 800x800 ]] || fail "picture with the default atlas is $(png_size cwd/out.png)"
-rm -r cwd out.txt err.txt
+echo "png: the atlas beside the tool, then the installed one, then the working directory's"
+# the tool as built finds the build's atlas beside it from anywhere
+mkdir elsewhere
+(cd elsewhere && "$tool" png out.png --scale 1 2> /dev/null) || fail "the atlas beside the built tool was not found"
+[[ $(png_size elsewhere/out.png) == 100x100 ]] || fail "picture with the atlas beside the tool is $(png_size elsewhere/out.png)"
+rm -r elsewhere
+# a copy of it in an install tree of its own, run from a working directory
+mkdir -p layout/bin layout/share/selvarinth cwd
+cp "$tool" layout/bin/
+cd cwd
+echo "not a picture" > background.png
+tool=../layout/bin/selvarinth-world expect_failure "cannot read atlas background\.png: not a PNG file" png out.png
+cp "$atlas" background.png
+../layout/bin/selvarinth-world png out.png 2> /dev/null || fail "the working directory's atlas was not used"
+[[ $(png_size out.png) == 800x800 ]] || fail "picture with the working directory's atlas is $(png_size out.png)"
+rm background.png out.png
+tool=../layout/bin/selvarinth-world expect_failure "no background\.png beside the program, in \.\./share/selvarinth or in the working directory; name the atlas with --atlas FILE" png out.png
+echo "not a picture" > background.png
+cp "$atlas" ../layout/share/selvarinth/background.png
+../layout/bin/selvarinth-world png out.png 2> /dev/null || fail "the installed atlas was not used before the working directory's"
+echo "not a picture" > ../layout/bin/background.png
+tool=../layout/bin/selvarinth-world expect_failure "cannot read atlas .*/layout/bin/background\.png: not a PNG file" png out.png
+cd .. && rm -r layout cwd
 
 echo "hostile atlases: refused before the engine reads them"
 mkdir hostile && cd hostile

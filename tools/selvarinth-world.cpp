@@ -64,9 +64,9 @@ const char* const Usage =
 	"                          heights of black and white in world units (10 a block)\n"
 	"options:\n"
 	"  --world K               the K-th world generated in one run (default 1)\n"
-	"  --atlas FILE            the tile atlas; by default the one installed beside the\n"
-	"                          program (../share/selvarinth), then background.png in the\n"
-	"                          working directory\n"
+	"  --atlas FILE            the tile atlas; by default background.png beside the\n"
+	"                          program, then the one installed for it\n"
+	"                          (../share/selvarinth), then the working directory's\n"
 	"  -h, --help              print this text\n"
 	"  --version               print the version\n";
 
@@ -254,27 +254,42 @@ int parseArguments(int argc, char** argv, Options& options)
 	return -1;
 }
 
-bool fileExists(const std::string& path)
+// Anything under that name: the first place that has one is the one used,
+// and what is wrong with it, if anything, is reported.
+bool present(const std::string& path)
 {
 	struct stat st;
-	return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+	return ::stat(path.c_str(), &st) == 0;
 }
 
-// The atlas installed beside the program (bin/../share/selvarinth), then the
-// working directory's; no build or source path is compiled in.
-std::string defaultAtlas()
+// The folder the running program lies in, with its '/', or "" when the system
+// cannot say. The one place that asks (Linux names it in /proc).
+std::string programFolder()
 {
 	char exe[PATH_MAX];
 	const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe));
-	if (n > 0 && n < static_cast<ssize_t>(sizeof(exe)))
-	{
-		std::string installed(exe, static_cast<size_t>(n));
-		installed.erase(installed.rfind('/') + 1); // the link is absolute: there is a '/'
-		installed += SELVARINTH_DATA_FROM_BIN "/background.png";
-		if (fileExists(installed))
-			return installed;
-	}
-	return "background.png"; // also the one reported when it is missing
+	if (n <= 0 || n >= static_cast<ssize_t>(sizeof(exe)))
+		return "";
+	std::string folder(exe, static_cast<size_t>(n));
+	folder.erase(folder.rfind('/') + 1); // the link is absolute: there is a '/'
+	return folder;
+}
+
+const char* const NoAtlas = "no background.png beside the program, in "
+	SELVARINTH_DATA_FROM_BIN " or in the working directory; name the atlas with --atlas FILE";
+
+// The atlas beside the program (a build tree, an unpacked zip), then the one
+// installed for it (bin/../share/selvarinth), then the working directory's;
+// "" when there is none. No build or source path is compiled in.
+std::string defaultAtlas()
+{
+	const std::string folder = programFolder();
+	if (!folder.empty())
+		for (const std::string& path :
+			{folder + "background.png", folder + SELVARINTH_DATA_FROM_BIN "/background.png"})
+			if (present(path))
+				return path;
+	return present("background.png") ? "background.png" : "";
 }
 
 // The node prints its ice line to stdout; while it generates, fd 1 points at
@@ -650,6 +665,8 @@ int run(const Options& options)
 	if (usesAtlas(options))
 	{
 		atlasPath = options.AtlasGiven ? options.Atlas : defaultAtlas();
+		if (atlasPath.empty())
+			return failure(NoAtlas);
 		std::string refused;
 		if (checkAtlasFile(atlasPath.c_str(), refused))
 			world.Atlas = world.Driver->createImageFromFile(atlasPath.c_str());
