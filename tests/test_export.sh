@@ -75,7 +75,7 @@ held=$(identify -format '%[Lowest height] %[Highest height] %z %[colorspace] %wx
 [[ $held == "$low $high 16 Gray 101x101" ]] || fail "ImageMagick reads the heightmap as '$held'"
 rm h.png h.txt
 
-echo "bad usage: exit 2, usage on stderr"
+echo "bad usage: exit 2, the reason and a pointer to --help on stderr"
 bad_usages=(
 	"export"
 	"export w"
