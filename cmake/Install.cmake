@@ -15,6 +15,8 @@ install(FILES media/background.png DESTINATION ${CMAKE_INSTALL_DATADIR}/selvarin
 install(FILES packaging/selvarinth.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/selvarinth.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+install(FILES packaging/selvarinth-world.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME selvarinth-world)
 
 # Manual pages and the change log, compressed as distributions ship them;
 # gzip -n leaves out the name and time stamp, so the bytes depend on the text

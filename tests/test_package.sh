@@ -58,6 +58,8 @@ for f in usr/bin/selvarinth usr/bin/selvarinth-world usr/libexec/selvarinth/selv
 done
 cmp -s "$work/root/usr/share/selvarinth/background.png" "$source/media/background.png" ||
 	fail "the installed atlas is not media/background.png"
+cmp -s "$work/root/usr/share/bash-completion/completions/selvarinth-world" \
+	"$source/packaging/selvarinth-world.bash-completion" || fail "the package has no bash completion for selvarinth-world"
 desktop-file-validate "$work/root/usr/share/applications/selvarinth.desktop" ||
 	fail "the desktop entry does not validate"
 exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/selvarinth.desktop")
