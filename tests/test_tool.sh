@@ -278,11 +278,15 @@ only_files err.txt file.glb file.ply file.png file.stl heights.txt stdout.glb st
 rm ./*
 stdout=/dev/full expect_failure "cannot write standard output: No space left on device" png - --atlas "$atlas"
 stdout=/dev/full expect_failure "cannot write standard output: No space left on device" export - --format ply
-# a terminal gets no binary; script gives the tool one
-script -qec "'$tool' png - --atlas '$atlas' -q; echo \"exit \$?\"" /dev/null < /dev/null > tty.txt 2>&1 || true
-grep -q "selvarinth-world: standard output is a terminal; send the file to a pipe or name one" tty.txt &&
-	grep -q "exit 1" tty.txt && ! grep -q PNG tty.txt || fail "png - on a terminal gave: $(head -c 300 tty.txt)"
-rm tty.txt
+# a terminal gets no binary; script gives the tool one, where one can be had
+if script -qec true /dev/null < /dev/null > /dev/null 2>&1; then
+	script -qec "'$tool' png - --atlas '$atlas' -q; echo \"exit \$?\"" /dev/null < /dev/null > tty.txt 2>&1 || true
+	grep -q "selvarinth-world: standard output is a terminal; send the file to a pipe or name one" tty.txt &&
+		grep -q "exit 1" tty.txt && ! grep -q PNG tty.txt || fail "png - on a terminal gave: $(head -c 300 tty.txt)"
+	rm tty.txt
+else
+	echo "note: no terminal can be had here; png - on a terminal is not checked"
+fi
 cd .. && rmdir piped || fail "the writes to stdout left $(ls -A piped)"
 
 echo "failures: exit 1, one line, nothing left behind"
