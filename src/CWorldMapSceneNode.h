@@ -39,7 +39,7 @@ struct MapBlock
 
 //! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
 /** The seed is the counter's 32 bits taken unsigned, as srand takes them; the
-step wraps modulo 2^32, so every seed follows the one 7 below it. */
+step wraps modulo 2^32 (after seed 4294967295 comes 6), never overflowing. */
 extern irr::s32 j;
 
 //! Makes the next generation seed rand with seed, any value srand takes.

@@ -108,7 +108,7 @@ struct Options
 	u32 Seed = 0;
 	bool SeedGiven = false;
 	bool Quiet = false;
-	std::string Format; // export's to standard output
+	std::string Format; // export's format on standard output
 	bool FormatGiven = false;
 	long Scale = DefaultScale;
 	bool ScaleGiven = false;
