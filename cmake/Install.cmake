@@ -27,6 +27,8 @@ foreach(size 16 32 48 64 128 256)
 endforeach()
 # the licence in Debian's machine-readable form (DEP-5)
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/selvarinth-world.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME selvarinth-world)
 
 # Manual pages and the change log, compressed as distributions ship them;
 # gzip -n leaves out the name and time stamp, so the bytes depend on the text

@@ -201,8 +201,8 @@ MapBlock& CWorldMapSceneNode::getMapBlock(f32 x, f32 y)
 
 void CWorldMapSceneNode::generateMap()
 {
-	j += 7;
-	worldSrand(j);
+	j = static_cast<s32>(static_cast<u32>(j) + 7u); // past INT_MAX it wraps, never overflows
+	worldSrand(static_cast<u32>(j));
 
 	// new cells start all zero; the ones already there keep their diagonal
 	const u32 oldCount = Blocks.size();

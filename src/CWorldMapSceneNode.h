@@ -39,7 +39,15 @@ struct MapBlock
 };
 
 //! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
+/** The seed is the counter's 32 bits taken unsigned, as srand takes them; the
+step wraps modulo 2^32 (after seed 4294967295 comes 6), never overflowing. */
 extern irr::s32 j;
+
+//! Makes the next generation seed rand with seed, any value srand takes.
+inline void startAtSeed(irr::u32 seed)
+{
+	j = static_cast<irr::s32>(seed - 7u); // generateMap adds the 7 back
+}
 
 //! Makes the next generation the k-th of a run (k from 1 to INT_MAX / 7).
 /** A world depends on its seed alone: generation resets every height and
@@ -48,7 +56,7 @@ before, in the mirrored first row and column, can never be taken. So the k-th
 world of a run is the one a node generates first from seed 7k. */
 inline void startAtWorld(irr::s32 k)
 {
-	j = 7 * (k - 1);
+	startAtSeed(7u * static_cast<irr::u32>(k));
 }
 
 //! Resolves a grid coordinate: |v| modulo size, the remainder taken first, so

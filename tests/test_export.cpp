@@ -291,6 +291,8 @@ TEST_F(Export, StlSurfaceIsTheMeshTurnedZUpByARotation)
 	const std::vector<StlTriangle> stl = readStl(files.at("w.stl"), error);
 	ASSERT_EQ(error, "");
 	ASSERT_EQ(stl.size(), Node->Indices.size() / 3);
+	const WorldMesh::CornerGrid grid = WorldMesh(*Node, nullptr, 1).corners();
+	const auto heights = cornerHeights();
 	int wrong = 0;
 	for (u32 k = 0; k < stl.size() && wrong < 5; ++k)
 	{
@@ -298,9 +300,17 @@ TEST_F(Export, StlSurfaceIsTheMeshTurnedZUpByARotation)
 		bool same = true;
 		for (int c = 0; c < 3; ++c)
 		{
-			// (X, Y, Z) of the Y-up frame at (X, -Z, Y): mesh (x, y, z) at (10x, -10y, 10z)
+			// (X, Y, Z) of the Y-up frame at (X, -Z, Y): mesh (x, y, z) at (10x, -10y, 10z),
+			// z the corner's one height, which is one of the blocks' copies of it
 			const core::vector3df& p = Node->Vertices[order[c]].Pos;
-			same = same && stl[k].Corners[c] == core::vector3df(10.f * p.X, -10.f * p.Y, 10.f * p.Z);
+			const s32 column = static_cast<s32>(std::lround(p.X + 0.5f));
+			const s32 row = static_cast<s32>(std::lround(p.Y + 0.5f));
+			const f32 z = grid.Heights[column + row * grid.Columns];
+			bool copy = false;
+			const auto copies = heights.equal_range({column, row});
+			for (auto h = copies.first; h != copies.second; ++h)
+				copy = copy || h->second == z;
+			same = same && copy && stl[k].Corners[c] == core::vector3df(10.f * p.X, -10.f * p.Y, 10.f * z);
 		}
 		const core::vector3df n = (stl[k].Corners[1] - stl[k].Corners[0]).crossProduct(
 			stl[k].Corners[2] - stl[k].Corners[0]);
@@ -310,6 +320,54 @@ TEST_F(Export, StlSurfaceIsTheMeshTurnedZUpByARotation)
 		EXPECT_TRUE(same) << "triangle " << k;
 		EXPECT_TRUE(up) << "triangle " << k << " faces down or has a wrong normal";
 	}
+}
+
+TEST_F(Export, StlSurfaceWeldsIntoOnePieceOpenOnlyAtTheGridsEdge)
+{
+	// as readers that join exactly equal points see it: each grid corner one
+	// point, each inner edge shared by two triangles, the border's alone, and
+	// every triangle reached from every other across shared edges
+	const FileSet files = exportTo("w.stl");
+	std::string error;
+	const std::vector<StlTriangle> stl = readStl(files.at("w.stl"), error);
+	ASSERT_EQ(error, "");
+	std::map<std::tuple<f32, f32, f32>, u32> points;
+	std::map<std::pair<u32, u32>, std::vector<u32>> edges; // the triangles along each
+	for (u32 k = 0; k < stl.size(); ++k)
+	{
+		u32 id[3];
+		for (int c = 0; c < 3; ++c)
+		{
+			const core::vector3df& p = stl[k].Corners[c];
+			id[c] = points.insert({std::make_tuple(p.X, p.Y, p.Z), static_cast<u32>(points.size())})
+				.first->second;
+		}
+		for (int c = 0; c < 3; ++c)
+			edges[{std::min(id[c], id[(c + 1) % 3]), std::max(id[c], id[(c + 1) % 3])}].push_back(k);
+	}
+	std::vector<u32> piece(stl.size()); // union-find over the triangles
+	for (u32 k = 0; k < piece.size(); ++k)
+		piece[k] = k;
+	const auto root = [&](u32 k) {
+		while (piece[k] != k)
+			k = piece[k] = piece[piece[k]];
+		return k;
+	};
+	int open = 0, crowded = 0, pieces = 0;
+	for (const auto& e : edges)
+	{
+		open += e.second.size() == 1;
+		crowded += e.second.size() > 2;
+		for (u32 t : e.second)
+			piece[root(t)] = root(e.second[0]);
+	}
+	for (u32 k = 0; k < piece.size(); ++k)
+		pieces += root(k) == k;
+	const u32 w = Node->MapWidth, h = Node->MapHeight;
+	EXPECT_EQ(points.size(), (w + 1) * (h + 1));
+	EXPECT_EQ(open, static_cast<int>(2 * (w + h)));
+	EXPECT_EQ(crowded, 0);
+	EXPECT_EQ(pieces, 1);
 }
 
 class ExportSolid : public Export

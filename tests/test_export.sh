@@ -44,6 +44,18 @@ done
 only_files s.stl w-atlas.png w.bin w.glb w.gltf w.mtl w.obj w.ply w.stl
 cmp -s w.stl s.stl && fail "--solid changed nothing"
 [[ $(head -c 5 w.stl) != solid ]] || fail "a binary STL begins like an ASCII one"
+# assimp's OBJ writer joins exactly equal positions: the surface STL welds
+# into one point per grid corner, open only along the 400 steps of its edge
+mkdir ../weld
+assimp export w.stl ../weld/w.obj > /dev/null 2>&1 || fail "assimp cannot convert the surface STL"
+[[ $(grep -c '^v ' ../weld/w.obj) == 10201 ]] || fail "the surface STL welds into $(grep -c '^v ' ../weld/w.obj) points"
+edges=$(awk '$1 == "f" {
+		for (i = 2; i <= 4; i++) { split($i, a, "/"); v[i] = a[1] }
+		for (i = 2; i <= 4; i++) { p = v[i]; q = v[i == 4 ? 2 : i + 1]; n[p < q ? p " " q : q " " p]++ }
+	}
+	END { for (e in n) { open += n[e] == 1; crowded += n[e] > 2 } print open + 0, crowded + 0 }' ../weld/w.obj)
+[[ $edges == "400 0" ]] || fail "the welded surface STL has open and crowded edges '$edges', not '400 0'"
+rm -r ../weld
 "$tool" export again.glb --world 2 --atlas "$atlas" 2> /dev/null || fail "export --world 2 failed"
 cmp -s w.glb again.glb && fail "world 2 exports as world 1"
 grep -q "Selvarinth world 2" again.glb || fail "the .glb's node is not named after world 2"
@@ -63,7 +75,7 @@ held=$(identify -format '%[Lowest height] %[Highest height] %z %[colorspace] %wx
 [[ $held == "$low $high 16 Gray 101x101" ]] || fail "ImageMagick reads the heightmap as '$held'"
 rm h.png h.txt
 
-echo "bad usage: exit 2, usage on stderr"
+echo "bad usage: exit 2, the reason and a pointer to --help on stderr"
 bad_usages=(
 	"export"
 	"export w"

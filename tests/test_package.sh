@@ -67,6 +67,8 @@ for f in usr/bin/selvarinth usr/bin/selvarinth-world usr/libexec/selvarinth/selv
 done
 cmp -s "$work/root/usr/share/selvarinth/background.png" "$source/media/background.png" ||
 	fail "the installed atlas is not media/background.png"
+cmp -s "$work/root/usr/share/bash-completion/completions/selvarinth-world" \
+	"$source/packaging/selvarinth-world.bash-completion" || fail "the package has no bash completion for selvarinth-world"
 desktop-file-validate "$desktop_file" || fail "the desktop entry does not validate"
 exec_line=$(sed -n 's/^Exec=//p' "$desktop_file")
 [[ -x $work/root/usr/bin/$exec_line ]] || fail "the desktop entry starts '$exec_line', not the launcher"

@@ -92,22 +92,32 @@ echo "png: size follows the scale"
 [[ $(png_size world.png) == 800x800 ]] || fail "default picture is $(png_size world.png)"
 "$tool" png small.png --scale 2 --atlas "$atlas" 2> /dev/null
 [[ $(png_size small.png) == 200x200 ]] || fail "--scale 2 picture is $(png_size small.png)"
-"$tool" png --scale 1 tiny.img --atlas "$atlas" 2> /dev/null
-[[ $(png_size tiny.img) == 100x100 ]] || fail "a name without .png gives $(png_size tiny.img)"
+"$tool" png --scale 1 TINY.PNG --atlas "$atlas" 2> /dev/null
+[[ $(png_size TINY.PNG) == 100x100 ]] || fail "a name ending in .PNG gives $(png_size TINY.PNG)"
 
-echo "png: with no atlas installed beside the tool, the working directory's background.png"
-mkdir cwd
-echo "not a picture" > cwd/background.png
-set +e
-(cd cwd && "$tool" png out.png > ../out.txt 2> ../err.txt)
-rc=$?
-set -e
-[[ $rc == 1 ]] || fail "a broken background.png in the working directory gave exit $rc"
-grep -qx "selvarinth-world: cannot read atlas background.png: not a PNG file" err.txt || fail "message: $(cat err.txt)"
-cp "$atlas" cwd/background.png
-(cd cwd && "$tool" png out.png 2> /dev/null) || fail "the working directory's atlas was not used"
-[[ $(png_size cwd/out.png) == 800x800 ]] || fail "picture with the default atlas is $(png_size cwd/out.png)"
-rm -r cwd out.txt err.txt
+echo "png: the atlas beside the tool, then the installed one, then the working directory's"
+# the tool as built finds the build's atlas beside it from anywhere
+mkdir elsewhere
+(cd elsewhere && "$tool" png out.png --scale 1 2> /dev/null) || fail "the atlas beside the built tool was not found"
+[[ $(png_size elsewhere/out.png) == 100x100 ]] || fail "picture with the atlas beside the tool is $(png_size elsewhere/out.png)"
+rm -r elsewhere
+# a copy of it in an install tree of its own, run from a working directory
+mkdir -p layout/bin layout/share/selvarinth cwd
+cp "$tool" layout/bin/
+cd cwd
+echo "not a picture" > background.png
+tool=../layout/bin/selvarinth-world expect_failure "cannot read atlas background\.png: not a PNG file" png out.png
+cp "$atlas" background.png
+../layout/bin/selvarinth-world png out.png 2> /dev/null || fail "the working directory's atlas was not used"
+[[ $(png_size out.png) == 800x800 ]] || fail "picture with the working directory's atlas is $(png_size out.png)"
+rm background.png out.png
+tool=../layout/bin/selvarinth-world expect_failure "no background\.png beside the program, in \.\./share/selvarinth or in the working directory; name the atlas with --atlas FILE" png out.png
+echo "not a picture" > background.png
+cp "$atlas" ../layout/share/selvarinth/background.png
+../layout/bin/selvarinth-world png out.png 2> /dev/null || fail "the installed atlas was not used before the working directory's"
+echo "not a picture" > ../layout/bin/background.png
+tool=../layout/bin/selvarinth-world expect_failure "cannot read atlas .*/layout/bin/background\.png: not a PNG file" png out.png
+cd .. && rm -r layout cwd
 
 echo "hostile atlases: refused before the engine reads them"
 mkdir hostile && cd hostile
@@ -134,7 +144,7 @@ for hostile in huge.png pipe.png folder.png; do
 done
 cd .. && rm -r hostile
 
-echo "bad usage: exit 2, usage on stderr"
+echo "bad usage: exit 2, the reason and a pointer to --help on stderr"
 bad_usages=(
 	""
 	"map"
@@ -163,6 +173,33 @@ bad_usages=(
 	"summary --wrld 2"
 	"ascii --color=yes"
 	"summary --world="
+	"png tiny.img"
+	"png out.jpg"
+	"png .png"
+	"png out.png.jpg"
+	"heightmap h.tif"
+	"heightmap h"
+	"summary --seed"
+	"summary --seed -1"
+	"summary --seed 4294967296"
+	"summary --seed 99999999999999999999"
+	"summary --seed 0x10"
+	"summary --seed="
+	"summary --seed 1 --world 1"
+	"summary --world 7 --seed 49"
+	"summary -q extra"
+	"summary -qv"
+	"summary --quiet=yes"
+	"export -"
+	"export - --format obj"
+	"export - --format gltf"
+	"export - --format png"
+	"export - --format"
+	"export - --format ply --solid"
+	"export w.glb --format glb"
+	"png - --format stl"
+	"heightmap - --format stl"
+	"summary --format stl"
 )
 expect_usage_errors "${bad_usages[@]}"
 for help in --help -h "summary -h"; do
@@ -233,6 +270,84 @@ expect_escaped 2 "'\\x1b]0;T\\x07'" $'\e]0;T\a'
 expect_escaped 2 "'--w\\x1b[2J'" summary $'--w\e[2J'
 expect_escaped 2 "'w\\x0a\\x0d\\x7f.xyz'" export $'w\n\r\x7f.xyz'
 expect_escaped 2 "'x\\x09y'" dump $'x\ty'
+
+echo "--seed: any seed srand takes, --world K as seed 7K"
+for k in 1 3 306783378; do
+	"$tool" dump --world "$k" > world.txt 2> /dev/null
+	"$tool" dump --seed $((7 * k)) > seed.txt 2> /dev/null
+	cmp -s world.txt seed.txt || fail "--world $k is not --seed $((7 * k))"
+done
+[[ $(sed -n 1p world.txt) == "world 100 100 2147483646" ]] || fail "the last world's dump begins '$(sed -n 1p world.txt)'"
+"$tool" summary --seed 21 > seed.txt 2> /dev/null
+"$tool" summary --world 3 > world.txt 2> /dev/null
+[[ $(sed -n 1p seed.txt) == "seed: 21" ]] || fail "summary --seed 21 begins '$(sed -n 1p seed.txt)'"
+[[ $(sed -n 1p world.txt) == "world: 3 (seed 21)" ]] || fail "summary --world 3 begins '$(sed -n 1p world.txt)'"
+diff <(sed 1d seed.txt) <(sed 1d world.txt) > /dev/null || fail "summary --seed 21 is not world 3's"
+# near 0, across INT_MAX (a negative s32) and at the top, each a world of its own
+for seed in 0 2 2147483647 2147483648 2147483649 4294967294 4294967295; do
+	"$tool" dump --seed "$seed" > seed.txt 2> err.txt || fail "dump --seed $seed failed: $(head -n 3 err.txt)"
+	[[ $(sed -n 1p seed.txt) == "world 100 100 $seed" ]] || fail "dump --seed $seed begins '$(sed -n 1p seed.txt)'"
+	grep -qx "there are [0-9]* ice blocks" err.txt && [[ $(wc -l < err.txt) == 1 ]] ||
+		fail "dump --seed $seed said: $(head -n 3 err.txt)"
+	[[ $(grep -c '^tri ' seed.txt) == 20000 ]] || fail "seed $seed has $(grep -c '^tri ' seed.txt) triangles"
+	sha256sum < seed.txt >> hashes.txt
+done
+[[ $(sort -u hashes.txt | wc -l) == 7 ]] || fail "two of the seeds gave the same world"
+"$tool" export seed.glb --seed 4294967295 --atlas "$atlas" 2> /dev/null || fail "export --seed failed"
+grep -q "Selvarinth seed 4294967295" seed.glb || fail "the .glb's node is not named after its seed"
+rm world.txt seed.txt err.txt hashes.txt seed.glb
+
+echo "-q: nothing on stderr when it works, the same on stdout"
+# the atlas is the one beside the tool, as the build has it
+for args in "summary" "dump --seed 5" "ascii --color" "png q.png --scale 1" "heightmap q.png" \
+	"heightmap - --world 2" "png - --scale 1" "export - --format glb" "export q.stl --solid"; do
+	for quiet in -q --quiet; do
+		# shellcheck disable=SC2086 # split on purpose
+		"$tool" $args > loud.out 2> /dev/null || fail "'$args' failed"
+		# shellcheck disable=SC2086
+		"$tool" $args $quiet > quiet.out 2> quiet.err || fail "'$args $quiet' failed"
+		[[ ! -s quiet.err ]] || fail "'$args $quiet' said: $(head -n 3 quiet.err)"
+		cmp -s loud.out quiet.out || fail "'$args $quiet' printed something else"
+	done
+done
+rm loud.out quiet.out quiet.err q.png q.stl
+
+echo "-: png, heightmap and export write to stdout, and nothing else goes there"
+mkdir piped && cd piped
+"$tool" png - --scale 2 --world 2 --atlas "$atlas" > stdout.png 2> err.txt || fail "png - failed"
+"$tool" png file.png --scale 2 --world 2 --atlas "$atlas" 2> /dev/null
+cmp -s stdout.png file.png || fail "png - is not the picture png FILE writes"
+grep -qx "there are [0-9]* ice blocks" err.txt && [[ $(wc -l < err.txt) == 1 ]] || fail "png - said: $(head -n 3 err.txt)"
+"$tool" png - --scale 1 --atlas "$atlas" 2> /dev/null | cmp -s - <("$tool" png - --scale 1 --atlas "$atlas" 2> /dev/null) ||
+	fail "png - through a pipe differs"
+"$tool" heightmap - > stdout.png 2> err.txt || fail "heightmap - failed"
+"$tool" heightmap file.png > heights.txt 2> /dev/null
+cmp -s stdout.png file.png || fail "heightmap - is not the file heightmap FILE writes"
+[[ $(grep -v '^there are' err.txt) == "$(cat heights.txt)" ]] || fail "heightmap - put on stderr: $(cat err.txt)"
+for format in glb ply stl; do
+	options=()
+	[[ $format == glb ]] && options=(--atlas "$atlas")
+	"$tool" export - --format "$format" "${options[@]}" > "stdout.$format" 2> /dev/null || fail "export - --format $format failed"
+	"$tool" export "file.$format" "${options[@]}" 2> /dev/null
+	cmp -s "stdout.$format" "file.$format" || fail "export - --format $format is not what export FILE.$format writes"
+done
+"$tool" export - --format stl --solid > stdout.stl 2> /dev/null || fail "export - --format stl --solid failed"
+"$tool" export file.stl --solid 2> /dev/null
+cmp -s stdout.stl file.stl || fail "export - --format stl --solid is not the solid"
+only_files err.txt file.glb file.ply file.png file.stl heights.txt stdout.glb stdout.ply stdout.png stdout.stl
+rm ./*
+stdout=/dev/full expect_failure "cannot write standard output: No space left on device" png - --atlas "$atlas"
+stdout=/dev/full expect_failure "cannot write standard output: No space left on device" export - --format ply
+# a terminal gets no binary; script gives the tool one, where one can be had
+if script -qec true /dev/null < /dev/null > /dev/null 2>&1; then
+	script -qec "'$tool' png - --atlas '$atlas' -q; echo \"exit \$?\"" /dev/null < /dev/null > tty.txt 2>&1 || true
+	grep -q "selvarinth-world: standard output is a terminal; send the file to a pipe or name one" tty.txt &&
+		grep -q "exit 1" tty.txt && ! grep -q PNG tty.txt || fail "png - on a terminal gave: $(head -c 300 tty.txt)"
+	rm tty.txt
+else
+	echo "note: no terminal can be had here; png - on a terminal is not checked"
+fi
+cd .. && rmdir piped || fail "the writes to stdout left $(ls -A piped)"
 
 echo "failures: exit 1, one line, nothing left behind"
 for command in summary dump; do

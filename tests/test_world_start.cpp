@@ -87,4 +87,27 @@ TEST_F(WorldStart, TheLastWorldTheCounterHoldsIsReachedWithoutOverflow)
 	EXPECT_TRUE(Node->Generated);
 }
 
+TEST_F(WorldStart, AnySeedIsReachedAndTheNextFollowsItModulo2To32)
+{
+	// near 0, across INT_MAX, where the counter turns negative, and at the top
+	for (const u32 seed : {0u, 1u, 6u, 2147483640u, 2147483647u, 2147483648u, 2147483653u,
+			4294967288u, 4294967295u})
+	{
+		SCOPED_TRACE(testing::Message() << "seed " << seed);
+		startAtSeed(seed);
+		Node->generateMap();
+		EXPECT_EQ(static_cast<u32>(j), seed);
+		EXPECT_TRUE(Node->Generated);
+
+		Node->generateMap(); // the next world of the run, 7 on
+		const u32 next = static_cast<u32>(j);
+		EXPECT_EQ(next, static_cast<u32>((static_cast<u64>(seed) + 7) % 4294967296u));
+		startAtSeed(next);
+		CWorldMapSceneNode* direct = new CWorldMapSceneNode(Smgr);
+		expectSameWorld(*direct, *Node);
+		direct->remove();
+		direct->drop();
+	}
+}
+
 } // end anonymous namespace

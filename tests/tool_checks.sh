@@ -19,7 +19,8 @@ only_files() {
 }
 
 # expect_usage_errors ARGS...: each ARGS string, split on spaces, is bad
-# usage: exit 2, nothing on stdout, a reason and then the usage on stderr
+# usage: exit 2, nothing on stdout, on stderr one line with the reason and
+# one that points to --help
 expect_usage_errors() {
 	local args rc
 	for args in "$@"; do
@@ -30,8 +31,9 @@ expect_usage_errors() {
 		set -e
 		[[ $rc == 2 ]] || fail "'$args' gave exit $rc, not 2"
 		[[ ! -s out.txt ]] || fail "'$args' wrote to stdout"
-		grep -q "^usage: selvarinth-world" err.txt || fail "'$args' printed no usage"
 		[[ $(head -n 1 err.txt) == "selvarinth-world: "* ]] || fail "'$args' gave no reason"
+		[[ $(wc -l < err.txt) == 2 && $(sed -n 2p err.txt) == "Try 'selvarinth-world --help'." ]] ||
+			fail "'$args' said more or less than its reason and where to look: $(head -n 4 err.txt)"
 	done
 	rm -f out.txt err.txt
 }

@@ -6,6 +6,7 @@
 #include "AtlasFile.h"
 #include "AtomicFiles.h"
 #include "CPosixWriteFile.h"
+#include "CStringWriteFile.h"
 #include "CWorldMapSceneNode.h"
 #include "CHeightmapWriter.h"
 #include "Printable.h"
@@ -29,6 +30,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace irr;
@@ -38,7 +40,7 @@ namespace
 
 const char* const Program = "selvarinth-world";
 
-// j grows by 7 per generation and must stay inside an s32.
+// --world counts the generations of one run, as the viewer's s32 counter does.
 const long MaxWorld = INT_MAX / 7;
 const long MaxScale = 32; // 3200 x 3200 pixels; more only costs memory and time
 const long DefaultScale = 8;
@@ -49,26 +51,33 @@ const char TypeChars[8] = {'~', ':', '.', '+', '*', 'n', '^', '#'};
 const char* const TypeColours[8] = {"34", "93", "32", "36", "35", "33", "90", "97"};
 
 const char* const Usage =
-	"usage: selvarinth-world COMMAND [--world K]\n"
+	"usage: selvarinth-world COMMAND [--world K | --seed N] [-q]\n"
 	"commands:\n"
 	"  summary                 counts of block types, splits, heights and river cells\n"
 	"  ascii [--color]         the map, one character per block (row 0 first), and a legend\n"
 	"  png FILE [--scale N] [--atlas FILE]\n"
-	"                          a top-down picture, N pixels per block (1 to 32, default 8)\n"
+	"                          a top-down picture, N pixels per block (1 to 32, default 8),\n"
+	"                          into FILE ending in .png, or to standard output for -\n"
 	"  dump                    every block, vertex and triangle of the mesh, one a line\n"
-	"  export FILE [--atlas FILE] [--solid]\n"
+	"  export FILE [--atlas FILE] [--solid] [--format F]\n"
 	"                          the mesh for other programs, in the format of FILE's\n"
 	"                          extension: .glb; .gltf with NAME.bin and NAME-atlas.png\n"
 	"                          beside it (NAME is FILE without its extension); .obj with\n"
 	"                          NAME.mtl and NAME-atlas.png; .ply; .stl, the bare surface\n"
-	"                          or with --solid a closed solid for printing\n"
-	"  heightmap FILE          the corner heights as a 16-bit greyscale PNG; prints the\n"
-	"                          heights of black and white in world units (10 a block)\n"
+	"                          or with --solid a closed solid for printing; FILE - with\n"
+	"                          --format glb, ply or stl writes to standard output\n"
+	"  heightmap FILE          the corner heights as a 16-bit greyscale PNG, into FILE\n"
+	"                          ending in .png or to standard output for -; prints the\n"
+	"                          heights of black and white in world units (10 a block),\n"
+	"                          on standard error when the PNG goes to standard output\n"
 	"options:\n"
-	"  --world K               the K-th world generated in one run (default 1)\n"
-	"  --atlas FILE            the tile atlas; by default the one installed beside the\n"
-	"                          program (../share/selvarinth), then background.png in the\n"
-	"                          working directory\n"
+	"  --world K               the K-th world generated in one run (default 1), which\n"
+	"                          is the world of seed 7K\n"
+	"  --seed N                the world of seed N, from 0 to 4294967295\n"
+	"  --atlas FILE            the tile atlas; by default background.png beside the\n"
+	"                          program, then the one installed for it\n"
+	"                          (../share/selvarinth), then the working directory's\n"
+	"  -q, --quiet             nothing on standard error unless something fails\n"
 	"  -h, --help              print this text\n"
 	"  --version               print the version\n";
 
@@ -96,6 +105,12 @@ struct Options
 {
 	ECommand Command = ECMD_NONE;
 	long World = 1;
+	bool WorldGiven = false;
+	u32 Seed = 0;
+	bool SeedGiven = false;
+	bool Quiet = false;
+	std::string Format; // export's format on standard output
+	bool FormatGiven = false;
 	long Scale = DefaultScale;
 	bool ScaleGiven = false;
 	bool Color = false;
@@ -111,7 +126,8 @@ struct Options
 // printed through printable, each stays one line and drives no terminal.
 int usageError(const std::string& reason)
 {
-	std::fprintf(stderr, "%s: %s\n%s", Program, printable(reason).c_str(), Usage);
+	std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", Program, printable(reason).c_str(),
+		Program);
 	return 2;
 }
 
@@ -121,13 +137,19 @@ int failure(const std::string& message)
 	return 1;
 }
 
+// A failed write to standard output, errno cleared before it.
+int stdoutFailure()
+{
+	return failure(std::string("cannot write standard output: ")
+		+ (errno ? std::strerror(errno) : "a write failed"));
+}
+
 // 0 once everything printed has reached standard output, else 1 with the reason.
 int flushStdout()
 {
 	errno = 0; // the last failed write, if the flush meets one, says why
 	if (std::fflush(stdout) != 0 || std::ferror(stdout))
-		return failure(std::string("cannot write standard output: ")
-			+ (errno ? std::strerror(errno) : "a write failed"));
+		return stdoutFailure();
 	return 0;
 }
 
@@ -148,17 +170,20 @@ std::string ambiguousOptions(const option* table, const std::string& given)
 	return list;
 }
 
-// Decimal digits only: no sign, no spaces, no overflow.
-bool parseNumber(const char* text, long low, long high, long& value)
+// Decimal digits only: no sign, no spaces, no overflow. The type is value's:
+// the bounds take it on (common_type<T>::type is not deduced).
+template <typename Number>
+bool parseNumber(const char* text, typename std::common_type<Number>::type low,
+	typename std::common_type<Number>::type high, Number& value)
 {
 	if (!*text)
 		return false;
-	long v = 0;
+	Number v = 0;
 	for (const char* p = text; *p; ++p)
 	{
 		if (*p < '0' || *p > '9')
 			return false;
-		const long digit = *p - '0';
+		const Number digit = static_cast<Number>(*p - '0');
 		if (v > (high - digit) / 10)
 			return false;
 		v = v * 10 + digit;
@@ -178,7 +203,8 @@ bool usesAtlas(const Options& options)
 // Returns -1 when the arguments are fine, otherwise the exit code.
 int parseArguments(int argc, char** argv, Options& options)
 {
-	enum { OPT_WORLD = 256, OPT_SCALE, OPT_ATLAS, OPT_COLOR, OPT_SOLID, OPT_VERSION };
+	enum { OPT_WORLD = 256, OPT_SCALE, OPT_ATLAS, OPT_COLOR, OPT_SOLID, OPT_VERSION, OPT_SEED,
+		OPT_FORMAT };
 	static const option LongOptions[] = {
 		{"world", required_argument, nullptr, OPT_WORLD},
 		{"scale", required_argument, nullptr, OPT_SCALE},
@@ -187,13 +213,16 @@ int parseArguments(int argc, char** argv, Options& options)
 		{"solid", no_argument, nullptr, OPT_SOLID},
 		{"help", no_argument, nullptr, 'h'},
 		{"version", no_argument, nullptr, OPT_VERSION},
+		{"seed", required_argument, nullptr, OPT_SEED},
+		{"format", required_argument, nullptr, OPT_FORMAT},
+		{"quiet", no_argument, nullptr, 'q'},
 		{nullptr, 0, nullptr, 0}};
 
 	opterr = 0; // the messages below name the option in the tool's own words
 	optind = 1;
 	int c;
 	// the leading ':' reports a missing value apart from an unknown option
-	while ((c = getopt_long(argc, argv, ":h", LongOptions, nullptr)) != -1)
+	while ((c = getopt_long(argc, argv, ":hq", LongOptions, nullptr)) != -1)
 	{
 		const std::string given = argv[optind - 1];
 		switch (c)
@@ -208,6 +237,20 @@ int parseArguments(int argc, char** argv, Options& options)
 			if (!parseNumber(optarg, 1, MaxWorld, options.World))
 				return usageError("--world takes a whole number from 1 to "
 					+ std::to_string(MaxWorld) + ", not '" + optarg + "'");
+			options.WorldGiven = true;
+			break;
+		case OPT_SEED:
+			if (!parseNumber(optarg, 0, 4294967295u, options.Seed))
+				return usageError("--seed takes a whole number from 0 to 4294967295, not '"
+					+ std::string(optarg) + "'");
+			options.SeedGiven = true;
+			break;
+		case OPT_FORMAT:
+			options.Format = optarg;
+			options.FormatGiven = true;
+			break;
+		case 'q':
+			options.Quiet = true;
 			break;
 		case OPT_SCALE:
 			if (!parseNumber(optarg, 1, MaxScale, options.Scale))
@@ -272,9 +315,26 @@ int parseArguments(int argc, char** argv, Options& options)
 		return usageError("--color belongs to ascii");
 	if (options.ScaleGiven && options.Command != ECMD_PNG)
 		return usageError("--scale belongs to png");
+	if (options.WorldGiven && options.SeedGiven)
+		return usageError("--world and --seed both choose the world: give one");
+	const bool toStdout = options.OutputGiven && options.Output == "-";
+	if ((options.Command == ECMD_PNG || options.Command == ECMD_HEIGHTMAP) && !toStdout
+		&& extensionOf(options.Output) != ".png")
+		return usageError(std::string(CommandNames[options.Command]) + " writes .png or -, not '"
+			+ options.Output + "'");
+	if (options.FormatGiven && !(options.Command == ECMD_EXPORT && toStdout))
+		return usageError("--format belongs to export to standard output, FILE -");
+	if (options.Command == ECMD_EXPORT && toStdout && !options.FormatGiven)
+		return usageError("export to standard output needs --format glb, ply or stl");
+	if (options.FormatGiven && options.Format != "glb" && options.Format != "ply"
+		&& options.Format != "stl")
+		return usageError("--format takes glb, ply or stl, the formats of one file, not '"
+			+ options.Format + "'");
+	// to standard output, the format --format names stands for the extension
+	const std::string exported = toStdout ? "-." + options.Format : options.Output;
 	if (options.Command == ECMD_EXPORT)
 	{
-		options.Writer = createWorldWriter(options.Output, options.Solid);
+		options.Writer = createWorldWriter(exported, options.Solid);
 		if (!options.Writer)
 			return usageError(std::string("export writes ") + ExportFormats + ", not '"
 				+ options.Output + "'");
@@ -282,7 +342,7 @@ int parseArguments(int argc, char** argv, Options& options)
 		if (!refusal.empty())
 			return usageError(refusal);
 	}
-	if (options.Solid && !(options.Command == ECMD_EXPORT && extensionOf(options.Output) == ".stl"))
+	if (options.Solid && !(options.Command == ECMD_EXPORT && extensionOf(exported) == ".stl"))
 		return usageError("--solid belongs to export to .stl");
 	if (options.AtlasGiven && !usesAtlas(options))
 		return usageError(options.Command == ECMD_EXPORT
@@ -291,35 +351,50 @@ int parseArguments(int argc, char** argv, Options& options)
 	return -1;
 }
 
-bool fileExists(const std::string& path)
+// Anything under that name: the first place that has one is the one used,
+// and what is wrong with it, if anything, is reported.
+bool present(const std::string& path)
 {
 	struct stat st;
-	return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+	return ::stat(path.c_str(), &st) == 0;
 }
 
-// The atlas installed beside the program (bin/../share/selvarinth), then the
-// working directory's; no build or source path is compiled in.
-std::string defaultAtlas()
+// The folder the running program lies in, with its '/', or "" when the system
+// cannot say. The one place that asks (Linux names it in /proc).
+std::string programFolder()
 {
 	char exe[PATH_MAX];
 	const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe));
-	if (n > 0 && n < static_cast<ssize_t>(sizeof(exe)))
-	{
-		std::string installed(exe, static_cast<size_t>(n));
-		installed.erase(installed.rfind('/') + 1); // the link is absolute: there is a '/'
-		installed += SELVARINTH_DATA_FROM_BIN "/background.png";
-		if (fileExists(installed))
-			return installed;
-	}
-	return "background.png"; // also the one reported when it is missing
+	if (n <= 0 || n >= static_cast<ssize_t>(sizeof(exe)))
+		return "";
+	std::string folder(exe, static_cast<size_t>(n));
+	folder.erase(folder.rfind('/') + 1); // the link is absolute: there is a '/'
+	return folder;
+}
+
+const char* const NoAtlas = "no background.png beside the program, in "
+	SELVARINTH_DATA_FROM_BIN " or in the working directory; name the atlas with --atlas FILE";
+
+// The atlas beside the program (a build tree, an unpacked zip), then the one
+// installed for it (bin/../share/selvarinth), then the working directory's;
+// "" when there is none. No build or source path is compiled in.
+std::string defaultAtlas()
+{
+	const std::string folder = programFolder();
+	if (!folder.empty())
+		for (const std::string& path :
+			{folder + "background.png", folder + SELVARINTH_DATA_FROM_BIN "/background.png"})
+			if (present(path))
+				return path;
+	return present("background.png") ? "background.png" : "";
 }
 
 // The node prints its ice line to stdout; while it generates, fd 1 points at
-// stderr so that stdout carries the tool's own output only.
+// stderr (at nothing when quiet) so that stdout carries the tool's own output only.
 class StdoutToStderr
 {
 public:
-	StdoutToStderr()
+	explicit StdoutToStderr(bool quiet)
 	{
 		std::fflush(stdout);
 		// above 2, or with stderr closed the copy would become fd 2 itself
@@ -329,9 +404,9 @@ public:
 			Ok = errno == EBADF; // a closed stdout has nothing to keep clean
 			return;
 		}
-		if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+		if (quiet || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
 		{
-			// no stderr to send it to: drop it instead
+			// asked for silence, or no stderr to send it to: drop it instead
 			const int null = ::open("/dev/null", O_WRONLY);
 			if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0)
 				Ok = false;
@@ -395,9 +470,18 @@ int iceBeforeRivers(const CWorldMapSceneNode& node)
 	return n;
 }
 
-void printSummary(const CWorldMapSceneNode& node, long world)
+// The seed the world was generated from, as srand took it.
+unsigned seedOfWorld()
 {
-	std::printf("world: %ld (seed %d)\n", world, static_cast<int>(j));
+	return static_cast<u32>(j);
+}
+
+void printSummary(const CWorldMapSceneNode& node, const Options& options)
+{
+	if (options.SeedGiven)
+		std::printf("seed: %u\n", seedOfWorld());
+	else
+		std::printf("world: %ld (seed %u)\n", options.World, seedOfWorld());
 	std::printf("size: %d x %d blocks\n", static_cast<int>(node.MapWidth),
 		static_cast<int>(node.MapHeight));
 	std::printf("ice before rivers: %d\n", iceBeforeRivers(node));
@@ -471,8 +555,8 @@ void printAscii(CWorldMapSceneNode& node, bool color)
 
 void printDump(const CWorldMapSceneNode& node)
 {
-	std::printf("world %d %d %d\n", static_cast<int>(node.MapWidth),
-		static_cast<int>(node.MapHeight), static_cast<int>(j));
+	std::printf("world %d %d %u\n", static_cast<int>(node.MapWidth),
+		static_cast<int>(node.MapHeight), seedOfWorld());
 	std::printf("ice %d\n", iceBeforeRivers(node));
 
 	for (s32 y = 0; y < node.MapHeight; ++y)
@@ -602,22 +686,34 @@ bool drawMap(const CWorldMapSceneNode& node, video::IImage* atlas, video::IImage
 	return true;
 }
 
+// Encodes picture as a PNG into out with the engine's writer. Returns null
+// when done, otherwise the reason.
+const char* encodePng(video::IVideoDriver* driver, video::IImage* picture, io::IWriteFile* out)
+{
+	for (u32 i = 0; i < driver->getImageWriterCount(); ++i)
+		if (driver->getImageWriter(i)->isAWriteableFileExtension("picture.png"))
+			return driver->getImageWriter(i)->writeImage(out, picture) ? nullptr : "the PNG writer failed";
+	return "the engine has no PNG writer";
+}
+
+// The engine's writers report no failure of their own, so what they wrote
+// must read back as a picture of its size; check is what was read, or null.
+std::string readBack(video::IImage* check, const video::IImage* picture)
+{
+	const bool same = check && check->getDimension() == picture->getDimension();
+	if (check)
+		check->drop();
+	return same ? "" : "the written picture does not read back";
+}
+
 // Encodes the picture as a PNG into file, whatever that is called, and reads
-// it back: the engine's writers report no failure of their own. Returns the
-// reason it failed, or "" when the file holds the picture.
+// it back. Returns the reason it failed, or "" when the file holds the picture.
 std::string writePng(video::IVideoDriver* driver, video::IImage* picture, const std::string& file)
 {
-	video::IImageWriter* writer = nullptr;
-	for (u32 i = 0; i < driver->getImageWriterCount() && !writer; ++i)
-		if (driver->getImageWriter(i)->isAWriteableFileExtension("picture.png"))
-			writer = driver->getImageWriter(i);
-	if (!writer)
-		return "the engine has no PNG writer";
-
 	CPosixWriteFile* out = new CPosixWriteFile(file.c_str());
 	errno = 0;
-	const bool written = out->good() && writer->writeImage(out, picture);
-	const bool encoderMemory = !written && errno == ENOMEM; // libpng's malloc says only this
+	const char* failed = out->good() ? encodePng(driver, picture, out) : nullptr;
+	const bool encoderMemory = failed && errno == ENOMEM; // libpng's malloc says only this
 	const bool closed = out->close();
 	const int reason = out->reason();
 	out->drop();
@@ -625,17 +721,45 @@ std::string writePng(video::IVideoDriver* driver, video::IImage* picture, const 
 		return std::strerror(reason);
 	if (encoderMemory)
 		throw std::bad_alloc(); // out of memory, as everywhere else
-	if (!written)
-		return "the PNG writer failed";
-
+	if (failed)
+		return failed;
 	errno = 0;
 	video::IImage* check = driver->createImageFromFile(file.c_str());
 	if (!check && errno == ENOMEM)
 		throw std::bad_alloc();
-	const bool same = check && check->getDimension() == picture->getDimension();
-	if (check)
-		check->drop();
-	return same ? "" : "the written picture does not read back";
+	return readBack(check, picture);
+}
+
+// The picture as the PNG bytes writePng puts in a file, read back from
+// memory, for standard output. Returns the reason it failed, or "".
+std::string pngBytes(IrrlichtDevice* device, video::IImage* picture, std::string& bytes)
+{
+	CStringWriteFile* out = new CStringWriteFile("picture.png", bytes);
+	errno = 0;
+	const char* failed = encodePng(device->getVideoDriver(), picture, out);
+	out->drop();
+	if (failed && errno == ENOMEM)
+		throw std::bad_alloc();
+	if (failed)
+		return failed;
+	if (bytes.size() > INT_MAX)
+		return "the picture is too large for the engine to read back";
+	io::IReadFile* in = device->getFileSystem()->createMemoryReadFile(&bytes[0],
+		static_cast<s32>(bytes.size()), "picture.png");
+	errno = 0;
+	video::IImage* check = in ? device->getVideoDriver()->createImageFromFile(in) : nullptr;
+	if (in)
+		in->drop();
+	if (!check && errno == ENOMEM)
+		throw std::bad_alloc();
+	return readBack(check, picture);
+}
+
+// All of bytes to standard output; 0 or 1 as the exit code.
+int writeStdout(const std::string& bytes)
+{
+	errno = 0; // the failed write, if any, says why
+	return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0 : stdoutFailure();
 }
 
 // Puts every file under a temporary name beside its destination and renames
@@ -663,12 +787,19 @@ std::string writeFiles(const std::vector<ExportFile>& list)
 	return files.commit() ? "" : files.error();
 }
 
-// The world through writer into path and its companions; 0 or 1 as the exit code.
+// The world through writer into path and its companions, or to standard
+// output for path "-"; 0 or 1 as the exit code.
 int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& path)
 {
 	std::vector<ExportFile> list;
 	if (!writer.writeWorld(mesh, path, list))
 		return failure("cannot write " + path + ": the world does not encode in its format");
+	if (path == "-")
+	{
+		if (list.size() != 1) // parsing lets only the formats of one file through
+			return failure("cannot write standard output: the format has companion files");
+		return writeStdout(list[0].Bytes);
+	}
 	const std::string reason = writeFiles(list);
 	return reason.empty() ? 0 : failure(reason);
 }
@@ -676,12 +807,14 @@ int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& p
 int run(const Options& options)
 {
 	World world;
+	if (options.Output == "-" && ::isatty(STDOUT_FILENO))
+		return failure("standard output is a terminal; send the file to a pipe or name one");
 
 	SIrrlichtCreationParameters params;
 	params.DriverType = video::EDT_NULL;
 	params.LoggingLevel = ELL_NONE;
 	{
-		StdoutToStderr quiet;
+		StdoutToStderr quiet(options.Quiet);
 		if (!quiet.Ok)
 			return failure("cannot keep standard output clean");
 		world.Device = createDeviceEx(params);
@@ -694,6 +827,8 @@ int run(const Options& options)
 	if (usesAtlas(options))
 	{
 		atlasPath = options.AtlasGiven ? options.Atlas : defaultAtlas();
+		if (atlasPath.empty())
+			return failure(NoAtlas);
 		std::string refused;
 		world.Atlas = loadAtlasImage(world.Driver, world.Device->getFileSystem(),
 			atlasPath.c_str(), refused);
@@ -702,10 +837,13 @@ int run(const Options& options)
 	}
 
 	{
-		StdoutToStderr quiet;
+		StdoutToStderr quiet(options.Quiet);
 		if (!quiet.Ok)
 			return failure("cannot keep standard output clean");
-		startAtWorld(static_cast<s32>(options.World)); // not the worlds before it
+		if (options.SeedGiven)
+			startAtSeed(options.Seed);
+		else
+			startAtWorld(static_cast<s32>(options.World)); // not the worlds before it
 		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager());
 	}
 	CWorldMapSceneNode& node = *world.Node;
@@ -713,7 +851,7 @@ int run(const Options& options)
 	switch (options.Command)
 	{
 	case ECMD_SUMMARY:
-		printSummary(node, options.World);
+		printSummary(node, options);
 		break;
 	case ECMD_ASCII:
 		printAscii(node, options.Color);
@@ -731,6 +869,17 @@ int run(const Options& options)
 				+ std::to_string(size.Height) + " pixels");
 		picture->fill(video::SColor(255, 0, 0, 0));
 		const bool drawn = drawMap(node, world.Atlas, picture, scale);
+		if (drawn && options.Output == "-")
+		{
+			std::string bytes;
+			const std::string reason = pngBytes(world.Device, picture, bytes);
+			picture->drop();
+			if (!reason.empty())
+				return failure("cannot write standard output: " + reason);
+			if (writeStdout(bytes) != 0)
+				return 1;
+			break;
+		}
 		AtomicFiles files;
 		const std::string temporary = drawn ? files.create(options.Output) : "";
 		const std::string reason = temporary.empty() ? "" : writePng(world.Driver, picture, temporary);
@@ -748,15 +897,19 @@ int run(const Options& options)
 	case ECMD_EXPORT:
 	case ECMD_HEIGHTMAP:
 	{
-		const WorldMesh mesh(node, world.Atlas, options.World);
+		const WorldMesh mesh = options.SeedGiven
+			? WorldMesh(node, world.Atlas, "Selvarinth seed " + std::to_string(options.Seed))
+			: WorldMesh(node, world.Atlas, options.World);
 		if (!mesh.valid())
 			return failure("the map mesh has a vertex index or position out of range");
 		CHeightmapWriter heights;
 		IWorldWriter& writer = options.Command == ECMD_EXPORT ? *options.Writer : heights;
 		if (writeWorld(writer, mesh, options.Output) != 0)
 			return 1;
-		if (options.Command == ECMD_HEIGHTMAP)
-			std::printf("lowest height: %.9g\nhighest height: %.9g\n",
+		// beside a heightmap on standard output they are a note on stderr
+		FILE* const told = options.Output == "-" ? stderr : stdout;
+		if (options.Command == ECMD_HEIGHTMAP && !(told == stderr && options.Quiet))
+			std::fprintf(told, "lowest height: %.9g\nhighest height: %.9g\n",
 				static_cast<double>(heights.Lowest), static_cast<double>(heights.Highest));
 		break;
 	}

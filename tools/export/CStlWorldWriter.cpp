@@ -66,15 +66,14 @@ bool CStlWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 
 	const CWorldMapSceneNode& node = world.Node;
 	const WorldMesh::CornerGrid grid = world.corners();
-	// a mesh vertex, on the solid with its corner's one height
+	// a mesh vertex at its corner's one height: the blocks' copies of a corner
+	// differ in their last bits, and readers that weld equal points would
+	// see seams between the blocks
 	const auto at = [&](u32 i) {
 		core::vector3df p = node.Vertices[i].Pos;
-		if (Solid)
-		{
-			u32 column, row;
-			world.cornerOf(i, column, row);
-			p.Z = grid.Heights[column + row * grid.Columns];
-		}
+		u32 column, row;
+		world.cornerOf(i, column, row);
+		p.Z = grid.Heights[column + row * grid.Columns];
 		return p;
 	};
 	for (u32 k = 0; k < world.triangleCount(); ++k)

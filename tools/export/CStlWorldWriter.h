@@ -6,9 +6,10 @@
 #include "IWorldWriter.h"
 
 //! STL is read Z up, so the files' Y-up frame is turned a quarter about X:
-//! mesh point (x, y, z) lands at (10x, -10y, 10z). As a solid, the surface's
-//! corners are closed up, walls run down from its edges to a flat base one
-//! block (10 units) below its lowest corner, and every face points outwards.
+//! mesh point (x, y, z) lands at (10x, -10y, 10z). Each grid corner is
+//! written at one height, so the surface is one piece open only at its edge.
+//! As a solid, walls run down from that edge to a flat base one block
+//! (10 units) below its lowest corner, and every face points outwards.
 class CStlWorldWriter : public IWorldWriter
 {
 public:

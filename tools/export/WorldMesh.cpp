@@ -8,7 +8,12 @@
 using namespace irr;
 
 WorldMesh::WorldMesh(const CWorldMapSceneNode& node, video::IImage* atlas, long world)
-	: Node(node), Atlas(atlas), World(world)
+	: WorldMesh(node, atlas, "Selvarinth world " + std::to_string(world))
+{
+}
+
+WorldMesh::WorldMesh(const CWorldMapSceneNode& node, video::IImage* atlas, const std::string& name)
+	: Node(node), Atlas(atlas), Name(name)
 {
 }
 
@@ -33,7 +38,7 @@ bool WorldMesh::valid() const
 
 std::string WorldMesh::name() const
 {
-	return "Selvarinth world " + std::to_string(World);
+	return Name;
 }
 
 u32 WorldMesh::vertexCount() const

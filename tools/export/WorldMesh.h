@@ -29,13 +29,15 @@ public:
 		irr::f32 Highest = 0.f;
 	};
 
-	//! atlas may be null for the formats that carry no texture.
+	//! atlas may be null for the formats that carry no texture; named after world.
 	WorldMesh(const CWorldMapSceneNode& node, irr::video::IImage* atlas, long world);
+	//! The same with a name of its own, for a world given by its seed.
+	WorldMesh(const CWorldMapSceneNode& node, irr::video::IImage* atlas, const std::string& name);
 
 	//! False when an index points past the vertices or a vertex is off the grid's corners.
 	bool valid() const;
 
-	//! "Selvarinth world K"
+	//! "Selvarinth world K", or the name given
 	std::string name() const;
 
 	irr::u32 vertexCount() const;
@@ -72,7 +74,7 @@ public:
 
 	const CWorldMapSceneNode& Node;
 	irr::video::IImage* Atlas;
-	long World;
+	std::string Name;
 };
 
 #endif

@@ -1,0 +1,52 @@
+// CStringWriteFile: an engine write file that keeps its bytes in memory.
+
+#ifndef SELVARINTH_C_STRING_WRITE_FILE_H
+#define SELVARINTH_C_STRING_WRITE_FILE_H
+
+#include <IWriteFile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+//! For bytes that go somewhere that cannot be read back or rewound, such as
+//! standard output: the engine's writer fills the string, the caller checks
+//! it and sends it on whole.
+class CStringWriteFile : public irr::io::IWriteFile
+{
+public:
+	CStringWriteFile(const irr::io::path& fileName, std::string& bytes)
+		: FileName(fileName), Bytes(bytes)
+	{
+	}
+
+	irr::s32 write(const void* buffer, irr::u32 sizeToWrite) override
+	{
+		const size_t n = std::min<size_t>(sizeToWrite, 0x7fffffff); // what an s32 can count
+		if (Bytes.size() < Pos + n)
+			Bytes.resize(Pos + n);
+		if (n)
+			std::memcpy(&Bytes[Pos], buffer, n);
+		Pos += n;
+		return static_cast<irr::s32>(n);
+	}
+
+	bool seek(long finalPos, bool relativeMovement = false) override
+	{
+		const long to = relativeMovement ? getPos() + finalPos : finalPos;
+		if (to < 0)
+			return false;
+		Pos = static_cast<size_t>(to);
+		return true;
+	}
+
+	long getPos() const override { return static_cast<long>(Pos); }
+	const irr::io::path& getFileName() const override { return FileName; }
+
+private:
+	irr::io::path FileName;
+	std::string& Bytes;
+	size_t Pos = 0;
+};
+
+#endif
