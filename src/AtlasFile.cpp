@@ -1,4 +1,5 @@
 #include "AtlasFile.h"
+#include "Platform.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,7 +57,7 @@ bool checkAtlasFile(const char* path, std::string& reason)
 		return refuse(reason, std::strerror(errno));
 	if (!S_ISREG(st.st_mode))
 		return refuse(reason, "not a regular file");
-	const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+	const int fd = platform::openForReading(path);
 	if (fd < 0)
 		return refuse(reason, std::strerror(errno));
 	unsigned char header[HeaderSize];

@@ -9,6 +9,7 @@
 #include "CEscapeReceiver.h"
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
+#include "Platform.h"
 #include "RendererCheck.h"
 #include "WindowFailure.h"
 
@@ -18,11 +19,12 @@ int main()
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
+	platform::useBinaryStandardStreams(); // the ice line ends in a line feed alone
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
 	device = createDeviceEx(viewerDeviceParameters());
 	if (!device)
 	{
-		std::fputs(windowFailureMessage(std::getenv("DISPLAY")).c_str(), stderr);
+		std::fputs(platform::windowFailureMessage().c_str(), stderr);
 		return 1; // no display, no OpenGL: nothing to show
 	}
 	static CEscapeReceiver escape(device); // static: the device may call it to the very end

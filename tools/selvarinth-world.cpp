@@ -6,6 +6,8 @@
 #include "AtlasFile.h"
 #include "AtomicFiles.h"
 #include "CPosixWriteFile.h"
+#include "Platform.h"
+#include "Printable.h"
 #include "CWorldMapSceneNode.h"
 #include "CHeightmapWriter.h"
 #include "WorldMesh.h"
@@ -264,12 +266,10 @@ bool fileExists(const std::string& path)
 // working directory's; no build or source path is compiled in.
 std::string defaultAtlas()
 {
-	char exe[PATH_MAX];
-	const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe));
-	if (n > 0 && n < static_cast<ssize_t>(sizeof(exe)))
+	std::string installed = platform::executablePath();
+	if (!installed.empty())
 	{
-		std::string installed(exe, static_cast<size_t>(n));
-		installed.erase(installed.rfind('/') + 1); // the link is absolute: there is a '/'
+		installed.erase(installed.find_last_of(platform::PathSeparators) + 1); // absolute: there is one
 		installed += SELVARINTH_DATA_FROM_BIN "/background.png";
 		if (fileExists(installed))
 			return installed;
@@ -286,7 +286,7 @@ public:
 	{
 		std::fflush(stdout);
 		// above 2, or with stderr closed the copy would become fd 2 itself
-		Saved = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+		Saved = platform::duplicateAboveStandard(STDOUT_FILENO);
 		if (Saved < 0)
 		{
 			Ok = errno == EBADF; // a closed stdout has nothing to keep clean
@@ -295,7 +295,7 @@ public:
 		if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
 		{
 			// no stderr to send it to: drop it instead
-			const int null = ::open("/dev/null", O_WRONLY);
+			const int null = ::open(platform::nullDevice(), O_WRONLY);
 			if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0)
 				Ok = false;
 			if (null >= 0)
@@ -631,6 +631,8 @@ int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& p
 
 int run(const Options& options)
 {
+	if (writesFile(options.Command) && platform::isReservedDeviceName(options.Output))
+		return failure("cannot write " + printable(options.Output) + ": the system keeps that name for a device");
 	World world;
 
 	SIrrlichtCreationParameters params;
@@ -733,6 +735,7 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
+	platform::useBinaryStandardStreams(); // the same bytes as on any other system
 	// the dump runs to some 70,000 lines
 	static char buffer[1 << 16];
 	std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

@@ -1,0 +1,73 @@
+// What the programs do differently on each platform: files, the console,
+// the program's own path and the GL library. One file per platform holds it
+// (PlatformPosix.cpp, PlatformWindows.cpp) and the build picks one; callers
+// never ask which platform they are on.
+
+#ifndef SELVARINTH_PLATFORM_H_INCLUDED
+#define SELVARINTH_PLATFORM_H_INCLUDED
+
+#include <string>
+
+namespace platform
+{
+
+//! The characters that end a folder in a path: '/' everywhere, and on
+//! Windows also '\\' and the ':' of a drive letter ("C:w.gltf").
+extern const char* const PathSeparators;
+
+//! Opens an existing file to read its bytes as they are (binary mode),
+//! without waiting on a FIFO or taking a terminal. A descriptor, or -1 with
+//! errno set.
+int openForReading(const char* path);
+
+//! Opens an existing file to write bytes as they are (binary mode), emptied,
+//! not through a symbolic link in its last component. A descriptor, or -1.
+int openForWriting(const char* path);
+
+//! Creates path for writing, in binary mode, failing when anything is there
+//! already, even a dangling link. A descriptor, or -1 with errno set.
+int createExclusive(const char* path, int mode);
+
+//! Writes what the system holds of fd's file through to the disk.
+bool flushToDisk(int fd);
+
+//! Renames from onto to in one step, replacing the file to names (the C
+//! library's rename refuses that on Windows). False with errno set.
+bool replaceFile(const char* from, const char* to);
+
+//! The absolute path of the running program; "" when the system does not say.
+std::string executablePath();
+
+//! Whether the last component of path names one of the system's devices
+//! instead of a file: on Windows NUL, CON, PRN, AUX, COM1 to COM9 and LPT1
+//! to LPT9, in any case and with any extension. Never on POSIX systems.
+bool isReservedDeviceName(const std::string& path);
+
+//! Standard output and error carry the bytes as written: on Windows no
+//! carriage return is put before each line feed.
+void useBinaryStandardStreams();
+
+//! A copy of descriptor fd numbered above 2 and not inherited by children;
+//! -1 with errno set.
+int duplicateAboveStandard(int fd);
+
+//! The name of the device that swallows what is written to it.
+const char* nullDevice();
+
+//! Calls handler once when the user interrupts the program or the system
+//! ends it: SIGINT, SIGTERM and SIGHUP on POSIX systems, the console's
+//! Ctrl+C, Ctrl+Break and close events on Windows. The handler must not
+//! return; it runs where only async-signal-safe calls are allowed.
+void onInterrupt(void (*handler)(int reason));
+
+//! glGetString(GL_RENDERER) of the GL library the engine loaded; null when
+//! none is loaded or it names no renderer.
+const char* glRenderer();
+
+//! The line (newline included) the viewer prints when it cannot open its
+//! window, naming the likely cause on this platform.
+std::string windowFailureMessage();
+
+} // end namespace platform
+
+#endif

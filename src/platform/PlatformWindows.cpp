@@ -1,0 +1,214 @@
+// The platform layer on Windows.
+
+#include "Platform.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace platform
+{
+
+namespace
+{
+
+// The C library's errno for what a Win32 call left in GetLastError.
+int errnoOf(DWORD error)
+{
+	switch (error)
+	{
+	case ERROR_FILE_NOT_FOUND:
+	case ERROR_PATH_NOT_FOUND:
+	case ERROR_INVALID_DRIVE:
+		return ENOENT;
+	case ERROR_ACCESS_DENIED:
+	case ERROR_SHARING_VIOLATION:
+	case ERROR_LOCK_VIOLATION:
+		return EACCES;
+	case ERROR_ALREADY_EXISTS:
+	case ERROR_FILE_EXISTS:
+		return EEXIST;
+	case ERROR_DISK_FULL:
+	case ERROR_HANDLE_DISK_FULL:
+		return ENOSPC;
+	case ERROR_NOT_SAME_DEVICE:
+		return EXDEV;
+	case ERROR_WRITE_PROTECT:
+		return EROFS;
+	case ERROR_FILENAME_EXCED_RANGE:
+		return ENAMETOOLONG;
+	case ERROR_NOT_ENOUGH_MEMORY:
+	case ERROR_OUTOFMEMORY:
+		return ENOMEM;
+	default:
+		return EIO;
+	}
+}
+
+// A path in the code page the C library takes narrow names in, widened.
+std::wstring widened(const char* path)
+{
+	const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+	if (n <= 0)
+		return std::wstring();
+	std::wstring wide(static_cast<size_t>(n), L'\0');
+	MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], n);
+	wide.resize(static_cast<size_t>(n - 1));
+	return wide;
+}
+
+void (*InterruptHandler)(int) = nullptr;
+
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+	switch (event)
+	{
+	case CTRL_C_EVENT:
+	case CTRL_BREAK_EVENT:
+	case CTRL_CLOSE_EVENT:
+	case CTRL_LOGOFF_EVENT:
+	case CTRL_SHUTDOWN_EVENT:
+		InterruptHandler(static_cast<int>(event)); // does not return
+		return TRUE;
+	default:
+		return FALSE;
+	}
+}
+
+} // end anonymous namespace
+
+const char* const PathSeparators = "/\\:";
+
+int openForReading(const char* path)
+{
+	// binary: text mode would turn CR LF into LF and stop at a Ctrl+Z
+	return ::_open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+int openForWriting(const char* path)
+{
+	// binary: text mode writes a CR before every LF (a .glb grows by kilobytes)
+	return ::_open(path, _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
+}
+
+int createExclusive(const char* path, int mode)
+{
+	// the only permission Windows keeps is whether the owner may write
+	const int permissions = _S_IREAD | (mode & 0200 ? _S_IWRITE : 0);
+	return ::_open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, permissions);
+}
+
+bool flushToDisk(int fd)
+{
+	return ::_commit(fd) == 0;
+}
+
+bool replaceFile(const char* from, const char* to)
+{
+	// rename refuses an existing destination here; this replaces it, and
+	// returns only once the move is on the disk
+	const std::wstring source = widened(from), target = widened(to);
+	if (source.empty() || target.empty())
+	{
+		errno = ENOENT;
+		return false;
+	}
+	if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+		return true;
+	errno = errnoOf(GetLastError());
+	return false;
+}
+
+std::string executablePath()
+{
+	std::string path(MAX_PATH, '\0');
+	for (;;)
+	{
+		const DWORD n = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+		if (n == 0)
+			return "";
+		if (n < path.size())
+		{
+			path.resize(n);
+			return path;
+		}
+		if (path.size() >= 32768)
+			return ""; // longer than any Windows path
+		path.resize(path.size() * 2);
+	}
+}
+
+bool isReservedDeviceName(const std::string& path)
+{
+	// the name up to its first dot, without the spaces Windows drops at its end
+	const std::string::size_type start = path.find_last_of(PathSeparators);
+	std::string name = path.substr(start == std::string::npos ? 0 : start + 1);
+	name = name.substr(0, name.find('.'));
+	while (!name.empty() && name.back() == ' ')
+		name.pop_back();
+	for (char& c : name)
+		c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+	if (name == "NUL" || name == "CON" || name == "PRN" || name == "AUX"
+		|| name == "CONIN$" || name == "CONOUT$")
+		return true;
+	return name.size() == 4 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0)
+		&& name[3] >= '1' && name[3] <= '9';
+}
+
+void useBinaryStandardStreams()
+{
+	std::fflush(stdout);
+	std::fflush(stderr);
+	::_setmode(::_fileno(stdout), _O_BINARY); // no CR before each LF
+	::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+int duplicateAboveStandard(int fd)
+{
+	const int copy = ::_dup(fd);
+	if (copy < 0 || copy > 2)
+		return copy;
+	// one of the standard three was closed and got the copy: try again above it
+	const int higher = duplicateAboveStandard(fd);
+	::_close(copy);
+	return higher;
+}
+
+const char* nullDevice()
+{
+	return "NUL";
+}
+
+void onInterrupt(void (*handler)(int reason))
+{
+	// a console program gets console events, not signals
+	InterruptHandler = handler;
+	SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+const char* glRenderer()
+{
+	// the engine's OpenGL driver loaded opengl32.dll; nothing is loaded here
+	const HMODULE gl = GetModuleHandleA("opengl32.dll");
+	if (!gl)
+		return nullptr;
+	typedef const unsigned char*(WINAPI * GetString)(unsigned int);
+	const GetString getString = reinterpret_cast<GetString>(
+		reinterpret_cast<void*>(GetProcAddress(gl, "glGetString")));
+	const unsigned int GL_RENDERER_NAME = 0x1F01; // GL_RENDERER
+	return getString ? reinterpret_cast<const char*>(getString(GL_RENDERER_NAME)) : nullptr;
+}
+
+std::string windowFailureMessage()
+{
+	return "selvarinth: cannot open the window: the graphics driver offers no OpenGL\n";
+}
+
+} // end namespace platform
