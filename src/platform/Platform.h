@@ -24,6 +24,10 @@ int openForReading(const char* path);
 //! not through a symbolic link in its last component. A descriptor, or -1.
 int openForWriting(const char* path);
 
+//! Opens an existing file, as it is, to set its permissions and flush it to
+//! the disk, not through a symbolic link. A descriptor, or -1 with errno set.
+int openToFlush(const char* path);
+
 //! Creates path for writing, in binary mode, failing when anything is there
 //! already, even a dangling link. A descriptor, or -1 with errno set.
 int createExclusive(const char* path, int mode);
@@ -55,10 +59,50 @@ int duplicateAboveStandard(int fd);
 const char* nullDevice();
 
 //! Calls handler once when the user interrupts the program or the system
-//! ends it: SIGINT, SIGTERM and SIGHUP on POSIX systems, the console's
-//! Ctrl+C, Ctrl+Break and close events on Windows. The handler must not
-//! return; it runs where only async-signal-safe calls are allowed.
+//! ends it: SIGINT, SIGTERM and SIGHUP on POSIX systems (but those that
+//! whoever started it ignores), the console's Ctrl+C, Ctrl+Break and close
+//! events on Windows. The handler runs where only async-signal-safe calls
+//! are allowed, and ends with endByInterrupt(reason).
 void onInterrupt(void (*handler)(int reason));
+
+//! Ends the process the way the interruption meant: by the signal itself on
+//! POSIX systems, with Ctrl+C's exit status on Windows.
+[[noreturn]] void endByInterrupt(int reason);
+
+//! Holds interruptions back while it lives, so that a handler never sees a
+//! file half made or half removed.
+class InterruptsHeld
+{
+public:
+	InterruptsHeld();
+	~InterruptsHeld();
+	InterruptsHeld(const InterruptsHeld&) = delete;
+	InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+	alignas(8) unsigned char Saved[128]; //!< what the platform restores
+};
+
+//! Creates a new file from a name ending in "XXXXXX" and then suffixLength
+//! characters, replacing the X's, exclusively, readable and writable by its
+//! owner alone. A descriptor, or -1 with errno set.
+int createTemporary(std::string& name, int suffixLength);
+
+//! Gives the file open on fd the permission bits mode where the system has
+//! them (Windows keeps none that matter here).
+bool setPermissions(int fd, unsigned mode);
+
+//! The permissions of an ordinary new file: 0666 less the umask.
+unsigned newFilePermissions();
+
+//! path with every link resolved and made absolute; "" with errno set.
+std::string resolvedPath(const std::string& path);
+
+//! Whether path is a symbolic link that leads nowhere.
+bool isDanglingLink(const std::string& path);
+
+//! Removes the file path; safe in an interruption handler.
+void removeFile(const char* path);
 
 //! glGetString(GL_RENDERER) of the GL library the engine loaded; null when
 //! none is loaded or it names no renderer.

@@ -7,15 +7,23 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform
 {
 
 const char* const PathSeparators = "/"; // a backslash is part of a name here
+
+namespace
+{
+const int InterruptSignals[] = { SIGINT, SIGTERM, SIGHUP };
+} // end anonymous namespace
 
 int openForReading(const char* path)
 {
@@ -25,6 +33,11 @@ int openForReading(const char* path)
 int openForWriting(const char* path)
 {
 	return ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+}
+
+int openToFlush(const char* path)
+{
+	return ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW); // fsync needs no more
 }
 
 int createExclusive(const char* path, int mode)
@@ -73,13 +86,97 @@ const char* nullDevice()
 
 void onInterrupt(void (*handler)(int reason))
 {
-	struct sigaction action = {};
-	action.sa_handler = handler;
-	sigemptyset(&action.sa_mask);
-	for (const int signal : { SIGINT, SIGTERM, SIGHUP })
-		sigaddset(&action.sa_mask, signal); // one handler at a time
-	for (const int signal : { SIGINT, SIGTERM, SIGHUP })
+	for (const int signal : InterruptSignals)
+	{
+		struct sigaction old;
+		// a signal ignored by whoever started us (nohup) stays ignored
+		if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+			continue;
+		struct sigaction action;
+		std::memset(&action, 0, sizeof action);
+		action.sa_handler = handler;
+		// one handler at a time; the signal itself stays deliverable so that
+		// raising it again ends the process at once
+		sigemptyset(&action.sa_mask);
+		for (const int other : InterruptSignals)
+			if (other != signal)
+				sigaddset(&action.sa_mask, other);
+		action.sa_flags = SA_RESETHAND | SA_NODEFER;
 		::sigaction(signal, &action, nullptr);
+	}
+}
+
+void endByInterrupt(int reason)
+{
+	// the handler was reset to the default on entry and the signal is not
+	// blocked, so this ends the process the way the sender meant
+	::raise(reason);
+	::_exit(128 + reason);
+}
+
+static_assert(sizeof(sigset_t) <= 128, "InterruptsHeld keeps a sigset_t");
+
+InterruptsHeld::InterruptsHeld()
+{
+	sigset_t set;
+	sigemptyset(&set);
+	for (const int signal : InterruptSignals)
+		sigaddset(&set, signal);
+	::sigprocmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(Saved));
+}
+
+InterruptsHeld::~InterruptsHeld()
+{
+	::sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(Saved), nullptr);
+}
+
+int createTemporary(std::string& name, int suffixLength)
+{
+	const int fd = ::mkstemps(&name[0], suffixLength);
+	// private and writable while it is written, even under umask 0222 (which
+	// mkstemps' 0600 obeys)
+	if (fd >= 0 && ::fchmod(fd, S_IRUSR | S_IWUSR) != 0)
+	{
+		const int reason = errno;
+		::close(fd);
+		::unlink(name.c_str());
+		errno = reason;
+		return -1;
+	}
+	return fd;
+}
+
+bool setPermissions(int fd, unsigned mode)
+{
+	return ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+}
+
+unsigned newFilePermissions()
+{
+	const mode_t mask = ::umask(0);
+	::umask(mask);
+	return 0666 & ~mask;
+}
+
+std::string resolvedPath(const std::string& path)
+{
+	char* real = ::realpath(path.c_str(), nullptr);
+	if (!real)
+		return "";
+	const std::string resolved = real;
+	std::free(real);
+	return resolved;
+}
+
+bool isDanglingLink(const std::string& path)
+{
+	struct stat st;
+	return ::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+void removeFile(const char* path)
+{
+	::unlink(path);
 }
 
 const char* glRenderer()

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform
@@ -65,6 +66,7 @@ std::wstring widened(const char* path)
 }
 
 void (*InterruptHandler)(int) = nullptr;
+SRWLOCK InterruptLock = SRWLOCK_INIT;
 
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
@@ -75,8 +77,11 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 	case CTRL_CLOSE_EVENT:
 	case CTRL_LOGOFF_EVENT:
 	case CTRL_SHUTDOWN_EVENT:
-		InterruptHandler(static_cast<int>(event)); // does not return
+	{
+		InterruptsHeld held; // not while a temporary comes or goes
+		InterruptHandler(static_cast<int>(event)); // ends the process
 		return TRUE;
+	}
 	default:
 		return FALSE;
 	}
@@ -92,10 +97,32 @@ int openForReading(const char* path)
 	return ::_open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
+// An existing file opened to write, shared for deletion so that an
+// interruption can remove it while it is open.
+int openExisting(const char* path, DWORD disposition)
+{
+	const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+		nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+	{
+		errno = errnoOf(GetLastError());
+		return -1;
+	}
+	// binary: text mode writes a CR before every LF (a .glb grows by kilobytes)
+	const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+	if (fd < 0)
+		CloseHandle(file);
+	return fd;
+}
+
 int openForWriting(const char* path)
 {
-	// binary: text mode writes a CR before every LF (a .glb grows by kilobytes)
-	return ::_open(path, _O_WRONLY | _O_TRUNC | _O_BINARY | _O_NOINHERIT);
+	return openExisting(path, TRUNCATE_EXISTING);
+}
+
+int openToFlush(const char* path)
+{
+	return openExisting(path, OPEN_EXISTING); // flushing needs write access here
 }
 
 int createExclusive(const char* path, int mode)
@@ -188,9 +215,82 @@ const char* nullDevice()
 
 void onInterrupt(void (*handler)(int reason))
 {
-	// a console program gets console events, not signals
+	// a console program gets console events, not signals; each comes in a
+	// thread of its own, so holding them back is a lock
 	InterruptHandler = handler;
 	SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+void endByInterrupt(int)
+{
+	ExitProcess(STATUS_CONTROL_C_EXIT); // what Windows reports for a program ended by Ctrl+C
+}
+
+InterruptsHeld::InterruptsHeld()
+{
+	AcquireSRWLockExclusive(&InterruptLock);
+}
+
+InterruptsHeld::~InterruptsHeld()
+{
+	ReleaseSRWLockExclusive(&InterruptLock);
+}
+
+int createTemporary(std::string& name, int suffixLength)
+{
+	const std::string::size_type x = name.size() - static_cast<std::string::size_type>(suffixLength) - 6;
+	if (suffixLength < 0 || name.size() < static_cast<std::string::size_type>(suffixLength) + 6
+		|| name.compare(x, 6, "XXXXXX") != 0)
+	{
+		errno = EINVAL;
+		return -1;
+	}
+	static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+	unsigned long long state = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+	for (int attempt = 0; attempt < 1000; ++attempt)
+	{
+		for (int k = 0; k < 6; ++k)
+		{
+			state = state * 6364136223846793005ull + 1442695040888963407ull;
+			name[x + k] = Letters[(state >> 33) % 36];
+		}
+		// the name taken only if nothing is there yet, as mkstemps does
+		const int fd = createExclusive(name.c_str(), 0600);
+		if (fd >= 0 || errno != EEXIST)
+			return fd;
+	}
+	errno = EEXIST;
+	return -1;
+}
+
+bool setPermissions(int, unsigned)
+{
+	return true; // no permission bits: the folder's access list decides
+}
+
+unsigned newFilePermissions()
+{
+	return 0666;
+}
+
+std::string resolvedPath(const std::string& path)
+{
+	char* full = ::_fullpath(nullptr, path.c_str(), 0);
+	if (!full)
+		return "";
+	const std::string resolved = full;
+	std::free(full);
+	return resolved;
+}
+
+bool isDanglingLink(const std::string&)
+{
+	return false; // the C library follows no links here: a missing file is missing
+}
+
+void removeFile(const char* path)
+{
+	::_unlink(path);
 }
 
 const char* glRenderer()
