@@ -7,7 +7,7 @@
 set -euo pipefail
 
 . "$(dirname "$0")/tool_checks.sh" "$@"
-for t in assimp identify; do
+for t in assimp identify strace; do
 	command -v $t > /dev/null || fail "$t is missing (scripts/setup installs it)"
 done
 
@@ -111,5 +111,128 @@ rmdir w.bin w-atlas.png
 [[ $(cat w.gltf) != "keep me" ]] || fail "the old .gltf was not replaced"
 only_files broken.png w-atlas.png w.bin w.gltf
 cd ..
+
+echo "sets: members that are one file are refused"
+mkdir same && cd same
+echo "old" > a.gltf
+ln -s a.gltf a.bin
+expect_failure "cannot write a\.bin: the same file as a\.gltf" export a.gltf --atlas "$atlas"
+echo "old" > b.obj
+ln b.obj b.mtl
+expect_failure "cannot write b\.mtl: the same file as b\.obj" export b.obj --atlas "$atlas"
+echo "old" > c-atlas.png
+ln -s "$(pwd)/c-atlas.png" c.obj
+expect_failure "cannot write c-atlas\.png: the same file as c\.obj" export c.obj --atlas "$atlas"
+[[ $(cat a.gltf b.obj c-atlas.png | tr '\n' ' ') == "old old old " ]] || fail "a refused set changed its files"
+only_files a.bin a.gltf b.mtl b.obj c-atlas.png c.obj
+cd ..
+
+# Each world's .gltf set, to tell a whole set from a mix of two.
+mkdir reference
+for k in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do
+	mkdir "reference/$k"
+	(cd "reference/$k" && "$tool" export set.gltf --world "$k" --atlas "$atlas" 2> /dev/null) || fail "export --world $k failed"
+done
+# the world whose set.gltf, set.bin and set-atlas.png folder holds, or "mixed"
+set_world() {
+	local k
+	for k in $(seq 1 16); do
+		if cmp -s "$1/set.gltf" "reference/$k/set.gltf"; then
+			cmp -s "$1/set.bin" "reference/$k/set.bin" && cmp -s "$1/set-atlas.png" "reference/$k/set-atlas.png" &&
+				echo "$k" && return
+			break
+		fi
+	done
+	echo mixed
+}
+
+# Runs the tool in the background under strace, each of the system calls
+# named in $slow held for 0.3 s and logged in ../calls.txt as it begins; $pid
+# is the tool's own process, $tracer the job to wait for, which ends as the
+# tool does.
+traced() {
+	local calls
+	calls=$(tr ' ' , <<< "$slow")
+	# shellcheck disable=SC2016 # expanded by the inner shell
+	strace -qq -o ../calls.txt -e trace="$calls" -e inject="$calls":delay_enter=300000 \
+		sh -c 'echo $$ > ../tool.pid; exec "$@"' sh "$tool" "$@" 2> /dev/null &
+	tracer=$!
+	while [[ ! -s ../tool.pid ]]; do sleep 0.01; done
+	pid=$(cat ../tool.pid)
+	rm ../tool.pid
+}
+temporaries() { compgen -G '.selvarinth-world-*' | wc -l; }
+# waits until the folder holds $1 temporaries, or the tool has ended
+await_temporaries() {
+	while [[ $(temporaries) != "$1" ]] && kill -0 "$pid" 2> /dev/null; do sleep 0.01; done
+}
+if strace -qq -o /dev/null true 2> /dev/null; then
+	echo "sets: a second signal during the cleanup is held back until it is done"
+	mkdir cleanup && cd cleanup
+	for second in TERM USR1; do
+		slow="fsync unlink unlinkat"
+		traced export set.gltf --atlas "$atlas"
+		await_temporaries 3
+		kill -TERM "$pid"
+		await_temporaries 2 # the first is removed: the cleanup has begun
+		kill -"$second" "$pid"
+		set +e
+		wait "$tracer"
+		rc=$?
+		set -e
+		[[ $rc == 143 ]] || fail "SIGTERM, then SIG$second during the cleanup gave exit $rc"
+		[[ -z $(ls -A) ]] || fail "SIGTERM, then SIG$second during the cleanup left $(ls -A)"
+	done
+	cd ..
+
+	echo "sets: a signal between the renames waits until the set is whole"
+	mkdir renames && cd renames
+	cp ../reference/2/* .
+	slow="rename renameat renameat2"
+	traced export set.gltf --world 1 --atlas "$atlas"
+	# while the first rename is held
+	while ! grep -q '^rename' ../calls.txt && kill -0 "$pid" 2> /dev/null; do sleep 0.01; done
+	kill -TERM "$pid"
+	set +e
+	wait "$tracer"
+	rc=$?
+	set -e
+	[[ $rc == 143 ]] || fail "SIGTERM between the renames gave exit $rc"
+	cd ..
+	[[ $(set_world renames) == 1 ]] || fail "SIGTERM between the renames left the set of world $(set_world renames)"
+	only_files calls.txt cleanup formats out reference renames same
+	rm -r calls.txt cleanup renames
+else
+	echo "note: strace cannot trace here; signals during a set's commit are not checked"
+fi
+
+echo "sets: writers of one set at once, through two names of its folder, leave one world's set"
+mkdir race && cd race
+ln -s . link
+for round in $(seq 1 24); do
+	for k in $(seq 1 16); do
+		name=set.gltf
+		(( k % 2 )) || name=link/set.gltf
+		"$tool" export "$name" --world "$k" --atlas "$atlas" 2> /dev/null &
+	done
+	wait
+	cd ..
+	[[ $(set_world race) != mixed ]] || fail "round $round of 16 writers left a mix of worlds"
+	cd race
+done
+only_files link set-atlas.png set.bin set.gltf
+# the lock is the folder's: held by another program, it stops a set, after a
+# while and with a reason, but not a single file
+flock . sleep 30 &
+holder=$!
+sleep 0.2
+expect_failure "cannot write set\.obj: another process has kept its folder locked for 10 seconds" \
+	export set.obj --atlas "$atlas"
+timeout 5 "$tool" export set.glb --atlas "$atlas" 2> /dev/null || fail "a locked folder stopped a single file"
+kill "$holder"
+wait "$holder" 2> /dev/null || true
+only_files link set-atlas.png set.bin set.glb set.gltf
+cd ..
+rm -r race reference
 
 echo "all export checks passed"

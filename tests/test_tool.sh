@@ -264,11 +264,13 @@ else
 fi
 rmdir full
 
-echo "signals: an interrupted write leaves nothing behind"
+echo "signals: an interrupted write leaves nothing behind, and the signal ends the tool"
 mkdir signals && cd signals
-for sig in INT TERM HUP; do
-	# a background job starts with SIGINT ignored, which the tool respects
-	env --default-signal="$sig" "$tool" png "$sig.png" --scale 32 --atlas "$atlas" 2> /dev/null &
+# every signal whose default ends the process and that comes from outside: a
+# user, a terminal, a timer, a closed pipe, a CPU limit, a power failure
+for sig in HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF PIPE XCPU IO PWR RTMIN RTMAX; do
+	# a background job starts with SIGINT and SIGQUIT ignored, which the tool respects
+	(ulimit -c 0; exec env --default-signal="$sig" "$tool" png "$sig.png" --scale 32 --atlas "$atlas") 2> /dev/null &
 	pid=$!
 	while kill -0 "$pid" 2> /dev/null && ! compgen -G '.selvarinth-world-*' > /dev/null; do
 		sleep 0.005
@@ -282,6 +284,22 @@ for sig in INT TERM HUP; do
 	[[ $rc == $((128 + $(kill -l "$sig"))) ]] || fail "SIG$sig during the write gave exit $rc"
 	[[ -z $(ls -A) ]] || fail "SIG$sig during the write left $(ls -A)"
 done
+# a signal ignored by whoever started the tool (nohup) stays ignored
+env --ignore-signal=HUP "$tool" png kept.png --scale 32 --atlas "$atlas" 2> /dev/null &
+pid=$!
+while kill -0 "$pid" 2> /dev/null && ! compgen -G '.selvarinth-world-*' > /dev/null; do
+	sleep 0.005
+done
+kill -HUP "$pid" 2> /dev/null || true
+wait "$pid" || fail "an ignored SIGHUP stopped the write"
+[[ $(png_size kept.png) == 3200x3200 ]] || fail "with SIGHUP ignored the picture is $(png_size kept.png)"
+rm kept.png
+# a file-size limit makes the write fail, with its reason, rather than kill the tool
+(
+	ulimit -f 50
+	expect_failure "cannot write big\.png: File too large" png big.png --scale 32 --atlas "$atlas"
+)
+[[ -z $(ls -A) ]] || fail "a file-size limit left $(ls -A)"
 cd ..
 
 echo "all tool checks passed"

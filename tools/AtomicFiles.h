@@ -21,10 +21,14 @@ public:
 	//! ".selvarinth-world-" and ending in path's extension, in lower case, so
 	//! writers that pick a format by name still work). Returns its name for any
 	//! writer to fill, or "" on failure with error() set to a one-line reason
-	//! naming path and strerror.
+	//! naming path and strerror. A path that is the same file as one created
+	//! before (a link to it, another name for its folder) is refused.
 	std::string create(const std::string& path);
-	//! Gives every temporary its final mode and renames it onto its destination.
-	//! False on failure, with error() set; on failure no temporary is left behind.
+	//! Gives every temporary the owner, group and mode of the file it replaces
+	//! (a new file's as any) and renames them all onto their destinations, as
+	//! one step that no catchable signal splits and no other writer of the same
+	//! files runs into. False on failure, with error() set; on failure no
+	//! temporary is left behind.
 	bool commit();
 	const std::string& error() const;
 
@@ -35,11 +39,18 @@ private:
 		std::string Target;    // what the rename replaces: path with links resolved
 		std::string Temporary; // beside Target
 		mode_t Mode = 0;       // given at commit, after the writing
+		bool Replaces = false; // Target exists: its owner, group and inode follow
+		uid_t Owner = 0;
+		gid_t Group = 0;
+		dev_t Device = 0;
+		ino_t Inode = 0;
 		int Slot = -1;         // in the table the signal handler sees
 	};
 
 	void fail(const std::string& path, const std::string& reason);
 	std::string refuse(const std::string& path, const std::string& reason); // fail, then ""
+	bool finish(Entry& entry); // owner, group and mode set, contents on the disk
+	bool renameAll();
 	void discard(Entry& entry);
 	void discardAll();
 
@@ -47,7 +58,12 @@ private:
 	std::string Error;
 };
 
-//! Removes pending temporaries when SIGINT, SIGTERM or SIGHUP arrives, then dies by that signal.
+//! Every signal whose default ends the process (HUP, INT, QUIT, TERM, USR1,
+//! USR2, ALRM, VTALRM, PROF, PIPE, XCPU and the like, but not the faults of a
+//! crash) removes the pending temporaries with every other signal held back,
+//! then ends the process by that same signal. Signals ignored by whoever
+//! started the process stay ignored; SIGXFSZ is ignored, so that writing past
+//! a file-size limit fails with EFBIG like any other write.
 void removeTemporariesOnSignal();
 
 #endif
