@@ -40,10 +40,10 @@ private:
 		std::string Temporary; // beside Target
 		mode_t Mode = 0;       // given at commit, after the writing
 		bool Replaces = false; // Target exists: its owner, group and inode follow
-		uid_t Owner = 0;
-		gid_t Group = 0;
-		dev_t Device = 0;
-		ino_t Inode = 0;
+		unsigned Owner = 0;
+		unsigned Group = 0;
+		unsigned long long Device = 0; // with Inode, what tells the file from every other
+		unsigned long long Inode = 0;
 		int Slot = -1;         // in the table the signal handler sees
 	};
 

@@ -7,6 +7,7 @@
 #define SELVARINTH_PLATFORM_H_INCLUDED
 
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -58,19 +59,23 @@ int duplicateAboveStandard(int fd);
 //! The name of the device that swallows what is written to it.
 const char* nullDevice();
 
-//! Calls handler once when the user interrupts the program or the system
-//! ends it: SIGINT, SIGTERM and SIGHUP on POSIX systems (but those that
-//! whoever started it ignores), the console's Ctrl+C, Ctrl+Break and close
-//! events on Windows. The handler runs where only async-signal-safe calls
-//! are allowed, and ends with endByInterrupt(reason).
+//! Calls handler when something from outside ends the program. On POSIX
+//! systems: every signal whose default ends the process and that comes from
+//! outside (HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, PIPE, XCPU,
+//! the real-time ones and the like, not the faults of a crash), but those
+//! that whoever started it ignores; SIGXFSZ is ignored, so that writing past
+//! a file-size limit fails with EFBIG like any other write. On Windows: the
+//! console's Ctrl+C, Ctrl+Break, close, log-off and shut-down events. The
+//! handler runs with every other interruption held back, where only
+//! async-signal-safe calls are allowed, and ends with endByInterrupt(reason).
 void onInterrupt(void (*handler)(int reason));
 
 //! Ends the process the way the interruption meant: by the signal itself on
 //! POSIX systems, with Ctrl+C's exit status on Windows.
 [[noreturn]] void endByInterrupt(int reason);
 
-//! Holds interruptions back while it lives, so that a handler never sees a
-//! file half made or half removed.
+//! Holds every interruption back while it lives, so that a handler never
+//! sees a file half made or half removed, or a set half renamed.
 class InterruptsHeld
 {
 public:
@@ -88,6 +93,12 @@ private:
 //! owner alone. A descriptor, or -1 with errno set.
 int createTemporary(std::string& name, int suffixLength);
 
+//! Gives the file open on fd the owner and group of the file it replaces,
+//! where this process may (root, or a group of the user's own); elsewhere it
+//! keeps the writer's, as any file it makes. False only on a real failure.
+//! Windows keeps no owner in these numbers: nothing to do there.
+bool giveOwnerAndGroup(int fd, unsigned owner, unsigned group);
+
 //! Gives the file open on fd the permission bits mode where the system has
 //! them (Windows keeps none that matter here).
 bool setPermissions(int fd, unsigned mode);
@@ -98,11 +109,37 @@ unsigned newFilePermissions();
 //! path with every link resolved and made absolute; "" with errno set.
 std::string resolvedPath(const std::string& path);
 
+//! What tells path's file from every other, by any of its names: the device
+//! and inode on POSIX systems, the volume and file index on Windows. False
+//! with errno set when it cannot be read.
+bool identifyFile(const std::string& path, unsigned long long& device, unsigned long long& index);
+
 //! Whether path is a symbolic link that leads nowhere.
 bool isDanglingLink(const std::string& path);
 
 //! Removes the file path; safe in an interruption handler.
 void removeFile(const char* path);
+
+//! Locks on folders, so that writers of the same set of files there take
+//! turns: held from lock() until the object goes. A folder that cannot be
+//! locked (it cannot be opened, or its file system has no locks) is passed
+//! by unlocked.
+class FolderLocks
+{
+public:
+	FolderLocks() = default;
+	~FolderLocks();
+	FolderLocks(const FolderLocks&) = delete;
+	FolderLocks& operator=(const FolderLocks&) = delete;
+
+	//! Locks each of folders once, in an order every writer shares, so that
+	//! two cannot each wait on the other. False when one stays locked by
+	//! another process for patienceSeconds.
+	bool lock(const std::vector<std::string>& folders, int patienceSeconds);
+
+private:
+	std::vector<long long> Held; //!< descriptors or handles
+};
 
 //! glGetString(GL_RENDERER) of the GL library the engine loaded; null when
 //! none is loaded or it names no renderer.

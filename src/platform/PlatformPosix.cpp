@@ -7,13 +7,17 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace platform
 {
@@ -22,7 +26,41 @@ const char* const PathSeparators = "/"; // a backslash is part of a name here
 
 namespace
 {
-const int InterruptSignals[] = { SIGINT, SIGTERM, SIGHUP };
+
+// The signals whose default action ends the process and which come from
+// outside: a kill, a terminal, a timer, a closed pipe, a CPU limit. The faults
+// of a crash (SEGV, BUS, ILL, FPE, ABRT, TRAP, SYS) keep their default, so a
+// core shows the process as the fault left it.
+const int EndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+	SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU, SIGPOLL,
+#ifdef SIGPWR
+	SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+	SIGSTKFLT,
+#endif
+};
+
+// An advisory lock (flock) on a folder, waiting up to patience seconds.
+bool lockFolder(int fd, int patienceSeconds)
+{
+	struct timespec start, now;
+	::clock_gettime(CLOCK_MONOTONIC, &start);
+	long pause = 100000; // ns, doubled up to 50 ms
+	while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+	{
+		if (errno != EWOULDBLOCK && errno != EINTR)
+			return true; // no locks here
+		::clock_gettime(CLOCK_MONOTONIC, &now);
+		if (now.tv_sec - start.tv_sec >= patienceSeconds)
+			return false;
+		const struct timespec wait = {0, pause};
+		::nanosleep(&wait, nullptr);
+		pause = std::min(pause * 2, 50000000L);
+	}
+	return true;
+}
+
 } // end anonymous namespace
 
 int openForReading(const char* path)
@@ -86,43 +124,46 @@ const char* nullDevice()
 
 void onInterrupt(void (*handler)(int reason))
 {
-	for (const int signal : InterruptSignals)
+	::signal(SIGXFSZ, SIG_IGN);
+
+	std::vector<int> signals(std::begin(EndingSignals), std::end(EndingSignals));
+	for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
+		signals.push_back(s);
+	for (int s : signals)
 	{
 		struct sigaction old;
-		// a signal ignored by whoever started us (nohup) stays ignored
-		if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN)
+		// a signal ignored by whoever started us (nohup, a background job) stays ignored
+		if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
 			continue;
-		struct sigaction action;
-		std::memset(&action, 0, sizeof action);
+		struct sigaction action = {};
 		action.sa_handler = handler;
-		// one handler at a time; the signal itself stays deliverable so that
-		// raising it again ends the process at once
-		sigemptyset(&action.sa_mask);
-		for (const int other : InterruptSignals)
-			if (other != signal)
-				sigaddset(&action.sa_mask, other);
-		action.sa_flags = SA_RESETHAND | SA_NODEFER;
-		::sigaction(signal, &action, nullptr);
+		sigfillset(&action.sa_mask); // one cleanup, uncut
+		::sigaction(s, &action, nullptr);
 	}
 }
 
 void endByInterrupt(int reason)
 {
-	// the handler was reset to the default on entry and the signal is not
-	// blocked, so this ends the process the way the sender meant
+	struct sigaction action = {};
+	action.sa_handler = SIG_DFL;
+	::sigaction(reason, &action, nullptr);
+	// pending while blocked; let through alone, it ends the process the way
+	// the sender meant, with the signal in the exit status
 	::raise(reason);
-	::_exit(128 + reason);
+	sigset_t only;
+	sigemptyset(&only);
+	sigaddset(&only, reason);
+	::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+	::_exit(128 + reason); // not reached
 }
 
 static_assert(sizeof(sigset_t) <= 128, "InterruptsHeld keeps a sigset_t");
 
 InterruptsHeld::InterruptsHeld()
 {
-	sigset_t set;
-	sigemptyset(&set);
-	for (const int signal : InterruptSignals)
-		sigaddset(&set, signal);
-	::sigprocmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(Saved));
+	sigset_t all;
+	sigfillset(&all);
+	::sigprocmask(SIG_BLOCK, &all, reinterpret_cast<sigset_t*>(Saved));
 }
 
 InterruptsHeld::~InterruptsHeld()
@@ -144,6 +185,18 @@ int createTemporary(std::string& name, int suffixLength)
 		return -1;
 	}
 	return fd;
+}
+
+bool giveOwnerAndGroup(int fd, unsigned owner, unsigned group)
+{
+	// Before the mode: a change of owner clears set-id bits.
+	if (::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) == 0)
+		return true;
+	if (errno != EPERM && errno != EINVAL) // not ours to give, or not known in this namespace
+		return false;
+	if (::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) == 0)
+		return true;
+	return errno == EPERM || errno == EINVAL;
 }
 
 bool setPermissions(int fd, unsigned mode)
@@ -168,6 +221,16 @@ std::string resolvedPath(const std::string& path)
 	return resolved;
 }
 
+bool identifyFile(const std::string& path, unsigned long long& device, unsigned long long& index)
+{
+	struct stat st;
+	if (::stat(path.c_str(), &st) != 0)
+		return false;
+	device = st.st_dev;
+	index = st.st_ino;
+	return true;
+}
+
 bool isDanglingLink(const std::string& path)
 {
 	struct stat st;
@@ -177,6 +240,46 @@ bool isDanglingLink(const std::string& path)
 void removeFile(const char* path)
 {
 	::unlink(path);
+}
+
+FolderLocks::~FolderLocks()
+{
+	for (const long long fd : Held)
+		::close(static_cast<int>(fd));
+}
+
+bool FolderLocks::lock(const std::vector<std::string>& folders, int patienceSeconds)
+{
+	// The folder is the one object that stays the same across the renames and
+	// that every name of a file in it leads to; locking it leaves no lock file.
+	// In the order of device and inode, each folder once: a second lock on it
+	// through another descriptor would wait on the first.
+	std::vector<std::pair<std::pair<dev_t, ino_t>, int>> found;
+	for (const std::string& folder : folders)
+	{
+		const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		struct stat st;
+		if (fd < 0)
+			continue;
+		if (::fstat(fd, &st) != 0)
+		{
+			::close(fd);
+			continue;
+		}
+		found.push_back({{st.st_dev, st.st_ino}, fd});
+	}
+	std::sort(found.begin(), found.end());
+	for (size_t i = 0; i < found.size(); ++i)
+	{
+		if (i > 0 && found[i].first == found[i - 1].first)
+			::close(found[i].second);
+		else
+			Held.push_back(found[i].second);
+	}
+	for (const long long fd : Held)
+		if (!lockFolder(static_cast<int>(fd), patienceSeconds))
+			return false;
+	return true;
 }
 
 const char* glRenderer()

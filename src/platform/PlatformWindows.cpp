@@ -8,6 +8,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -263,6 +264,11 @@ int createTemporary(std::string& name, int suffixLength)
 	return -1;
 }
 
+bool giveOwnerAndGroup(int, unsigned, unsigned)
+{
+	return true; // the new file takes the folder's access list, as the old one did
+}
+
 bool setPermissions(int, unsigned)
 {
 	return true; // no permission bits: the folder's access list decides
@@ -283,6 +289,30 @@ std::string resolvedPath(const std::string& path)
 	return resolved;
 }
 
+bool identifyFile(const std::string& path, unsigned long long& device, unsigned long long& index)
+{
+	// the C library's stat gives every file inode 0 here
+	const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+		nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+	{
+		errno = errnoOf(GetLastError());
+		return false;
+	}
+	BY_HANDLE_FILE_INFORMATION information;
+	const bool known = GetFileInformationByHandle(file, &information);
+	const DWORD error = GetLastError();
+	CloseHandle(file);
+	if (!known)
+	{
+		errno = errnoOf(error);
+		return false;
+	}
+	device = information.dwVolumeSerialNumber;
+	index = static_cast<unsigned long long>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+	return true;
+}
+
 bool isDanglingLink(const std::string&)
 {
 	return false; // the C library follows no links here: a missing file is missing
@@ -291,6 +321,54 @@ bool isDanglingLink(const std::string&)
 void removeFile(const char* path)
 {
 	::_unlink(path);
+}
+
+FolderLocks::~FolderLocks()
+{
+	for (const long long handle : Held)
+	{
+		ReleaseMutex(reinterpret_cast<HANDLE>(handle));
+		CloseHandle(reinterpret_cast<HANDLE>(handle));
+	}
+}
+
+bool FolderLocks::lock(const std::vector<std::string>& folders, int patienceSeconds)
+{
+	// A folder cannot be locked here as POSIX systems lock one; a named mutex
+	// per folder, named after its full path in one case, is the same promise
+	// between writers on this machine.
+	std::vector<std::string> names;
+	for (const std::string& folder : folders)
+	{
+		std::string full = resolvedPath(folder);
+		if (full.empty())
+			continue;
+		std::replace(full.begin(), full.end(), '/', '\\');
+		while (full.size() > 3 && full.back() == '\\')
+			full.pop_back();
+		unsigned long long hash = 14695981039346656037ull; // FNV-1a of the folder in upper case
+		for (const char c : full)
+			hash = (hash ^ static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)))) * 1099511628211ull;
+		char name[64];
+		std::snprintf(name, sizeof name, "Local\\selvarinth-folder-%016llx", hash);
+		names.push_back(name);
+	}
+	std::sort(names.begin(), names.end());
+	names.erase(std::unique(names.begin(), names.end()), names.end());
+	for (const std::string& name : names)
+	{
+		const HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+		if (!mutex)
+			continue; // no lock to be had: passed by
+		const DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(patienceSeconds) * 1000);
+		if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) // abandoned: its holder died
+		{
+			CloseHandle(mutex);
+			return false;
+		}
+		Held.push_back(reinterpret_cast<long long>(mutex));
+	}
+	return true;
 }
 
 const char* glRenderer()
