@@ -132,6 +132,24 @@ for name in NULL.png CONSOLE.glb COM10.stl LPT0.ply; do
 	(cd "$work/devices" && win "${command[@]}" >/dev/null 2>&1) || fail "'${command[*]}', an ordinary name, failed"
 done
 
+echo "Windows tool: Ctrl+C during a write leaves nothing behind and ends it as Ctrl+C does"
+# Wine hands a SIGINT to the console's Ctrl+C handlers, as the console would
+mkdir "$work/interrupted"
+cd "$work/interrupted"
+wine "$windows" png big.png --scale 32 --atlas "$(winpath "$atlas")" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 3000); do
+	kill -0 "$pid" 2>/dev/null && ! compgen -G '.selvarinth-world-*' >/dev/null || break
+	sleep 0.01
+done
+compgen -G '.selvarinth-world-*' >/dev/null || fail "Ctrl+C: the write never began"
+kill -INT "$pid"
+rc=0
+wait "$pid" || rc=$?
+[[ $rc == $((0xC000013A & 0xFF)) ]] || fail "Ctrl+C during the write gave exit $rc, not STATUS_CONTROL_C_EXIT's"
+[[ -z $(ls -A) ]] || fail "Ctrl+C during the write left $(ls -A)"
+cd "$work"
+
 echo "Windows tool: a file replaced in place keeps no temporary"
 (cd "$work/windows" && win export w1.glb --atlas "$(winpath "$atlas")" 2>/dev/null) || fail "export over w1.glb failed"
 same_file "$work/linux/w1.glb" "$work/windows/w1.glb"

@@ -21,16 +21,19 @@ extern const char* const PathSeparators;
 //! errno set.
 int openForReading(const char* path);
 
-//! Opens an existing file to write bytes as they are (binary mode), emptied,
-//! not through a symbolic link in its last component. A descriptor, or -1.
+//! Opens an existing file to write bytes as they are (binary mode), emptied;
+//! on POSIX systems not through a symbolic link in its last component. A
+//! descriptor, or -1 with errno set.
 int openForWriting(const char* path);
 
 //! Opens an existing file, as it is, to set its permissions and flush it to
-//! the disk, not through a symbolic link. A descriptor, or -1 with errno set.
+//! the disk (on POSIX systems not through a symbolic link). A descriptor, or
+//! -1 with errno set.
 int openToFlush(const char* path);
 
 //! Creates path for writing, in binary mode, failing when anything is there
-//! already, even a dangling link. A descriptor, or -1 with errno set.
+//! already, even a dangling link; mode as open takes it (Windows keeps only
+//! whether the owner may write). A descriptor, or -1 with errno set.
 int createExclusive(const char* path, int mode);
 
 //! Writes what the system holds of fd's file through to the disk.

@@ -67,7 +67,18 @@ std::wstring widened(const char* path)
 }
 
 void (*InterruptHandler)(int) = nullptr;
-SRWLOCK InterruptLock = SRWLOCK_INIT;
+
+// Held by the thread a console event comes in and by InterruptsHeld; a
+// critical section, so that a thread may hold it more than once.
+CRITICAL_SECTION& interruptLock()
+{
+	static struct Lock
+	{
+		Lock() { InitializeCriticalSection(&Section); }
+		CRITICAL_SECTION Section;
+	} lock;
+	return lock.Section;
+}
 
 BOOL WINAPI onConsoleEvent(DWORD event)
 {
@@ -98,6 +109,9 @@ int openForReading(const char* path)
 	return ::_open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
+namespace
+{
+
 // An existing file opened to write, shared for deletion so that an
 // interruption can remove it while it is open.
 int openExisting(const char* path, DWORD disposition)
@@ -115,6 +129,8 @@ int openExisting(const char* path, DWORD disposition)
 		CloseHandle(file);
 	return fd;
 }
+
+} // end anonymous namespace
 
 int openForWriting(const char* path)
 {
@@ -229,12 +245,12 @@ void endByInterrupt(int)
 
 InterruptsHeld::InterruptsHeld()
 {
-	AcquireSRWLockExclusive(&InterruptLock);
+	EnterCriticalSection(&interruptLock());
 }
 
 InterruptsHeld::~InterruptsHeld()
 {
-	ReleaseSRWLockExclusive(&InterruptLock);
+	LeaveCriticalSection(&interruptLock());
 }
 
 int createTemporary(std::string& name, int suffixLength)
