@@ -12,9 +12,21 @@ install(TARGETS selvarinth RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/selva
 install(TARGETS selvarinth-world RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${PROJECT_BINARY_DIR}/packaging/selvarinth DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES media/background.png DESTINATION ${CMAKE_INSTALL_DATADIR}/selvarinth)
-install(FILES packaging/selvarinth.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Software centres find the viewer by its AppStream id, which names the
+# desktop entry and the metainfo file alike.
+set(SELVARINTH_APP_ID org.example.selvarinth)
+install(FILES packaging/selvarinth.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+  RENAME ${SELVARINTH_APP_ID}.desktop)
+install(FILES packaging/selvarinth.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+  RENAME ${SELVARINTH_APP_ID}.metainfo.xml)
 install(FILES packaging/selvarinth.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+# the SVG rendered for the sizes desktops look up first (scripts/make-icons)
+foreach(size 16 32 48 64 128 256)
+  install(FILES packaging/icons/${size}x${size}/selvarinth.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+# the licence in Debian's machine-readable form (DEP-5)
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Manual pages and the change log, compressed as distributions ship them;
 # gzip -n leaves out the name and time stamp, so the bytes depend on the text

@@ -5,6 +5,11 @@
 # from an unrelated folder (the tool with its installed atlas, the viewer
 # textured through its launcher, closed as a user would), a launcher without
 # its data folder says so, and lintian finds nothing to report.
+# What desktops and software centres read validates (desktop entry, AppStream
+# metainfo, icons in the hicolor sizes); the launcher answers --help and
+# --version without a window; the control file's Description, the
+# machine-readable copyright and the manual pages say what they should;
+# lintian --pedantic finds the programs hardened.
 #   test_package.sh CPACK BUILD_DIR WORK_DIR BUILT_TOOL SOURCE_DIR    (inside scripts/with-display)
 set -euo pipefail
 
@@ -17,7 +22,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=window_session.sh
 source "$here/window_session.sh"
-for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
+for tool in dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli man; do
 	command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (run scripts/setup)"; exit 77; }
 done
 rm -rf "$work"
@@ -47,25 +52,95 @@ for lib in libirrlicht1.8 libc6 libstdc++6; do
 	[[ ", $depends," == *", $lib "* ]] || fail "Depends has no $lib: $depends"
 done
 
-echo "contents: programs, atlas, manual pages, desktop entry, icon, licence"
+echo "contents: programs, atlas, manual pages, desktop entry, metainfo, icons, licence"
 dpkg-deb -x "$deb" "$work/root"
+app_id=org.example.selvarinth
+desktop_file=$work/root/usr/share/applications/$app_id.desktop
+metainfo=$work/root/usr/share/metainfo/$app_id.metainfo.xml
+icon_sizes=(16 32 48 64 128 256)
 for f in usr/bin/selvarinth usr/bin/selvarinth-world usr/libexec/selvarinth/selvarinth \
 	usr/share/selvarinth/background.png usr/share/man/man1/selvarinth.1.gz \
-	usr/share/man/man1/selvarinth-world.1.gz usr/share/applications/selvarinth.desktop \
+	usr/share/man/man1/selvarinth-world.1.gz "${desktop_file#"$work/root/"}" "${metainfo#"$work/root/"}" \
 	usr/share/icons/hicolor/scalable/apps/selvarinth.svg usr/share/doc/selvarinth/copyright \
 	usr/share/doc/selvarinth/changelog.gz; do
 	[[ -f $work/root/$f ]] || fail "the package has no $f"
 done
 cmp -s "$work/root/usr/share/selvarinth/background.png" "$source/media/background.png" ||
 	fail "the installed atlas is not media/background.png"
-desktop-file-validate "$work/root/usr/share/applications/selvarinth.desktop" ||
-	fail "the desktop entry does not validate"
-exec_line=$(sed -n 's/^Exec=//p' "$work/root/usr/share/applications/selvarinth.desktop")
+desktop-file-validate "$desktop_file" || fail "the desktop entry does not validate"
+exec_line=$(sed -n 's/^Exec=//p' "$desktop_file")
 [[ -x $work/root/usr/bin/$exec_line ]] || fail "the desktop entry starts '$exec_line', not the launcher"
 # (not after a '.': debug information names sources as ./src/... on purpose)
 if LC_ALL=C grep -rlP "(?<!\.)\Q$source\E" "$work/root" >"$work/paths.txt"; then
 	fail "installed files name the source or build folder: $(tr '\n' ' ' <"$work/paths.txt")"
 fi
+
+echo "metainfo: valid AppStream for the desktop entry, the release in the change log"
+appstreamcli validate --no-net "$metainfo" >"$work/appstream.txt" 2>&1 ||
+	fail "appstreamcli finds the metainfo invalid: $(tr '\n' ' ' <"$work/appstream.txt")"
+xml_text() { sed -n "s|.*<$1\( [^>]*\)\{0,1\}>\(.*\)</$1>.*|\2|p" "$metainfo" | head -n 1; }
+[[ $(xml_text id) == "$app_id" ]] || fail "the metainfo's id is '$(xml_text id)', the desktop entry's $app_id"
+[[ $(xml_text launchable) == "$app_id.desktop" ]] ||
+	fail "the metainfo launches '$(xml_text launchable)', not $app_id.desktop"
+release=$(grep -o '<release [^>]*>' "$metainfo" | head -n 1)
+stamp=$(sed -n 's/^ -- .*>  //p' "$source/packaging/changelog" | head -n 1)
+[[ $release == *"version=\"${version##* }\""* && $release == *"date=\"$(date -u -d "$stamp" +%F)\""* ]] ||
+	fail "the metainfo's latest release is $release, the change log's ${version##* } of $stamp"
+grep -q '<content_rating type="oars-1\.[01]"' "$metainfo" || fail "the metainfo has no OARS content rating"
+
+echo "icons: PNG in ${icon_sizes[*]} pixels beside the SVG, rendered from it"
+for size in "${icon_sizes[@]}"; do
+	png=$work/root/usr/share/icons/hicolor/${size}x${size}/apps/selvarinth.png
+	[[ -f $png ]] || fail "no ${size}x${size} icon"
+	[[ $(file -b "$png") == "PNG image data, $size x $size, "* ]] || fail "the ${size}x${size} icon is $(file -b "$png")"
+	if command -v rsvg-convert >/dev/null; then
+		rsvg-convert -w "$size" -h "$size" -f png -o "$work/icon-$size.png" "$source/packaging/selvarinth.svg"
+		differ=$(compare -metric AE -fuzz 2% "$png" "$work/icon-$size.png" null: 2>&1) || true
+		[[ $differ == 0 ]] || fail "the ${size}x${size} icon is not the SVG's ($differ pixels differ): run scripts/make-icons"
+	fi
+done
+
+echo "control: the Description names every command, export format and the heightmap"
+description=$(dpkg-deb -f "$deb" Description)
+commands=$("$built_tool" --help | awk '/^commands:/ { on = 1; next } /^[^ ]/ { on = 0 } on && /^  [a-z]/ { print $1 }')
+[[ -n $commands ]] || fail "no commands in the tool's --help to look for"
+for word in $commands glTF OBJ PLY STL; do
+	[[ $description =~ (^|[^[:alnum:]])$word([^[:alnum:]]|$) ]] || fail "the Description does not name $word"
+done
+
+echo "copyright: machine-readable, with the licence of LICENSE"
+copyright=$work/root/usr/share/doc/selvarinth/copyright
+[[ $(head -n 1 "$copyright") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+	fail "the copyright file has no DEP-5 Format line: $(head -n 1 "$copyright")"
+# every Files paragraph names copyright holders and a licence whose text is given
+awk -v RS= '/(^|\n)Files:/ && !(/\nCopyright: [^\n]+/ && /\nLicense: [^\n]+/) { bad = 1 } END { exit bad }' "$copyright" ||
+	fail "a Files paragraph lacks Copyright or License"
+for license in $(sed -n 's/^License: //p' "$copyright" | sort -u); do
+	# the paragraph of its own that starts with the name
+	awk -v RS= -v name="License: $license" 'index($0, name "\n") == 1' "$copyright" | tail -n +2 |
+		sed -e 's/^ //' -e 's/^\.$//' >"$work/license-$license.txt"
+	[[ -s $work/license-$license.txt ]] || fail "the copyright file has no text for the $license licence"
+done
+[[ -f $work/license-Zlib.txt ]] || fail "the copyright file does not give the zlib licence"
+diff <(tail -n +4 "$source/LICENSE") "$work/license-Zlib.txt" >"$work/license.diff" ||
+	fail "the copyright file's zlib text is not LICENSE's: $(head -n 6 "$work/license.diff" | tr '\n' ' ')"
+
+echo "manual pages: the viewer's ENVIRONMENT, the tool's EXAMPLES run as shown"
+man_section() { MANWIDTH=200 man -l "$1" 2>/dev/null | sed -n "/^$2\$/,/^[A-Z]/p"; }
+environment=$(man_section "$work/root/usr/share/man/man1/selvarinth.1.gz" ENVIRONMENT)
+LC_ALL=C grep -aq LP_NUM_THREADS "$work/root/usr/libexec/selvarinth/selvarinth" ||
+	fail "the viewer's warning no longer names LP_NUM_THREADS: mend the manual page"
+for variable in DISPLAY LP_NUM_THREADS; do
+	grep -q "^ *$variable\$" <<<"$environment" || fail "the viewer's ENVIRONMENT does not name $variable"
+done
+mkdir "$work/examples"
+examples=$(man_section "$work/root/usr/share/man/man1/selvarinth-world.1.gz" EXAMPLES | sed -n 's/^ *\(selvarinth-world .*\)/\1/p')
+[[ $(wc -l <<<"$examples") -ge 3 ]] || fail "the tool's manual page has no EXAMPLES: $examples"
+while read -r program arguments; do
+	# shellcheck disable=SC2086 # the arguments as the page shows them
+	(cd "$work/examples" && "$work/root/usr/bin/$program" $arguments >/dev/null 2>"$work/example.err") ||
+		fail "the example '$program $arguments' failed: $(cat "$work/example.err")"
+done <<<"$examples"
 
 # An unrelated folder, with a broken atlas of its own that neither program may take
 elsewhere=$work/elsewhere
@@ -99,10 +174,38 @@ status=0
 grep -qx "selvarinth: no data folder at $work/lonely/bin/../share/selvarinth" "$work/lonely/err.txt" ||
 	fail "a launcher without its data folder said: $(cat "$work/lonely/err.txt")"
 
-echo "lintian"
+echo "launcher: --help and --version without a window, even without its data folder; else exit 2"
+# arguments (words, '' an empty one); exit; what stdout's first line starts with; stderr
+while IFS=';' read -r arguments expected_status expected_out expected_err; do
+	read -r -a words <<<"$arguments"
+	words=("${words[@]//\'\'/}")
+	status=0
+	(cd "$work/lonely" && env -u DISPLAY "$work/lonely/bin/selvarinth" "${words[@]}") \
+		>"$work/lonely/out.txt" 2>"$work/lonely/err.txt" || status=$?
+	[[ $status -eq $expected_status ]] || fail "selvarinth $arguments: exit $status, not $expected_status"
+	[[ $(head -n 1 "$work/lonely/out.txt") == "$expected_out"* && ( -n $expected_out || ! -s $work/lonely/out.txt ) ]] ||
+		fail "selvarinth $arguments printed: $(head -n 3 "$work/lonely/out.txt")"
+	[[ $(cat "$work/lonely/err.txt") == "$expected_err" ]] ||
+		fail "selvarinth $arguments said on standard error: $(cat "$work/lonely/err.txt")"
+done <<CASES
+--help;0;usage: selvarinth [--help | --version];
+--version;0;selvarinth ${version##* };
+-x;2;;selvarinth: takes no arguments but --help or --version
+--versio;2;;selvarinth: takes no arguments but --help or --version
+help;2;;selvarinth: takes no arguments but --help or --version
+--help=yes;2;;selvarinth: takes no arguments but --help or --version
+--help --version;2;;selvarinth: takes no arguments but --help or --version
+--version extra;2;;selvarinth: takes no arguments but --help or --version
+'';2;;selvarinth: takes no arguments but --help or --version
+CASES
+
+echo "lintian, pedantic: no hardening tags"
 status=0
-lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || status=$?
+lintian --pedantic --display-info --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1 || status=$?
 sed 's/^/  /' "$work/lintian.txt"
 [[ $status -eq 0 ]] || fail "lintian reports errors or warnings (exit $status)"
+if grep -E '^[EWIP]: [^ ]+: hardening-' "$work/lintian.txt" >"$work/hardening.txt"; then
+	fail "lintian finds programs not hardened: $(tr '\n' ' ' <"$work/hardening.txt")"
+fi
 
 echo "PASS"
