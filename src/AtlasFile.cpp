@@ -1,4 +1,5 @@
 #include "AtlasFile.h"
+#include "Platform.h"
 #include "Printable.h"
 
 #include <fcntl.h>
@@ -94,7 +95,7 @@ public:
 			refuse(reason, "not a regular file");
 			return;
 		}
-		Fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+		Fd = platform::openForReading(path);
 		if (Fd < 0)
 		{
 			refuse(reason, std::strerror(errno));

@@ -1,6 +1,5 @@
 #include "RendererCheck.h"
-
-#include <dlfcn.h>
+#include "Platform.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +17,6 @@ const char* rendererWarning(const char* renderer, const char* lpNumThreads)
 
 void warnAboutRenderer()
 {
-	// glGetString from the GL library the engine already loaded, so that the
-	// viewer needs no GL headers or library of its own
-	typedef const unsigned char* (*GetString)(unsigned int);
-	const GetString getString = reinterpret_cast<GetString>(dlsym(RTLD_DEFAULT, "glGetString"));
-	const unsigned int GL_RENDERER_NAME = 0x1F01; // GL_RENDERER
-	const char* renderer = getString ? reinterpret_cast<const char*>(getString(GL_RENDERER_NAME)) : 0;
-	if (const char* warning = rendererWarning(renderer, std::getenv("LP_NUM_THREADS")))
+	if (const char* warning = rendererWarning(platform::glRenderer(), std::getenv("LP_NUM_THREADS")))
 		std::fprintf(stderr, "selvarinth: %s\n", warning);
 }

@@ -11,6 +11,7 @@
 #include "CEscapeReceiver.h"
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
+#include "Platform.h"
 #include "RendererCheck.h"
 #include "WindowFailure.h"
 #include "XWindowHints.h"
@@ -22,6 +23,7 @@ try
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
+	platform::useBinaryStandardStreams(); // the ice line ends in a line feed alone
 #ifdef SIGPIPE
 	std::signal(SIGPIPE, SIG_IGN); // a closed stdout loses the ice line, not the window
 #endif
@@ -29,7 +31,7 @@ try
 	device = createDeviceEx(viewerDeviceParameters());
 	if (!device)
 	{
-		std::fputs(windowFailureMessage(std::getenv("DISPLAY")).c_str(), stderr);
+		std::fputs(platform::windowFailureMessage().c_str(), stderr);
 		return 1; // no display, no OpenGL: nothing to show
 	}
 	nameWindowForDesktop(device->getVideoDriver()->getExposedVideoData());

@@ -1,20 +1,14 @@
 #include "AtomicFiles.h"
 #include "FileNames.h"
+#include "Platform.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace
 {
@@ -36,187 +30,64 @@ PendingSlot Pending[MaxPending];
 
 static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler reads the table without locks");
 
-// The signals whose default action ends the process and which come from
-// outside: a kill, a terminal, a timer, a closed pipe, a CPU limit. The faults
-// of a crash (SEGV, BUS, ILL, FPE, ABRT, TRAP, SYS) keep their default, so a
-// core shows the process as the fault left it.
-const int EndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-	SIGVTALRM, SIGPROF, SIGPIPE, SIGXCPU, SIGPOLL,
-#ifdef SIGPWR
-	SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-	SIGSTKFLT,
-#endif
-};
-
 void removePendingAndDie(int number)
 {
-	// Every signal is held back while this runs (the handler's mask), so a
-	// second one cannot end the cleanup half-way.
+	// Every interruption is held back while this runs, so a second one
+	// cannot end the cleanup half-way.
 	for (PendingSlot& slot : Pending)
 		if (slot.State.load() == SlotLive)
-			::unlink(slot.Name);
-	struct sigaction action = {};
-	action.sa_handler = SIG_DFL;
-	::sigaction(number, &action, nullptr);
-	// pending while blocked; let through alone, it ends the process the way
-	// the sender meant, with the signal in the exit status
-	::raise(number);
-	sigset_t only;
-	sigemptyset(&only);
-	sigaddset(&only, number);
-	::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-	::_exit(128 + number); // not reached
+			platform::removeFile(slot.Name);
+	platform::endByInterrupt(number);
 }
 
-// Holds every signal back while a temporary comes into being or goes away,
-// and across the renames of a commit: the table always names exactly the
-// files on disk, and a set is renamed whole or not at all.
-class SignalsHeld
+// Holds every interruption back while a temporary comes into being or goes
+// away, and across the renames of a commit: the table always names exactly
+// the files on disk, and a set is renamed whole or not at all.
+using SignalsHeld = platform::InterruptsHeld;
+
+// A writer holds the locks on the folders of a set (platform::FolderLocks)
+// only for a few renames; one held this long is someone else's, kept on
+// purpose.
+const int PatienceSeconds = 10;
+
+// A file holdFile holds, let go at the end of its scope unless released.
+class HeldFile
 {
 public:
-	SignalsHeld()
+	explicit HeldFile(long long held) : Held(held) {}
+	~HeldFile() { platform::releaseFile(Held); }
+	HeldFile(const HeldFile&) = delete;
+	HeldFile& operator=(const HeldFile&) = delete;
+	bool held() const { return Held != -1; }
+	long long release()
 	{
-		sigset_t all;
-		sigfillset(&all);
-		::sigprocmask(SIG_BLOCK, &all, &Saved);
-	}
-	~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &Saved, nullptr); }
-	SignalsHeld(const SignalsHeld&) = delete;
-	SignalsHeld& operator=(const SignalsHeld&) = delete;
-
-private:
-	sigset_t Saved;
-};
-
-// An advisory lock (flock) on every folder that a set is renamed into, held
-// from the first rename to the last, so that writers of the same set take
-// turns and never leave one's file beside another's. The folder is the one
-// object that stays the same across the renames and that every name of a
-// file in it, through links or another path, leads to; locking it leaves no
-// lock file behind. A folder that cannot be opened or a file system without
-// locks is passed by: there the set is renamed as before, unlocked.
-class FolderLocks
-{
-public:
-	// A writer holds a lock only for a few renames; one held this long is
-	// someone else's, kept on purpose.
-	static constexpr int PatienceSeconds = 10;
-
-	~FolderLocks()
-	{
-		for (int fd : Fds)
-			::close(fd);
-	}
-
-	// Locks each folder of paths once, in the order of device and inode, so
-	// that two writers cannot each wait on the other. False when one stays
-	// locked by another process past the patience.
-	bool lock(const std::vector<std::string>& folders)
-	{
-		std::vector<std::pair<std::pair<dev_t, ino_t>, int>> found;
-		for (const std::string& folder : folders)
-		{
-			const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-			struct stat st;
-			if (fd < 0)
-				continue;
-			if (::fstat(fd, &st) != 0)
-			{
-				::close(fd);
-				continue;
-			}
-			found.push_back({{st.st_dev, st.st_ino}, fd});
-		}
-		std::sort(found.begin(), found.end());
-		for (size_t i = 0; i < found.size(); ++i)
-		{
-			// a second lock on the same folder through another descriptor would wait on the first
-			if (i > 0 && found[i].first == found[i - 1].first)
-				::close(found[i].second);
-			else
-				Fds.push_back(found[i].second);
-		}
-		for (int fd : Fds)
-			if (!lockOne(fd))
-				return false;
-		return true;
+		const long long held = Held;
+		Held = -1;
+		return held;
 	}
 
 private:
-	static bool lockOne(int fd)
-	{
-		struct timespec start, now;
-		::clock_gettime(CLOCK_MONOTONIC, &start);
-		long pause = 100000; // ns, doubled up to 50 ms
-		while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-		{
-			if (errno != EWOULDBLOCK && errno != EINTR)
-				return true; // no locks here
-			::clock_gettime(CLOCK_MONOTONIC, &now);
-			if (now.tv_sec - start.tv_sec >= PatienceSeconds)
-				return false;
-			const struct timespec wait = {0, pause};
-			::nanosleep(&wait, nullptr);
-			pause = std::min(pause * 2, 50000000L);
-		}
-		return true;
-	}
-
-	std::vector<int> Fds;
+	long long Held;
 };
 
-// A descriptor closed at the end of its scope unless released.
-class Descriptor
-{
-public:
-	explicit Descriptor(int fd) : Fd(fd) {}
-	~Descriptor()
-	{
-		if (Fd >= 0)
-			::close(Fd);
-	}
-	Descriptor(const Descriptor&) = delete;
-	Descriptor& operator=(const Descriptor&) = delete;
-	int get() const { return Fd; }
-	int release()
-	{
-		const int fd = Fd;
-		Fd = -1;
-		return fd;
-	}
-
-private:
-	int Fd;
-};
-
+// The folder of path: "." for a bare name, and the root or a drive's root
+// with its separator ("/", "C:\\").
 std::string directoryOf(const std::string& path)
 {
-	const std::string::size_type slash = path.rfind('/');
+	const std::string::size_type slash = path.find_last_of(platform::PathSeparators);
 	if (slash == std::string::npos)
 		return ".";
-	if (slash == 0)
-		return "/";
+	if (slash == 0 || path[slash - 1] == ':' || path[slash] == ':')
+		return path.substr(0, slash + 1);
 	return path.substr(0, slash);
 }
 
-// path with every link resolved, "" with errno set when that fails
-std::string resolved(const std::string& path)
+// name in folder, with a separator between them unless folder ends in one
+std::string inFolder(const std::string& folder, const std::string& name)
 {
-	char* real = ::realpath(path.c_str(), nullptr);
-	if (!real)
-		return "";
-	std::string result = real;
-	std::free(real);
-	return result;
-}
-
-mode_t currentUmask()
-{
-	const mode_t mask = ::umask(0);
-	::umask(mask);
-	return mask;
+	if (folder.find_last_of(platform::PathSeparators) == folder.size() - 1)
+		return folder + name;
+	return folder + "/" + name;
 }
 
 } // end anonymous namespace
@@ -237,38 +108,36 @@ std::string AtomicFiles::create(const std::string& path)
 	// Only a regular file can be replaced by a rename: a device, a pipe or a
 	// dangling link would be swapped for a file. A link to a file is followed,
 	// so the link stays and its target gets the content. The file is held
-	// (O_PATH opens nothing for reading) until the commit, so that its inode
-	// cannot pass to another file meanwhile: equal identities below are one file.
-	Descriptor replaced(::open(path.c_str(), O_PATH | O_CLOEXEC));
+	// until the commit, so that its identity cannot pass to another file
+	// meanwhile: equal identities below are one file.
+	HeldFile replaced(platform::holdFile(path, entry.Device, entry.Inode));
 	struct stat st;
-	if (replaced.get() >= 0)
+	if (replaced.held())
 	{
-		if (::fstat(replaced.get(), &st) != 0)
+		if (::stat(path.c_str(), &st) != 0)
 			return refuse(path, std::strerror(errno));
 		if (!S_ISREG(st.st_mode))
 			return refuse(path, "not a regular file");
-		entry.Target = resolved(path);
+		entry.Target = platform::resolvedPath(path);
 		if (entry.Target.empty())
 			return refuse(path, std::strerror(errno));
 		entry.Mode = st.st_mode & 07777; // a replaced file keeps its permissions
 		entry.Replaces = true;
 		entry.Owner = st.st_uid;
 		entry.Group = st.st_gid;
-		entry.Device = st.st_dev;
-		entry.Inode = st.st_ino;
 	}
 	else
 	{
 		const int reason = errno;
-		if (::lstat(path.c_str(), &st) == 0)
-			return refuse(path, S_ISLNK(st.st_mode) ? "a link to nothing" : std::strerror(reason));
+		if (platform::isDanglingLink(path))
+			return refuse(path, "a link to nothing");
 		if (reason != ENOENT)
 			return refuse(path, std::strerror(reason));
-		const std::string folder = resolved(directoryOf(path));
+		const std::string folder = platform::resolvedPath(directoryOf(path));
 		if (folder.empty())
 			return refuse(path, std::strerror(errno));
-		entry.Target = (folder == "/" ? "" : folder) + "/" + fileNameOf(path);
-		entry.Mode = 0666 & ~currentUmask(); // an ordinary new file, not mkstemps' private one
+		entry.Target = inFolder(folder, fileNameOf(path));
+		entry.Mode = platform::newFilePermissions(); // an ordinary new file, not a private temporary
 	}
 	// Two names of one set for the same file would have one overwrite the other.
 	for (const Entry& other : Entries)
@@ -277,7 +146,7 @@ std::string AtomicFiles::create(const std::string& path)
 			return refuse(path, "the same file as " + other.Path);
 
 	const std::string extension = extensionOf(entry.Target);
-	entry.Temporary = directoryOf(entry.Target) + "/" + Prefix + "XXXXXX" + extension;
+	entry.Temporary = inFolder(directoryOf(entry.Target), Prefix + std::string("XXXXXX") + extension);
 	if (entry.Temporary.size() >= PATH_MAX)
 		return refuse(path, std::strerror(ENAMETOOLONG));
 	Entries.reserve(Entries.size() + 1); // nothing below may throw once the file exists
@@ -289,19 +158,11 @@ std::string AtomicFiles::create(const std::string& path)
 	if (slot == MaxPending)
 		return refuse(path, "too many files written at once");
 
-	const int fd = ::mkstemps(&entry.Temporary[0], static_cast<int>(extension.size()));
+	// private and writable while it is written; the final mode comes at commit
+	const int fd = platform::createTemporary(entry.Temporary, static_cast<int>(extension.size()));
 	if (fd < 0)
 		return refuse(path, std::strerror(errno));
-	// Private and writable while it is written, even under umask 0222 (which
-	// mkstemps' 0600 obeys); the final mode comes at commit.
-	const bool writable = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-	const int reason = errno;
 	::close(fd);
-	if (!writable)
-	{
-		::unlink(entry.Temporary.c_str());
-		return refuse(path, std::strerror(reason));
-	}
 	std::memcpy(Pending[slot].Name, entry.Temporary.c_str(), entry.Temporary.size() + 1);
 	Pending[slot].State.store(SlotLive);
 	entry.Slot = slot;
@@ -332,20 +193,13 @@ bool AtomicFiles::commit()
 
 bool AtomicFiles::finish(Entry& entry)
 {
-	const int fd = ::open(entry.Temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+	const int fd = platform::openToFlush(entry.Temporary.c_str());
 	bool ok = fd >= 0;
 	// The owner and group of the file replaced, where this process may give
-	// them (root, or a group of the user's own); elsewhere the writer's, as
-	// for any file it makes. Before the mode: a change of owner clears set-id bits.
-	const uid_t owner = static_cast<uid_t>(entry.Owner);
-	const gid_t group = static_cast<gid_t>(entry.Group);
-	if (ok && entry.Replaces && ::fchown(fd, owner, group) != 0)
-	{
-		ok = errno == EPERM || errno == EINVAL; // not ours to give, or not known in this namespace
-		if (ok && ::fchown(fd, static_cast<uid_t>(-1), group) != 0)
-			ok = errno == EPERM || errno == EINVAL;
-	}
-	ok = ok && ::fchmod(fd, entry.Mode) == 0 && ::fsync(fd) == 0;
+	// them; before the mode, as a change of owner clears set-id bits.
+	if (ok && entry.Replaces)
+		ok = platform::giveOwnerAndGroup(fd, entry.Owner, entry.Group);
+	ok = ok && platform::setPermissions(fd, entry.Mode) && platform::flushToDisk(fd);
 	int reason = errno;
 	if (fd >= 0 && ::close(fd) != 0 && ok)
 	{
@@ -359,16 +213,16 @@ bool AtomicFiles::finish(Entry& entry)
 
 bool AtomicFiles::renameAll()
 {
-	FolderLocks locks;
+	platform::FolderLocks locks;
 	if (Entries.size() > 1)
 	{
 		std::vector<std::string> folders;
 		for (const Entry& entry : Entries)
 			folders.push_back(directoryOf(entry.Target));
-		if (!locks.lock(folders))
+		if (!locks.lock(folders, PatienceSeconds))
 		{
 			fail(Entries.front().Path, "another process has kept its folder locked for "
-				+ std::to_string(FolderLocks::PatienceSeconds) + " seconds");
+				+ std::to_string(PatienceSeconds) + " seconds");
 			return false;
 		}
 	}
@@ -377,7 +231,7 @@ bool AtomicFiles::renameAll()
 	for (const Entry& entry : Entries)
 	{
 		struct stat st;
-		if (::lstat(entry.Target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+		if (::stat(entry.Target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
 		{
 			fail(entry.Path, "not a regular file");
 			return false;
@@ -388,7 +242,7 @@ bool AtomicFiles::renameAll()
 	SignalsHeld held;
 	for (Entry& entry : Entries)
 	{
-		if (::rename(entry.Temporary.c_str(), entry.Target.c_str()) != 0)
+		if (!platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str()))
 		{
 			fail(entry.Path, std::strerror(errno));
 			return false;
@@ -419,8 +273,7 @@ std::string AtomicFiles::refuse(const std::string& path, const std::string& reas
 
 void AtomicFiles::release(Entry& entry)
 {
-	if (entry.Held >= 0)
-		::close(entry.Held);
+	platform::releaseFile(entry.Held);
 	entry.Held = -1;
 }
 
@@ -430,7 +283,7 @@ void AtomicFiles::discard(Entry& entry)
 	if (entry.Slot < 0)
 		return; // already renamed into place
 	SignalsHeld held;
-	::unlink(entry.Temporary.c_str());
+	platform::removeFile(entry.Temporary.c_str());
 	Pending[entry.Slot].State.store(SlotFree);
 	entry.Slot = -1;
 }
@@ -444,22 +297,5 @@ void AtomicFiles::discardAll()
 
 void removeTemporariesOnSignal()
 {
-	// Past a file-size limit the write fails with EFBIG and its message, and
-	// the temporaries go as after any failed write.
-	::signal(SIGXFSZ, SIG_IGN);
-
-	std::vector<int> signals(std::begin(EndingSignals), std::end(EndingSignals));
-	for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
-		signals.push_back(s);
-	for (int s : signals)
-	{
-		struct sigaction old;
-		// a signal ignored by whoever started us (nohup, a background job) stays ignored
-		if (::sigaction(s, nullptr, &old) != 0 || old.sa_handler == SIG_IGN)
-			continue;
-		struct sigaction action = {};
-		action.sa_handler = removePendingAndDie;
-		sigfillset(&action.sa_mask); // one cleanup, uncut
-		::sigaction(s, &action, nullptr);
-	}
+	platform::onInterrupt(removePendingAndDie);
 }

@@ -43,7 +43,7 @@ private:
 		unsigned long long Owner = 0, Group = 0;  // the system's ids, in a type every
 		unsigned long long Device = 0, Inode = 0; // platform has
 		int Slot = -1;         // in the table the signal handler sees
-		int Held = -1;         // the file replaced, held open until the commit
+		long long Held = -1;   // the file replaced, held open until the commit
 	};
 
 	void fail(const std::string& path, const std::string& reason);

@@ -1,4 +1,5 @@
 #include "CPosixWriteFile.h"
+#include "Platform.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +8,7 @@
 
 CPosixWriteFile::CPosixWriteFile(const irr::io::path& fileName)
 	: FileName(fileName),
-	  Fd(::open(fileName.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW))
+	  Fd(platform::openForWriting(fileName.c_str())) // binary, not through a link
 {
 	if (Fd < 0)
 		failed(errno);

@@ -3,13 +3,15 @@
 #ifndef SELVARINTH_FILE_NAMES_H_INCLUDED
 #define SELVARINTH_FILE_NAMES_H_INCLUDED
 
+#include "Platform.h"
+
 #include <cctype>
 #include <string>
 
 //! The last component of path, as a file beside it refers to it.
 inline std::string fileNameOf(const std::string& path)
 {
-	const std::string::size_type slash = path.rfind('/');
+	const std::string::size_type slash = path.find_last_of(platform::PathSeparators);
 	return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

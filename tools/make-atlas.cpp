@@ -9,6 +9,8 @@
 // rounds alike everywhere, so the pixels are the same bit for bit on every machine. The map multiplies the texture by a grey of about 150/255,
 // so the pictures are kept bright.
 
+#include "Platform.h"
+
 #include <irrlicht.h>
 
 #include <cmath>
@@ -542,7 +544,7 @@ int main(int argc, char* argv[])
 	image->drop();
 	device->drop();
 	if (written)
-		written = std::rename(temporary.c_str(), output.c_str()) == 0;
+		written = platform::replaceFile(temporary.c_str(), output.c_str()); // rename keeps an old one on Windows
 	if (!written)
 	{
 		std::remove(temporary.c_str());

@@ -7,9 +7,10 @@
 #include "AtomicFiles.h"
 #include "CPosixWriteFile.h"
 #include "CStringWriteFile.h"
+#include "Platform.h"
+#include "Printable.h"
 #include "CWorldMapSceneNode.h"
 #include "CHeightmapWriter.h"
-#include "Printable.h"
 #include "WorldMesh.h"
 #include "WorldWriters.h"
 
@@ -359,16 +360,13 @@ bool present(const std::string& path)
 	return ::stat(path.c_str(), &st) == 0;
 }
 
-// The folder the running program lies in, with its '/', or "" when the system
-// cannot say. The one place that asks (Linux names it in /proc).
+// The folder the running program lies in, with its separator, or "" when
+// the system cannot say.
 std::string programFolder()
 {
-	char exe[PATH_MAX];
-	const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe));
-	if (n <= 0 || n >= static_cast<ssize_t>(sizeof(exe)))
-		return "";
-	std::string folder(exe, static_cast<size_t>(n));
-	folder.erase(folder.rfind('/') + 1); // the link is absolute: there is a '/'
+	std::string folder = platform::executablePath();
+	if (!folder.empty()) // absolute: there is a separator
+		folder.erase(folder.find_last_of(platform::PathSeparators) + 1);
 	return folder;
 }
 
@@ -398,7 +396,7 @@ public:
 	{
 		std::fflush(stdout);
 		// above 2, or with stderr closed the copy would become fd 2 itself
-		Saved = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+		Saved = platform::duplicateAboveStandard(STDOUT_FILENO);
 		if (Saved < 0)
 		{
 			Ok = errno == EBADF; // a closed stdout has nothing to keep clean
@@ -407,7 +405,7 @@ public:
 		if (quiet || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
 		{
 			// asked for silence, or no stderr to send it to: drop it instead
-			const int null = ::open("/dev/null", O_WRONLY);
+			const int null = ::open(platform::nullDevice(), O_WRONLY);
 			if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0)
 				Ok = false;
 			if (null >= 0)
@@ -806,6 +804,8 @@ int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& p
 
 int run(const Options& options)
 {
+	if (writesFile(options.Command) && platform::isReservedDeviceName(options.Output))
+		return failure("cannot write " + options.Output + ": the system keeps that name for a device");
 	World world;
 	if (options.Output == "-" && ::isatty(STDOUT_FILENO))
 		return failure("standard output is a terminal; send the file to a pipe or name one");
@@ -925,6 +925,7 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
+	platform::useBinaryStandardStreams(); // the same bytes as on any other system
 	// the dump runs to some 70,000 lines
 	static char buffer[1 << 16];
 	std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);

@@ -1,0 +1,162 @@
+// What the programs do differently on each platform: files, the console,
+// the program's own path and the GL library. One file per platform holds it
+// (PlatformPosix.cpp, PlatformWindows.cpp) and the build picks one; callers
+// never ask which platform they are on.
+
+#ifndef SELVARINTH_PLATFORM_H_INCLUDED
+#define SELVARINTH_PLATFORM_H_INCLUDED
+
+#include <string>
+#include <vector>
+
+namespace platform
+{
+
+//! The characters that end a folder in a path: '/' everywhere, and on
+//! Windows also '\\' and the ':' of a drive letter ("C:w.gltf").
+extern const char* const PathSeparators;
+
+//! Opens an existing file to read its bytes as they are (binary mode),
+//! without waiting on a FIFO or taking a terminal. A descriptor, or -1 with
+//! errno set.
+int openForReading(const char* path);
+
+//! Opens an existing file to write bytes as they are (binary mode), emptied;
+//! on POSIX systems not through a symbolic link in its last component. A
+//! descriptor, or -1 with errno set.
+int openForWriting(const char* path);
+
+//! Opens an existing file, as it is, to set its permissions and flush it to
+//! the disk (on POSIX systems not through a symbolic link). A descriptor, or
+//! -1 with errno set.
+int openToFlush(const char* path);
+
+//! Creates path for writing, in binary mode, failing when anything is there
+//! already, even a dangling link; mode as open takes it (Windows keeps only
+//! whether the owner may write). A descriptor, or -1 with errno set.
+int createExclusive(const char* path, int mode);
+
+//! Writes what the system holds of fd's file through to the disk.
+bool flushToDisk(int fd);
+
+//! Renames from onto to in one step, replacing the file to names (the C
+//! library's rename refuses that on Windows). False with errno set.
+bool replaceFile(const char* from, const char* to);
+
+//! The absolute path of the running program; "" when the system does not say.
+std::string executablePath();
+
+//! Whether the last component of path names one of the system's devices
+//! instead of a file: on Windows NUL, CON, PRN, AUX, COM1 to COM9 and LPT1
+//! to LPT9, in any case and with any extension. Never on POSIX systems.
+bool isReservedDeviceName(const std::string& path);
+
+//! Standard output and error carry the bytes as written: on Windows no
+//! carriage return is put before each line feed.
+void useBinaryStandardStreams();
+
+//! A copy of descriptor fd numbered above 2 and not inherited by children;
+//! -1 with errno set.
+int duplicateAboveStandard(int fd);
+
+//! The name of the device that swallows what is written to it.
+const char* nullDevice();
+
+//! Calls handler when something from outside ends the program. On POSIX
+//! systems: every signal whose default ends the process and that comes from
+//! outside (HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, PIPE, XCPU,
+//! the real-time ones and the like, not the faults of a crash), but those
+//! that whoever started it ignores; SIGXFSZ is ignored, so that writing past
+//! a file-size limit fails with EFBIG like any other write. On Windows: the
+//! console's Ctrl+C, Ctrl+Break, close, log-off and shut-down events. The
+//! handler runs with every other interruption held back, where only
+//! async-signal-safe calls are allowed, and ends with endByInterrupt(reason).
+void onInterrupt(void (*handler)(int reason));
+
+//! Ends the process the way the interruption meant: by the signal itself on
+//! POSIX systems, with Ctrl+C's exit status on Windows.
+[[noreturn]] void endByInterrupt(int reason);
+
+//! Holds every interruption back while it lives, so that a handler never
+//! sees a file half made or half removed, or a set half renamed.
+class InterruptsHeld
+{
+public:
+	InterruptsHeld();
+	~InterruptsHeld();
+	InterruptsHeld(const InterruptsHeld&) = delete;
+	InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+private:
+	alignas(8) unsigned char Saved[128]; //!< what the platform restores
+};
+
+//! Creates a new file from a name ending in "XXXXXX" and then suffixLength
+//! characters, replacing the X's, exclusively, readable and writable by its
+//! owner alone. A descriptor, or -1 with errno set.
+int createTemporary(std::string& name, int suffixLength);
+
+//! Gives the file open on fd the owner and group of the file it replaces,
+//! where this process may (root, or a group of the user's own); elsewhere it
+//! keeps the writer's, as any file it makes. False only on a real failure.
+//! Windows keeps no owner in these numbers: nothing to do there.
+bool giveOwnerAndGroup(int fd, unsigned long long owner, unsigned long long group);
+
+//! Gives the file open on fd the permission bits mode where the system has
+//! them (Windows keeps none that matter here).
+bool setPermissions(int fd, unsigned mode);
+
+//! The permissions of an ordinary new file: 0666 less the umask.
+unsigned newFilePermissions();
+
+//! path with every link resolved and made absolute; "" with errno set.
+std::string resolvedPath(const std::string& path);
+
+//! Holds path's file open, reading nothing, until releaseFile, so that its
+//! identity cannot pass to another file meanwhile, and fills what tells it
+//! from every other file by any of its names: the device and inode on POSIX
+//! systems, the volume and file index on Windows. A handle, or -1 with errno
+//! set when the file cannot be opened.
+long long holdFile(const std::string& path, unsigned long long& device, unsigned long long& index);
+
+//! Lets go of a file holdFile held; -1 is none.
+void releaseFile(long long held);
+
+//! Whether path is a symbolic link that leads nowhere.
+bool isDanglingLink(const std::string& path);
+
+//! Removes the file path; safe in an interruption handler.
+void removeFile(const char* path);
+
+//! Locks on folders, so that writers of the same set of files there take
+//! turns: held from lock() until the object goes. A folder that cannot be
+//! locked (it cannot be opened, or its file system has no locks) is passed
+//! by unlocked.
+class FolderLocks
+{
+public:
+	FolderLocks() = default;
+	~FolderLocks();
+	FolderLocks(const FolderLocks&) = delete;
+	FolderLocks& operator=(const FolderLocks&) = delete;
+
+	//! Locks each of folders once, in an order every writer shares, so that
+	//! two cannot each wait on the other. False when one stays locked by
+	//! another process for patienceSeconds.
+	bool lock(const std::vector<std::string>& folders, int patienceSeconds);
+
+private:
+	std::vector<long long> Held; //!< descriptors or handles
+};
+
+//! glGetString(GL_RENDERER) of the GL library the engine loaded; null when
+//! none is loaded or it names no renderer.
+const char* glRenderer();
+
+//! The line (newline included) the viewer prints when it cannot open its
+//! window, naming the likely cause on this platform.
+std::string windowFailureMessage();
+
+} // end namespace platform
+
+#endif

@@ -1,0 +1,413 @@
+// The platform layer on Windows.
+
+#include "Platform.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace platform
+{
+
+namespace
+{
+
+// The C library's errno for what a Win32 call left in GetLastError.
+int errnoOf(DWORD error)
+{
+	switch (error)
+	{
+	case ERROR_FILE_NOT_FOUND:
+	case ERROR_PATH_NOT_FOUND:
+	case ERROR_INVALID_DRIVE:
+		return ENOENT;
+	case ERROR_ACCESS_DENIED:
+	case ERROR_SHARING_VIOLATION:
+	case ERROR_LOCK_VIOLATION:
+		return EACCES;
+	case ERROR_ALREADY_EXISTS:
+	case ERROR_FILE_EXISTS:
+		return EEXIST;
+	case ERROR_DISK_FULL:
+	case ERROR_HANDLE_DISK_FULL:
+		return ENOSPC;
+	case ERROR_NOT_SAME_DEVICE:
+		return EXDEV;
+	case ERROR_WRITE_PROTECT:
+		return EROFS;
+	case ERROR_FILENAME_EXCED_RANGE:
+		return ENAMETOOLONG;
+	case ERROR_NOT_ENOUGH_MEMORY:
+	case ERROR_OUTOFMEMORY:
+		return ENOMEM;
+	default:
+		return EIO;
+	}
+}
+
+// A path in the code page the C library takes narrow names in, widened.
+std::wstring widened(const char* path)
+{
+	const int n = MultiByteToWideChar(CP_ACP, 0, path, -1, nullptr, 0);
+	if (n <= 0)
+		return std::wstring();
+	std::wstring wide(static_cast<size_t>(n), L'\0');
+	MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], n);
+	wide.resize(static_cast<size_t>(n - 1));
+	return wide;
+}
+
+void (*InterruptHandler)(int) = nullptr;
+
+// Held by the thread a console event comes in and by InterruptsHeld; a
+// critical section, so that a thread may hold it more than once.
+CRITICAL_SECTION& interruptLock()
+{
+	static struct Lock
+	{
+		Lock() { InitializeCriticalSection(&Section); }
+		CRITICAL_SECTION Section;
+	} lock;
+	return lock.Section;
+}
+
+BOOL WINAPI onConsoleEvent(DWORD event)
+{
+	switch (event)
+	{
+	case CTRL_C_EVENT:
+	case CTRL_BREAK_EVENT:
+	case CTRL_CLOSE_EVENT:
+	case CTRL_LOGOFF_EVENT:
+	case CTRL_SHUTDOWN_EVENT:
+	{
+		InterruptsHeld held; // not while a temporary comes or goes
+		InterruptHandler(static_cast<int>(event)); // ends the process
+		return TRUE;
+	}
+	default:
+		return FALSE;
+	}
+}
+
+} // end anonymous namespace
+
+const char* const PathSeparators = "/\\:";
+
+int openForReading(const char* path)
+{
+	// binary: text mode would turn CR LF into LF and stop at a Ctrl+Z
+	return ::_open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+
+namespace
+{
+
+// An existing file opened to write, shared for deletion so that an
+// interruption can remove it while it is open.
+int openExisting(const char* path, DWORD disposition)
+{
+	const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+		nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+	{
+		errno = errnoOf(GetLastError());
+		return -1;
+	}
+	// binary: text mode writes a CR before every LF (a .glb grows by kilobytes)
+	const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+	if (fd < 0)
+		CloseHandle(file);
+	return fd;
+}
+
+} // end anonymous namespace
+
+int openForWriting(const char* path)
+{
+	return openExisting(path, TRUNCATE_EXISTING);
+}
+
+int openToFlush(const char* path)
+{
+	return openExisting(path, OPEN_EXISTING); // flushing needs write access here
+}
+
+int createExclusive(const char* path, int mode)
+{
+	// the only permission Windows keeps is whether the owner may write
+	const int permissions = _S_IREAD | (mode & 0200 ? _S_IWRITE : 0);
+	return ::_open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, permissions);
+}
+
+bool flushToDisk(int fd)
+{
+	return ::_commit(fd) == 0;
+}
+
+bool replaceFile(const char* from, const char* to)
+{
+	// rename refuses an existing destination here; this replaces it, and
+	// returns only once the move is on the disk
+	const std::wstring source = widened(from), target = widened(to);
+	if (source.empty() || target.empty())
+	{
+		errno = ENOENT;
+		return false;
+	}
+	if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+		return true;
+	errno = errnoOf(GetLastError());
+	return false;
+}
+
+std::string executablePath()
+{
+	std::string path(MAX_PATH, '\0');
+	for (;;)
+	{
+		const DWORD n = GetModuleFileNameA(nullptr, &path[0], static_cast<DWORD>(path.size()));
+		if (n == 0)
+			return "";
+		if (n < path.size())
+		{
+			path.resize(n);
+			return path;
+		}
+		if (path.size() >= 32768)
+			return ""; // longer than any Windows path
+		path.resize(path.size() * 2);
+	}
+}
+
+bool isReservedDeviceName(const std::string& path)
+{
+	// the name up to its first dot, without the spaces Windows drops at its end
+	const std::string::size_type start = path.find_last_of(PathSeparators);
+	std::string name = path.substr(start == std::string::npos ? 0 : start + 1);
+	name = name.substr(0, name.find('.'));
+	while (!name.empty() && name.back() == ' ')
+		name.pop_back();
+	for (char& c : name)
+		c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+	if (name == "NUL" || name == "CON" || name == "PRN" || name == "AUX"
+		|| name == "CONIN$" || name == "CONOUT$")
+		return true;
+	return name.size() == 4 && (name.compare(0, 3, "COM") == 0 || name.compare(0, 3, "LPT") == 0)
+		&& name[3] >= '1' && name[3] <= '9';
+}
+
+void useBinaryStandardStreams()
+{
+	std::fflush(stdout);
+	std::fflush(stderr);
+	::_setmode(::_fileno(stdout), _O_BINARY); // no CR before each LF
+	::_setmode(::_fileno(stderr), _O_BINARY);
+}
+
+int duplicateAboveStandard(int fd)
+{
+	const int copy = ::_dup(fd);
+	if (copy < 0 || copy > 2)
+		return copy;
+	// one of the standard three was closed and got the copy: try again above it
+	const int higher = duplicateAboveStandard(fd);
+	::_close(copy);
+	return higher;
+}
+
+const char* nullDevice()
+{
+	return "NUL";
+}
+
+void onInterrupt(void (*handler)(int reason))
+{
+	// a console program gets console events, not signals; each comes in a
+	// thread of its own, so holding them back is a lock
+	InterruptHandler = handler;
+	SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+void endByInterrupt(int)
+{
+	ExitProcess(STATUS_CONTROL_C_EXIT); // what Windows reports for a program ended by Ctrl+C
+}
+
+InterruptsHeld::InterruptsHeld()
+{
+	EnterCriticalSection(&interruptLock());
+}
+
+InterruptsHeld::~InterruptsHeld()
+{
+	LeaveCriticalSection(&interruptLock());
+}
+
+int createTemporary(std::string& name, int suffixLength)
+{
+	const std::string::size_type x = name.size() - static_cast<std::string::size_type>(suffixLength) - 6;
+	if (suffixLength < 0 || name.size() < static_cast<std::string::size_type>(suffixLength) + 6
+		|| name.compare(x, 6, "XXXXXX") != 0)
+	{
+		errno = EINVAL;
+		return -1;
+	}
+	static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+	unsigned long long state = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+	for (int attempt = 0; attempt < 1000; ++attempt)
+	{
+		for (int k = 0; k < 6; ++k)
+		{
+			state = state * 6364136223846793005ull + 1442695040888963407ull;
+			name[x + k] = Letters[(state >> 33) % 36];
+		}
+		// the name taken only if nothing is there yet, as mkstemps does
+		const int fd = createExclusive(name.c_str(), 0600);
+		if (fd >= 0 || errno != EEXIST)
+			return fd;
+	}
+	errno = EEXIST;
+	return -1;
+}
+
+bool giveOwnerAndGroup(int, unsigned long long, unsigned long long)
+{
+	return true; // the new file takes the folder's access list, as the old one did
+}
+
+bool setPermissions(int, unsigned)
+{
+	return true; // no permission bits: the folder's access list decides
+}
+
+unsigned newFilePermissions()
+{
+	return 0666;
+}
+
+std::string resolvedPath(const std::string& path)
+{
+	char* full = ::_fullpath(nullptr, path.c_str(), 0);
+	if (!full)
+		return "";
+	const std::string resolved = full;
+	std::free(full);
+	return resolved;
+}
+
+long long holdFile(const std::string& path, unsigned long long& device, unsigned long long& index)
+{
+	// no access asked and every sharing allowed: the holder stands in no
+	// one's way; the C library's stat gives every file inode 0 here
+	const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+		nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+	{
+		errno = errnoOf(GetLastError());
+		return -1;
+	}
+	BY_HANDLE_FILE_INFORMATION information;
+	if (!GetFileInformationByHandle(file, &information))
+	{
+		errno = errnoOf(GetLastError());
+		CloseHandle(file);
+		return -1;
+	}
+	device = information.dwVolumeSerialNumber;
+	index = static_cast<unsigned long long>(information.nFileIndexHigh) << 32 | information.nFileIndexLow;
+	return reinterpret_cast<long long>(file);
+}
+
+void releaseFile(long long held)
+{
+	if (held != -1)
+		CloseHandle(reinterpret_cast<HANDLE>(held));
+}
+
+bool isDanglingLink(const std::string&)
+{
+	return false; // the C library follows no links here: a missing file is missing
+}
+
+void removeFile(const char* path)
+{
+	::_unlink(path);
+}
+
+FolderLocks::~FolderLocks()
+{
+	for (const long long handle : Held)
+	{
+		ReleaseMutex(reinterpret_cast<HANDLE>(handle));
+		CloseHandle(reinterpret_cast<HANDLE>(handle));
+	}
+}
+
+bool FolderLocks::lock(const std::vector<std::string>& folders, int patienceSeconds)
+{
+	// A folder cannot be locked here as POSIX systems lock one; a named mutex
+	// per folder, named after its full path in one case, is the same promise
+	// between writers on this machine.
+	std::vector<std::string> names;
+	for (const std::string& folder : folders)
+	{
+		std::string full = resolvedPath(folder);
+		if (full.empty())
+			continue;
+		std::replace(full.begin(), full.end(), '/', '\\');
+		while (full.size() > 3 && full.back() == '\\')
+			full.pop_back();
+		unsigned long long hash = 14695981039346656037ull; // FNV-1a of the folder in upper case
+		for (const char c : full)
+			hash = (hash ^ static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)))) * 1099511628211ull;
+		char name[64];
+		std::snprintf(name, sizeof name, "Local\\selvarinth-folder-%016llx", hash);
+		names.push_back(name);
+	}
+	std::sort(names.begin(), names.end());
+	names.erase(std::unique(names.begin(), names.end()), names.end());
+	for (const std::string& name : names)
+	{
+		const HANDLE mutex = CreateMutexA(nullptr, FALSE, name.c_str());
+		if (!mutex)
+			continue; // no lock to be had: passed by
+		const DWORD waited = WaitForSingleObject(mutex, static_cast<DWORD>(patienceSeconds) * 1000);
+		if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) // abandoned: its holder died
+		{
+			CloseHandle(mutex);
+			return false;
+		}
+		Held.push_back(reinterpret_cast<long long>(mutex));
+	}
+	return true;
+}
+
+const char* glRenderer()
+{
+	// the engine's OpenGL driver loaded opengl32.dll; nothing is loaded here
+	const HMODULE gl = GetModuleHandleA("opengl32.dll");
+	if (!gl)
+		return nullptr;
+	typedef const unsigned char*(WINAPI * GetString)(unsigned int);
+	const GetString getString = reinterpret_cast<GetString>(
+		reinterpret_cast<void*>(GetProcAddress(gl, "glGetString")));
+	const unsigned int GL_RENDERER_NAME = 0x1F01; // GL_RENDERER
+	return getString ? reinterpret_cast<const char*>(getString(GL_RENDERER_NAME)) : nullptr;
+}
+
+std::string windowFailureMessage()
+{
+	return "selvarinth: cannot open the window: the graphics driver offers no OpenGL\n";
+}
+
+} // end namespace platform

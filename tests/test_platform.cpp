@@ -1,0 +1,201 @@
+// The platform layer, on whichever platform the tests were built for: the
+// same checks run on Linux and, cross-built, under Wine.
+
+#include "FileNames.h"
+#include "Platform.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+// Whether this platform takes '\\' and drive letters in paths.
+bool windowsPaths()
+{
+	return std::strchr(platform::PathSeparators, '\\') != nullptr;
+}
+
+std::string contentsOf(const fs::path& file)
+{
+	std::ifstream in(file, std::ios::binary);
+	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class PlatformFiles : public testing::Test
+{
+protected:
+	void SetUp() override
+	{
+		Dir = fs::temp_directory_path() / ("test_platform-" + std::to_string(::getpid()));
+		fs::remove_all(Dir);
+		fs::create_directories(Dir);
+	}
+	void TearDown() override { fs::remove_all(Dir); }
+
+	// bytes written through the layer's descriptor for an existing file
+	void writeThrough(const fs::path& file, const std::string& bytes)
+	{
+		const int fd = platform::openForWriting(file.string().c_str());
+		ASSERT_GE(fd, 0) << std::strerror(errno);
+		ASSERT_EQ(::write(fd, bytes.data(), static_cast<unsigned>(bytes.size())), static_cast<int>(bytes.size()));
+		EXPECT_TRUE(platform::flushToDisk(fd));
+		EXPECT_EQ(::close(fd), 0);
+	}
+
+	fs::path Dir;
+};
+
+} // end namespace
+
+TEST(PlatformNames, DeviceNamesAreRefusedOnlyWhereTheSystemKeepsThem)
+{
+	const struct { const char* Path; bool Device; } cases[] = {
+		{ "NUL", true }, { "nul", true }, { "Nul.png", true }, { "nul.tar.gz", true },
+		{ "NUL .glb", true }, { "CON", true }, { "con.txt", true }, { "PRN.stl", true },
+		{ "aux", true }, { "COM1", true }, { "com9.obj", true }, { "LPT1", true },
+		{ "lpt9.ply", true }, { "CONIN$", true }, { "out/NUL.png", true },
+		{ "C:\\maps\\con.gltf", true }, { "C:aux.glb", true },
+		{ "NULL.png", false }, { "console.glb", false }, { "COM0", false }, { "COM10", false },
+		{ "LPT", false }, { "nul-atlas.png", false }, { "aNUL", false }, { "NUL/w.png", false },
+		{ "", false }, { "w.glb", false },
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(platform::isReservedDeviceName(c.Path), windowsPaths() && c.Device) << "'" << c.Path << "'";
+}
+
+TEST(PlatformNames, CompanionsOfAWindowsPathAreNamedRelatively)
+{
+	const struct { const char* Path; const char* Name; const char* WindowsName; } cases[] = {
+		{ "w.gltf", "w.gltf", "w.gltf" },
+		{ "out/w.gltf", "w.gltf", "w.gltf" },
+		{ "C:\\maps\\w.gltf", "C:\\maps\\w.gltf", "w.gltf" },
+		{ "C:w.gltf", "C:w.gltf", "w.gltf" },
+		{ "D:/maps\\sub\\w.gltf", "maps\\sub\\w.gltf", "w.gltf" },
+	};
+	for (const auto& c : cases)
+	{
+		const std::string name = windowsPaths() ? c.WindowsName : c.Name;
+		EXPECT_EQ(fileNameOf(c.Path), name) << c.Path;
+		EXPECT_EQ(fileNameOf(companionOf(c.Path, ".bin")), companionOf(name, ".bin")) << c.Path;
+	}
+}
+
+TEST(PlatformNames, TheProgramKnowsItsOwnPath)
+{
+	const std::string exe = platform::executablePath();
+	ASSERT_FALSE(exe.empty());
+	EXPECT_TRUE(fs::path(exe).is_absolute()) << exe;
+	EXPECT_EQ(fs::path(exe).stem().string(), "test_platform") << exe;
+	EXPECT_TRUE(fs::exists(exe)) << exe;
+}
+
+TEST(PlatformNames, TheWindowFailureSpeaksOfDisplayOnlyWhereThereIsOne)
+{
+	const std::string message = platform::windowFailureMessage();
+	EXPECT_EQ(message.rfind("selvarinth: cannot open the window", 0), 0u) << message;
+	EXPECT_EQ(message.back(), '\n');
+	if (windowsPaths())
+	{
+		EXPECT_EQ(message.find("DISPLAY"), std::string::npos) << message;
+	}
+}
+
+TEST_F(PlatformFiles, BytesAreWrittenAsTheyAreWithoutCarriageReturns)
+{
+	const fs::path file = Dir / "w.glb";
+	std::ofstream(file, std::ios::binary) << "old contents, longer than the new";
+	const std::string bytes("glTF\n\r\n\x1a\0\n\xff", 11);
+	writeThrough(file, bytes);
+	EXPECT_EQ(contentsOf(file), bytes);
+
+	const int fd = platform::openForReading(file.string().c_str());
+	ASSERT_GE(fd, 0);
+	char back[32];
+	EXPECT_EQ(::read(fd, back, sizeof back), static_cast<int>(bytes.size()));
+	::close(fd);
+	EXPECT_EQ(std::string(back, bytes.size()), bytes);
+}
+
+TEST_F(PlatformFiles, ARenameReplacesTheDestination)
+{
+	const fs::path from = Dir / "new.png", to = Dir / "old.png";
+	std::ofstream(from, std::ios::binary) << "new";
+	std::ofstream(to, std::ios::binary) << "old";
+	ASSERT_TRUE(platform::replaceFile(from.string().c_str(), to.string().c_str())) << std::strerror(errno);
+	EXPECT_FALSE(fs::exists(from));
+	EXPECT_EQ(contentsOf(to), "new");
+
+	errno = 0;
+	EXPECT_FALSE(platform::replaceFile((Dir / "missing").string().c_str(), to.string().c_str()));
+	EXPECT_EQ(errno, ENOENT);
+	EXPECT_EQ(contentsOf(to), "new");
+}
+
+TEST_F(PlatformFiles, TemporariesAreNewFilesWithTheirSuffixKept)
+{
+	std::string first = (Dir / ".t-XXXXXX.glb").string(), second = first;
+	const int a = platform::createTemporary(first, 4), b = platform::createTemporary(second, 4);
+	ASSERT_GE(a, 0) << std::strerror(errno);
+	ASSERT_GE(b, 0) << std::strerror(errno);
+	::close(a);
+	::close(b);
+	EXPECT_NE(first, second);
+	for (const std::string& name : { first, second })
+	{
+		EXPECT_EQ(fs::path(name).extension(), ".glb") << name;
+		EXPECT_EQ(name.find("XXXXXX"), std::string::npos) << name;
+		EXPECT_TRUE(fs::is_regular_file(name)) << name;
+		EXPECT_EQ(fs::file_size(name), 0u) << name;
+	}
+	// exclusive: a name taken already is never opened again
+	EXPECT_LT(platform::createExclusive(first.c_str(), 0600), 0);
+	EXPECT_EQ(errno, EEXIST);
+	std::string bad = (Dir / "no-pattern.glb").string();
+	EXPECT_LT(platform::createTemporary(bad, 4), 0);
+}
+
+TEST_F(PlatformFiles, AHeldFileHasOneIdentityByEveryNameThatNoNewFileTakes)
+{
+	std::ofstream(Dir / "a.png") << "a";
+	std::ofstream(Dir / "b.png") << "b";
+	fs::create_directory(Dir / "sub");
+	unsigned long long deviceA = 0, indexA = 0, deviceB = 0, indexB = 0, deviceC = 0, indexC = 0;
+	const long long a = platform::holdFile((Dir / "a.png").string(), deviceA, indexA);
+	const long long b = platform::holdFile((Dir / "b.png").string(), deviceB, indexB);
+	const long long c = platform::holdFile((Dir / "sub" / ".." / "a.png").string(), deviceC, indexC);
+	ASSERT_NE(a, -1);
+	ASSERT_NE(b, -1);
+	ASSERT_NE(c, -1);
+	EXPECT_TRUE(deviceA != deviceB || indexA != indexB) << "two files, one identity";
+	EXPECT_EQ(deviceA, deviceC);
+	EXPECT_EQ(indexA, indexC);
+
+	// while a removed file is held, the files made after it are others
+	fs::remove(Dir / "a.png");
+	for (int i = 0; i < 20; ++i)
+	{
+		const fs::path made = Dir / ("new" + std::to_string(i) + ".png");
+		std::ofstream(made) << "n";
+		unsigned long long device = 0, index = 0;
+		const long long n = platform::holdFile(made.string(), device, index);
+		ASSERT_NE(n, -1);
+		EXPECT_TRUE(device != deviceA || index != indexA) << made << " took a held file's identity";
+		platform::releaseFile(n);
+	}
+	for (const long long held : {a, b, c})
+		platform::releaseFile(held);
+
+	errno = 0;
+	EXPECT_EQ(platform::holdFile((Dir / "missing.png").string(), deviceC, indexC), -1);
+	EXPECT_EQ(errno, ENOENT);
+}

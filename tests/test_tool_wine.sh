@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The Windows build of selvarinth-world under Wine against the Linux build:
+# every command and export format, for several worlds, gives the same bytes
+# (pictures the same pixels, where the two PNG encoders may differ), bad
+# usage the same exit codes and messages, and Windows' device names are
+# refused. The Windows tool runs from the unpacked zip, finding the atlas
+# beside itself; it is given Windows paths (a drive letter, backslashes).
+#   test_tool_wine.sh LINUX_TOOL UNPACKED_ZIP_DIR SCRATCH_DIR ATLAS
+# (WINEPREFIX set, wine on the PATH)
+set -euo pipefail
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+linux=$(realpath "$1")
+windows=$(realpath "$2")/selvarinth-world.exe
+work=$3
+atlas=$(realpath "$4")
+[[ -f $windows ]] || fail "no selvarinth-world.exe in $2"
+rm -rf "$work"
+mkdir -p "$work/linux" "$work/windows"
+work=$(realpath "$work")
+
+# The Windows name of a Unix path, through Wine's drive Z: (the root).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+win() { wine "$windows" "$@"; }
+
+# same_file A B: equal bytes, or for PNGs equal size and pixels
+same_file() {
+	cmp -s "$1" "$2" && return 0
+	[[ $1 == *.png ]] || fail "$(basename "$1") differs between Linux and Windows"
+	local diff
+	diff=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+	[[ $diff == 0 ]] || fail "$(basename "$1"): $diff pixels differ between Linux and Windows"
+	echo "  $(basename "$1"): other bytes, the same pixels"
+}
+
+# both NAME ARGS...: runs both tools in their folders, stdout to NAME.out,
+# and checks the exit codes and stdout agree. A FILE in ARGS is written
+# in each tool's folder.
+both() {
+	local name=$1 rc_l=0 rc_w=0
+	shift
+	local args_l=() args_w=()
+	for a in "$@"; do
+		if [[ $a == FILE:* ]]; then
+			args_l+=("$work/linux/${a#FILE:}")
+			args_w+=("$(winpath "$work/windows/${a#FILE:}")")
+		else
+			args_l+=("$a")
+			args_w+=("$a")
+		fi
+	done
+	(cd "$work/linux" && "$linux" "${args_l[@]}" >"$name.out" 2>"$name.err") || rc_l=$?
+	(cd "$work/windows" && win "${args_w[@]}" >"$name.out" 2>"$name.err") || rc_w=$?
+	[[ $rc_l == "$rc_w" ]] || fail "'$*': exit $rc_l on Linux, $rc_w on Windows: $(head -c 300 "$work/windows/$name.err")"
+	cmp -s "$work/linux/$name.out" "$work/windows/$name.out" || fail "'$*': stdout differs"
+}
+
+echo "Windows tool: the same output and files as Linux's, for several worlds"
+for world in 1 2 9; do
+	echo "  world $world"
+	both "summary-$world" summary --world "$world"
+	both "ascii-$world" ascii --world "$world"
+	both "color-$world" ascii --color --world "$world"
+	both "dump-$world" dump --world "$world"
+	both "png-$world" png "FILE:w$world.png" --scale 2 --atlas "$atlas" --world "$world"
+	both "heights-$world" heightmap "FILE:h$world.png" --world "$world"
+	for format in glb gltf obj ply stl; do
+		both "export-$format-$world" export "FILE:w$world.$format" --atlas "$atlas" --world "$world"
+	done
+	both "solid-$world" export "FILE:s$world.stl" --solid --world "$world"
+done
+(cd "$work/linux" && ls -A) >"$work/linux.list"
+(cd "$work/windows" && ls -A) >"$work/windows.list"
+cmp -s "$work/linux.list" "$work/windows.list" ||
+	fail "other files: $(diff "$work/linux.list" "$work/windows.list" | tr '\n' ' ')"
+while read -r f; do
+	[[ $f == *.err ]] && continue
+	same_file "$work/linux/$f" "$work/windows/$f"
+done <"$work/linux.list"
+grep -q '"uri" *: *"w1.bin"' "$work/windows/w1.gltf" ||
+	fail "the .gltf written to $(winpath "$work/windows/w1.gltf") does not name its buffer w1.bin"
+grep -qx 'there are 14 ice blocks' "$work/windows/dump-1.err" || fail "the ice line did not go to stderr"
+cmp -s "$work/linux/dump-1.err" "$work/windows/dump-1.err" || fail "stderr differs: $(cat "$work/windows/dump-1.err")"
+
+echo "Windows tool: the atlas beside the program, wherever it starts"
+mkdir "$work/elsewhere"
+(cd "$work/elsewhere" && win png w.png --scale 1 >/dev/null 2>&1) || fail "png without --atlas failed away from the program"
+(cd "$work/linux" && "$linux" png w.png --scale 1 --atlas "$atlas" 2>/dev/null)
+same_file "$work/linux/w.png" "$work/elsewhere/w.png"
+
+echo "Windows tool: bad usage and failures, the same exit codes and messages"
+usage_cases=(
+	""
+	"frobnicate"
+	"png"
+	"summary --world 0"
+	"summary --world x"
+	"summary --world 306783379"
+	"png w.png --scale 33"
+	"summary --scale 2"
+	"export w.xyz"
+	"export w.glb --solid"
+	"summary --atlas a.png"
+	"--help"
+	"--version"
+)
+for c in "${usage_cases[@]}"; do
+	# shellcheck disable=SC2086 # split on purpose
+	both usage $c
+	cmp -s "$work/linux/usage.err" "$work/windows/usage.err" ||
+		fail "'$c': stderr differs: $(head -n 1 "$work/windows/usage.err")"
+done
+both missing png "FILE:no/such/folder/w.png"
+both missing-atlas png "FILE:w.png" --atlas "$work/no-atlas.png"
+
+echo "Windows tool: device names refused at once, exit 1, nothing left behind"
+mkdir "$work/devices"
+for name in NUL nul.png CON con.txt.glb PRN AUX.gltf COM1 com9.stl LPT1.ply 'Lpt9.obj' 'NUL .png'; do
+	command=(export "$name")
+	[[ $name == *.* && $name != *.png ]] || command=(png "$name")
+	rc=0
+	(cd "$work/devices" && timeout 60 wine "$windows" "${command[@]}" >out.txt 2>err.txt) || rc=$?
+	[[ $rc == 1 ]] || fail "'${command[*]}' gave exit $rc, not 1"
+	grep -q "cannot write .*: the system keeps that name for a device" "$work/devices/err.txt" ||
+		fail "'${command[*]}' said: $(cat "$work/devices/err.txt")"
+	rm "$work/devices/out.txt" "$work/devices/err.txt"
+	[[ -z $(ls -A "$work/devices") ]] || fail "'${command[*]}' left $(ls -A "$work/devices")"
+done
+for name in NULL.png CONSOLE.glb COM10.stl LPT0.ply; do
+	command=(export "$name")
+	[[ $name != *.png ]] || command=(png "$name")
+	(cd "$work/devices" && win "${command[@]}" >/dev/null 2>&1) || fail "'${command[*]}', an ordinary name, failed"
+done
+
+echo "Windows tool: Ctrl+C during a write leaves nothing behind and ends it as Ctrl+C does"
+# Wine hands a SIGINT to the console's Ctrl+C handlers, as the console would
+mkdir "$work/interrupted"
+cd "$work/interrupted"
+wine "$windows" png big.png --scale 32 --atlas "$(winpath "$atlas")" >/dev/null 2>&1 &
+pid=$!
+for _ in $(seq 3000); do
+	kill -0 "$pid" 2>/dev/null && ! compgen -G '.selvarinth-world-*' >/dev/null || break
+	sleep 0.01
+done
+compgen -G '.selvarinth-world-*' >/dev/null || fail "Ctrl+C: the write never began"
+kill -INT "$pid"
+rc=0
+wait "$pid" || rc=$?
+[[ $rc == $((0xC000013A & 0xFF)) ]] || fail "Ctrl+C during the write gave exit $rc, not STATUS_CONTROL_C_EXIT's"
+[[ -z $(ls -A) ]] || fail "Ctrl+C during the write left $(ls -A)"
+cd "$work"
+
+echo "Windows tool: a file replaced in place keeps no temporary"
+(cd "$work/windows" && win export w1.glb --atlas "$(winpath "$atlas")" 2>/dev/null) || fail "export over w1.glb failed"
+same_file "$work/linux/w1.glb" "$work/windows/w1.glb"
+[[ -z $(cd "$work/windows" && ls -A | grep '^\.selvarinth-world-') ]] || fail "a temporary was left behind"
+echo "Windows tool: all as on Linux"
