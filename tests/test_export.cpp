@@ -7,6 +7,7 @@
 
 #include "CHeightmapWriter.h"
 #include "CObjWorldWriter.h"
+#include "Platform.h"
 #include "WorldMesh.h"
 #include "WorldWriters.h"
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -258,6 +260,8 @@ TEST_F(Export, FormatsByExtension)
 
 TEST_F(Export, NamesThatCannotStandInTheFormatsTextAreRefused)
 {
+	// where '\\' ends a folder (Windows), the name after it is a plain one
+	const bool backslashSeparates = std::strchr(platform::PathSeparators, '\\') != nullptr;
 	// path, and whether its set's names may stand in the format's own text
 	const struct { const char* Path; bool Safe; } Cases[] = {
 		{"w.obj", true}, {"my world.obj", true}, {"trailing .obj", true}, {"two  spaces.obj", true},
@@ -265,9 +269,9 @@ TEST_F(Export, NamesThatCannotStandInTheFormatsTextAreRefused)
 		{"inj\nv 1e30 0 0\nx.obj", false}, {"cr\r.obj", false}, {"tab\t.obj", false},
 		{"esc\x1b[2J.obj", false}, {"del\x7f.obj", false}, {"latin\xe9.obj", false},
 		{"c1\xc2\x85.obj", false}, {" leading.obj", false}, {"-dash.obj", false},
-		{"hash#tag.obj", false}, {"back\\slash.obj", false},
+		{"hash#tag.obj", false}, {"back\\slash.obj", backslashSeparates},
 		// glTF names its companions by percent-encoded URIs, which hold any byte
-		{"inj\n\"uri\" #1.gltf", true}, {"-dash\\.gltf", true},
+		{"inj\n\"uri\" #1.gltf", true}, {"-dash\\b.gltf", true},
 	};
 	for (const auto& c : Cases)
 	{

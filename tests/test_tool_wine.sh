@@ -114,8 +114,9 @@ both missing png "FILE:no/such/folder/w.png"
 both missing-atlas png "FILE:w.png" --atlas "$work/no-atlas.png"
 
 echo "Windows tool: device names refused at once, exit 1, nothing left behind"
+# (named .png: a png without it is refused first, as misuse, exit 2)
 mkdir "$work/devices"
-for name in NUL nul.png CON con.txt.glb PRN AUX.gltf COM1 com9.stl LPT1.ply 'Lpt9.obj' 'NUL .png'; do
+for name in NUL.png nul.png CON.png con.txt.glb PRN.png AUX.gltf COM1.png com9.stl LPT1.ply 'Lpt9.obj' 'NUL .png'; do
 	command=(export "$name")
 	[[ $name == *.* && $name != *.png ]] || command=(png "$name")
 	rc=0

@@ -237,6 +237,10 @@ bool AtomicFiles::renameAll()
 			return false;
 		}
 	}
+	// The files replaced are let go before they are: their identities have
+	// done their work, and Windows renames nothing onto an open file.
+	for (Entry& entry : Entries)
+		release(entry);
 	// One step for every signal: a set is renamed whole, or not at all when a
 	// signal came before it.
 	SignalsHeld held;
@@ -250,8 +254,6 @@ bool AtomicFiles::renameAll()
 		Pending[entry.Slot].State.store(SlotFree);
 		entry.Slot = -1;
 	}
-	for (Entry& entry : Entries)
-		release(entry);
 	return true;
 }
 
