@@ -53,21 +53,31 @@ both() {
 	(cd "$work/windows" && win "${args_w[@]}" >"$name.out" 2>"$name.err") || rc_w=$?
 	[[ $rc_l == "$rc_w" ]] || fail "'$*': exit $rc_l on Linux, $rc_w on Windows: $(head -c 300 "$work/windows/$name.err")"
 	cmp -s "$work/linux/$name.out" "$work/windows/$name.out" || fail "'$*': stdout differs"
+	both_rc=$rc_l
+}
+
+# same NAME ARGS...: both, where both must succeed, or the comparison proves nothing
+same() {
+	both "$@"
+	[[ $both_rc == 0 ]] || fail "'${*:2}' failed on both: $(head -c 300 "$work/linux/$1.err")"
 }
 
 echo "Windows tool: the same output and files as Linux's, for several worlds"
 for world in 1 2 9; do
 	echo "  world $world"
-	both "summary-$world" summary --world "$world"
-	both "ascii-$world" ascii --world "$world"
-	both "color-$world" ascii --color --world "$world"
-	both "dump-$world" dump --world "$world"
-	both "png-$world" png "FILE:w$world.png" --scale 2 --atlas "$atlas" --world "$world"
-	both "heights-$world" heightmap "FILE:h$world.png" --world "$world"
-	for format in glb gltf obj ply stl; do
-		both "export-$format-$world" export "FILE:w$world.$format" --atlas "$atlas" --world "$world"
+	same "summary-$world" summary --world "$world"
+	same "ascii-$world" ascii --world "$world"
+	same "color-$world" ascii --color --world "$world"
+	same "dump-$world" dump --world "$world"
+	same "png-$world" png "FILE:w$world.png" --scale 2 --atlas "$atlas" --world "$world"
+	same "heights-$world" heightmap "FILE:h$world.png" --world "$world"
+	for format in glb gltf obj; do
+		same "export-$format-$world" export "FILE:w$world.$format" --atlas "$atlas" --world "$world"
 	done
-	both "solid-$world" export "FILE:s$world.stl" --solid --world "$world"
+	for format in ply stl; do # untextured: they take no atlas
+		same "export-$format-$world" export "FILE:w$world.$format" --world "$world"
+	done
+	same "solid-$world" export "FILE:s$world.stl" --solid --world "$world"
 done
 (cd "$work/linux" && ls -A) >"$work/linux.list"
 (cd "$work/windows" && ls -A) >"$work/windows.list"
@@ -81,6 +91,21 @@ grep -q '"uri" *: *"w1.bin"' "$work/windows/w1.gltf" ||
 	fail "the .gltf written to $(winpath "$work/windows/w1.gltf") does not name its buffer w1.bin"
 grep -qx 'there are 14 ice blocks' "$work/windows/dump-1.err" || fail "the ice line did not go to stderr"
 cmp -s "$work/linux/dump-1.err" "$work/windows/dump-1.err" || fail "stderr differs: $(cat "$work/windows/dump-1.err")"
+
+echo "Windows tool: any seed, quiet, and pictures and models on standard output, as on Linux"
+same seed-0 summary --seed 0
+same seed-last dump --seed 4294967295
+same quiet png "FILE:q.png" --scale 1 --atlas "$atlas" -q
+[[ ! -s $work/windows/quiet.err ]] || fail "-q left on stderr: $(cat "$work/windows/quiet.err")"
+same stdout-png png - --scale 2 --atlas "$atlas" --world 2
+same stdout-heightmap heightmap - --world 2
+for format in glb ply stl; do
+	same "stdout-$format" export - --format "$format" --world 2
+	cmp -s "$work/windows/stdout-$format.out" "$work/windows/w2.$format" ||
+		fail "export - --format $format is not the bytes of w2.$format"
+done
+cmp -s "$work/linux/stdout-heightmap.err" "$work/windows/stdout-heightmap.err" ||
+	fail "the heights beside a heightmap on stdout differ: $(cat "$work/windows/stdout-heightmap.err")"
 
 echo "Windows tool: the atlas beside the program, wherever it starts"
 mkdir "$work/elsewhere"
