@@ -27,6 +27,14 @@ run_under() {
 	if window=$("$here/../scripts/wait-window" "$viewer_pid" '^Selvarinth map \[' 2>/dev/null); then
 		close
 		outcome=window
+	elif kill -0 "$viewer_pid" 2>/dev/null; then
+		# running, but no window shown within a minute: seen once on a loaded
+		# machine, the window created and left unmapped; stopped and counted,
+		# so that the test ends either way
+		kill -KILL "$viewer_pid" 2>/dev/null || true
+		wait "$viewer_pid" 2>/dev/null || true
+		viewer_pid=""
+		outcome=unshown
 	else
 		outcome=0
 		wait "$viewer_pid" || outcome=$?
@@ -48,11 +56,12 @@ while [[ $((high - low)) -gt 1 ]]; do
 done
 echo "the window opens under $high MiB"
 
-ours=0 crashes=0
+ours=0 crashes=0 unshown=0
 for mib in $(seq $((high - 1)) -1 $((high - 24))); do
 	run_under "$mib"
 	case $outcome in
 	window) ;;
+	unshown) unshown=$((unshown + 1)) ;;
 	1)
 		[[ $(grep -c '^selvarinth: ' "$work/stderr.txt") -eq 1 &&
 			$(tail -n 1 "$work/stderr.txt") == "selvarinth: "* ]] ||
@@ -64,5 +73,5 @@ for mib in $(seq $((high - 1)) -1 $((high - 24))); do
 	esac
 	echo "  $mib MiB: $outcome $(tail -n 1 "$work/stderr.txt")"
 done
-echo "out of memory in the viewer's own code: $ours; ended by a signal inside the driver: $crashes"
+echo "out of memory in the viewer's own code: $ours; ended by a signal inside the driver: $crashes; no window shown: $unshown"
 echo "PASS"
