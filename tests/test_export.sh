@@ -200,12 +200,13 @@ set_world() {
 # Runs the tool in the background under strace, each of the system calls
 # named in $slow held for 0.5 s and logged in ../calls.txt as it begins; $pid
 # is the tool's own process, $tracer the job to wait for, which ends as the
-# tool does.
+# tool does. The leak checker of a sanitized build cannot run under ptrace:
+# it is left out there, or every traced tool that exits would abort.
 traced() {
 	local calls
 	calls=$(tr ' ' , <<< "$slow")
 	# shellcheck disable=SC2016 # expanded by the inner shell
-	strace -qq -o ../calls.txt -e trace="$calls" -e inject="$calls":delay_enter=500000 \
+	ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -qq -o ../calls.txt -e trace="$calls" -e inject="$calls":delay_enter=500000 \
 		sh -c 'echo $$ > ../tool.pid; exec "$@"' sh "$tool" "$@" 2> /dev/null &
 	tracer=$!
 	while [[ ! -s ../tool.pid ]]; do sleep 0.01; done
