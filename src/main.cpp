@@ -2,7 +2,6 @@
 
 #include <irrlicht.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -24,9 +23,7 @@ try
 	// Initialisation
 	//--------------------------------------------------------------------------
 	platform::useBinaryStandardStreams(); // the ice line ends in a line feed alone
-#ifdef SIGPIPE
-	std::signal(SIGPIPE, SIG_IGN); // a closed stdout loses the ice line, not the window
-#endif
+	platform::surviveClosedPipes(); // a closed stdout loses the ice line, not the window
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
 	device = createDeviceEx(viewerDeviceParameters());
 	if (!device)

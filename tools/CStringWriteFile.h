@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 //! For bytes that go somewhere that cannot be read back or rewound, such as
@@ -23,8 +24,18 @@ public:
 	irr::s32 write(const void* buffer, irr::u32 sizeToWrite) override
 	{
 		const size_t n = std::min<size_t>(sizeToWrite, 0x7fffffff); // what an s32 can count
-		if (Bytes.size() < Pos + n)
-			Bytes.resize(Pos + n);
+		// the engine's writers call this from libpng's C code, which no
+		// exception may cross: a short write fails the writer instead
+		try
+		{
+			if (Bytes.size() < Pos + n)
+				Bytes.resize(Pos + n);
+		}
+		catch (const std::bad_alloc&)
+		{
+			OutOfMemory = true;
+			return 0;
+		}
 		if (n)
 			std::memcpy(&Bytes[Pos], buffer, n);
 		Pos += n;
@@ -43,10 +54,14 @@ public:
 	long getPos() const override { return static_cast<long>(Pos); }
 	const irr::io::path& getFileName() const override { return FileName; }
 
+	//! Whether a write failed for want of memory.
+	bool outOfMemory() const { return OutOfMemory; }
+
 private:
 	irr::io::path FileName;
 	std::string& Bytes;
 	size_t Pos = 0;
+	bool OutOfMemory = false;
 };
 
 #endif

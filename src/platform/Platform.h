@@ -55,6 +55,10 @@ bool isReservedDeviceName(const std::string& path);
 //! carriage return is put before each line feed.
 void useBinaryStandardStreams();
 
+//! A write to a closed pipe fails with EPIPE instead of ending the program
+//! (SIGPIPE ignored on POSIX systems; Windows has no such signal).
+void surviveClosedPipes();
+
 //! A copy of descriptor fd numbered above 2 and not inherited by children;
 //! -1 with errno set.
 int duplicateAboveStandard(int fd);

@@ -112,6 +112,11 @@ void useBinaryStandardStreams()
 	// a line feed is written as it is
 }
 
+void surviveClosedPipes()
+{
+	::signal(SIGPIPE, SIG_IGN);
+}
+
 int duplicateAboveStandard(int fd)
 {
 	return ::fcntl(fd, F_DUPFD_CLOEXEC, 3);

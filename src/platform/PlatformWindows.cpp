@@ -214,6 +214,11 @@ void useBinaryStandardStreams()
 	::_setmode(::_fileno(stderr), _O_BINARY);
 }
 
+void surviveClosedPipes()
+{
+	// a write to a closed pipe already fails with EPIPE here
+}
+
 int duplicateAboveStandard(int fd)
 {
 	const int copy = ::_dup(fd);
