@@ -133,7 +133,7 @@ struct Command
 	bool WritesFile;       // takes FILE, or - for standard output
 	const char* Extension; // the one extension FILE takes, or null when the export formats decide
 	E_ATLAS_USE Atlas;
-	const char* Help;      // its lines in --help
+	std::string Help;      // its lines in --help
 	int (*Run)(const Options& options, World& world); // 0, or 1 once it has said why
 };
 
@@ -143,8 +143,9 @@ const Command Commands[] = {
 	{"ascii", CMD_ASCII, false, nullptr, EAU_NONE,
 		"the map, one character per block (row 0 first), and a legend", runAscii},
 	{"png", CMD_PNG, true, ".png", EAU_ALWAYS,
-		"a top-down picture, N pixels per block (1 to 32, default 8),\n"
-		"into FILE ending in .png, or to standard output for -", runPng},
+		"a top-down picture, N pixels per block (1 to " + std::to_string(MaxScale) + ", default "
+			+ std::to_string(DefaultScale) + "),\n"
+			"into FILE ending in .png, or to standard output for -", runPng},
 	{"dump", CMD_DUMP, false, nullptr, EAU_NONE,
 		"every block, vertex and triangle of the mesh, one a line", runDump},
 	{"export", CMD_EXPORT, true, nullptr, EAU_BY_FORMAT,
@@ -153,7 +154,8 @@ const Command Commands[] = {
 		"beside it (NAME is FILE without its extension); .obj with\n"
 		"NAME.mtl and NAME-atlas.png; .ply; .stl, the bare surface\n"
 		"or with --solid a closed solid for printing; FILE - with\n"
-		"--format glb, ply or stl writes to standard output", runExport},
+		"--format " + exportExtensions(&ExportFormat::ToStdout, true) + " writes to standard output",
+		runExport},
 	{"heightmap", CMD_HEIGHTMAP, true, ".png", EAU_NONE,
 		"the corner heights as a 16-bit greyscale PNG, into FILE\n"
 		"ending in .png or to standard output for -; prints the\n"
@@ -186,7 +188,7 @@ std::string usage()
 		for (const OptionRow& row : ToolOptions)
 			if (row.Commands != AllCommands && (row.Commands & command.Bit))
 				term += " " + optionUsage(row);
-		text += helpEntry(term, command.Help);
+		text += helpEntry(term, command.Help.c_str());
 	}
 	return text + "options:\n" + optionHelp(worldOptionRows()) + optionHelp(ToolOptions);
 }
