@@ -109,13 +109,6 @@ struct Options
 
 class World;
 
-int runSummary(const Options& options, World& world);
-int runAscii(const Options& options, World& world);
-int runPng(const Options& options, World& world);
-int runDump(const Options& options, World& world);
-int runExport(const Options& options, World& world);
-int runHeightmap(const Options& options, World& world);
-
 // Whether a command reads the atlas.
 enum E_ATLAS_USE
 {
@@ -136,62 +129,6 @@ struct Command
 	std::string Help;      // its lines in --help
 	int (*Run)(const Options& options, World& world); // 0, or 1 once it has said why
 };
-
-const Command Commands[] = {
-	{"summary", CMD_SUMMARY, false, nullptr, EAU_NONE,
-		"counts of block types, splits, heights and river cells", runSummary},
-	{"ascii", CMD_ASCII, false, nullptr, EAU_NONE,
-		"the map, one character per block (row 0 first), and a legend", runAscii},
-	{"png", CMD_PNG, true, ".png", EAU_ALWAYS,
-		"a top-down picture, N pixels per block (1 to " + std::to_string(MaxScale) + ", default "
-			+ std::to_string(DefaultScale) + "),\n"
-			"into FILE ending in .png, or to standard output for -", runPng},
-	{"dump", CMD_DUMP, false, nullptr, EAU_NONE,
-		"every block, vertex and triangle of the mesh, one a line", runDump},
-	{"export", CMD_EXPORT, true, nullptr, EAU_BY_FORMAT,
-		"the mesh for other programs, in the format of FILE's\n"
-		"extension: .glb; .gltf with NAME.bin and NAME-atlas.png\n"
-		"beside it (NAME is FILE without its extension); .obj with\n"
-		"NAME.mtl and NAME-atlas.png; .ply; .stl, the bare surface\n"
-		"or with --solid a closed solid for printing; FILE - with\n"
-		"--format " + exportExtensions(&ExportFormat::ToStdout, true) + " writes to standard output",
-		runExport},
-	{"heightmap", CMD_HEIGHTMAP, true, ".png", EAU_NONE,
-		"the corner heights as a 16-bit greyscale PNG, into FILE\n"
-		"ending in .png or to standard output for -; prints the\n"
-		"heights of black and white in world units (10 a block),\n"
-		"on standard error when the PNG goes to standard output", runHeightmap},
-};
-
-// The commands an option belongs to: "png and export".
-std::string commandsOf(const OptionRow& row)
-{
-	std::vector<std::string> names;
-	for (const Command& command : Commands)
-		if (row.Commands & command.Bit)
-			names.push_back(command.Name);
-	return listed(names, "and");
-}
-
-// --help: the usage line, each command with its own options, then the options
-// every command takes and those explained beside no command alone.
-std::string usage()
-{
-	std::string text = std::string("usage: ") + Program + " COMMAND " + worldSynopsis();
-	for (const OptionRow& row : ToolOptions)
-		if (row.Commands == AllCommands && !row.Answers)
-			text += " " + optionUsage(row);
-	text += "\ncommands:\n";
-	for (const Command& command : Commands)
-	{
-		std::string term = std::string(command.Name) + (command.WritesFile ? " FILE" : "");
-		for (const OptionRow& row : ToolOptions)
-			if (row.Commands != AllCommands && (row.Commands & command.Bit))
-				term += " " + optionUsage(row);
-		text += helpEntry(term, command.Help.c_str());
-	}
-	return text + "options:\n" + optionHelp(worldOptionRows()) + optionHelp(ToolOptions);
-}
 
 int failure(const std::string& message)
 {
@@ -219,131 +156,6 @@ bool usesAtlas(const Options& options)
 {
 	return options.Command->Atlas == EAU_ALWAYS
 		|| (options.Command->Atlas == EAU_BY_FORMAT && options.Exported->Textured);
-}
-
-// The operands: the command, then its FILE. "" or the misuse's reason.
-std::string readOperands(const OptionValues& values, Options& options)
-{
-	for (const std::string& arg : values.Operands)
-	{
-		if (!options.Command)
-		{
-			for (const Command& command : Commands)
-				if (arg == command.Name)
-					options.Command = &command;
-			if (!options.Command)
-				return "unknown command '" + arg + "'";
-		}
-		else if (options.Command->WritesFile && !options.OutputGiven)
-		{
-			if (arg.empty())
-				return std::string(options.Command->Name) + " needs a file name";
-			options.Output = arg;
-			options.OutputGiven = true;
-		}
-		else
-			return "unexpected argument '" + arg + "'";
-	}
-	if (!options.Command)
-		return "no command given";
-	if (options.Command->WritesFile && !options.OutputGiven)
-		return std::string(options.Command->Name) + " needs a file name";
-	return "";
-}
-
-// The export format and its writer, and the options that the format decides
-// (--format, --solid, --atlas), for every command. "" or the misuse's reason.
-std::string readFormat(Options& options)
-{
-	const bool exporting = options.Command->Bit == CMD_EXPORT;
-	const bool toStdout = options.Output == "-";
-	const OptionRow& format = *findOption(ToolOptions, OPT_FORMAT);
-	if (options.FormatGiven && !(exporting && toStdout))
-		return "--format belongs to " + commandsOf(format) + " to standard output, FILE -";
-	const std::string formatNames = exportExtensions(&ExportFormat::ToStdout, true);
-	if (exporting && toStdout && !options.FormatGiven)
-		return std::string(options.Command->Name) + " to standard output needs --format " + formatNames;
-	bool known = false;
-	for (const ExportFormat& f : exportFormats())
-		known |= f.ToStdout && options.Format == f.Extension + 1;
-	if (options.FormatGiven && !known)
-		return "--format takes " + formatNames + ", the formats of one file, not '" + options.Format + "'";
-	// to standard output, the format --format names stands for the extension
-	const std::string exported = toStdout ? "-." + options.Format : options.Output;
-	if (exporting)
-	{
-		options.Exported = findExportFormat(exported);
-		if (!options.Exported)
-			return std::string(options.Command->Name) + " writes " + exportExtensions(nullptr)
-				+ ", not '" + options.Output + "'";
-		options.Writer = options.Exported->Create(options.Solid);
-		const std::string refusal = options.Writer->nameRefusal(options.Output);
-		if (!refusal.empty())
-			return refusal;
-	}
-	if (options.Solid && !(exporting && options.Exported->Solid))
-		return "--solid belongs to " + commandsOf(*findOption(ToolOptions, OPT_SOLID)) + " to "
-			+ exportExtensions(&ExportFormat::Solid);
-	if (options.AtlasGiven && !usesAtlas(options))
-		return exporting
-			? "--atlas belongs to " + std::string(options.Command->Name) + " to "
-				+ exportExtensions(&ExportFormat::Textured) + ", which carry a texture"
-			: "--atlas belongs to " + commandsOf(*findOption(ToolOptions, OPT_ATLAS));
-	return "";
-}
-
-// What the command allows of the options given, in the order users meet the
-// reasons: another command's option, two worlds, FILE's extension, then the
-// export format's. "" or the misuse's reason.
-std::string readOwnOptions(const OptionValues& values, Options& options)
-{
-	const Command& command = *options.Command;
-	// the options of other commands; those the format places, with the format
-	for (const OptionRow& row : ToolOptions)
-		if (values.given(row.Id) && !(row.Commands & command.Bit) && !placedByFormat(row.Id))
-			return "--" + std::string(row.Long) + " belongs to " + commandsOf(row);
-	const std::string reason = readWorldChoice(values, options.Chosen);
-	if (!reason.empty())
-		return reason;
-	if (command.Extension && options.Output != "-" && extensionOf(options.Output) != command.Extension)
-		return std::string(command.Name) + " writes " + command.Extension + " or -, not '"
-			+ options.Output + "'";
-	return readFormat(options);
-}
-
-// The command line into options. Returns -1 when the arguments are fine,
-// otherwise the exit code (0 for --help and --version, answered here).
-int parseArguments(int argc, char** argv, Options& options)
-{
-	std::vector<OptionRow> rows = ToolOptions;
-	rows.insert(rows.end(), worldOptionRows().begin(), worldOptionRows().end());
-	OptionValues values;
-	std::string reason = parseOptions(argc, argv, rows, values);
-	if (!reason.empty())
-		return usageError(Program, reason);
-	if (values.Answered == OPT_HELP)
-	{
-		std::fputs(usage().c_str(), stdout);
-		return 0;
-	}
-	if (values.Answered == OPT_VERSION)
-	{
-		std::printf("%s %s\n", Program, SELVARINTH_VERSION);
-		return 0;
-	}
-	options.Quiet = values.given(OPT_QUIET);
-	options.Color = values.given(OPT_COLOR);
-	options.Solid = values.given(OPT_SOLID);
-	options.Scale = static_cast<long>(values.number(OPT_SCALE, DefaultScale));
-	options.FormatGiven = values.given(OPT_FORMAT);
-	options.Format = values.text(OPT_FORMAT);
-	options.AtlasGiven = values.given(OPT_ATLAS);
-	options.Atlas = values.text(OPT_ATLAS);
-
-	reason = readOperands(values, options);
-	if (reason.empty())
-		reason = readOwnOptions(values, options);
-	return reason.empty() ? -1 : usageError(Program, reason);
 }
 
 // Anything under that name: the first place that has one is the one used,
@@ -758,6 +570,188 @@ int runHeightmap(const Options& options, World& world)
 		std::fprintf(told, "lowest height: %.9g\nhighest height: %.9g\n",
 			static_cast<double>(heights.Lowest), static_cast<double>(heights.Highest));
 	return 0;
+}
+
+// The commands, in the order --help lists them.
+const Command Commands[] = {
+	{"summary", CMD_SUMMARY, false, nullptr, EAU_NONE,
+		"counts of block types, splits, heights and river cells", runSummary},
+	{"ascii", CMD_ASCII, false, nullptr, EAU_NONE,
+		"the map, one character per block (row 0 first), and a legend", runAscii},
+	{"png", CMD_PNG, true, ".png", EAU_ALWAYS,
+		"a top-down picture, N pixels per block (1 to " + std::to_string(MaxScale) + ", default "
+			+ std::to_string(DefaultScale) + "),\n"
+			"into FILE ending in .png, or to standard output for -", runPng},
+	{"dump", CMD_DUMP, false, nullptr, EAU_NONE,
+		"every block, vertex and triangle of the mesh, one a line", runDump},
+	{"export", CMD_EXPORT, true, nullptr, EAU_BY_FORMAT,
+		"the mesh for other programs, in the format of FILE's\n"
+		"extension: .glb; .gltf with NAME.bin and NAME-atlas.png\n"
+		"beside it (NAME is FILE without its extension); .obj with\n"
+		"NAME.mtl and NAME-atlas.png; .ply; .stl, the bare surface\n"
+		"or with --solid a closed solid for printing; FILE - with\n"
+		"--format " + exportExtensions(&ExportFormat::ToStdout, true) + " writes to standard output",
+		runExport},
+	{"heightmap", CMD_HEIGHTMAP, true, ".png", EAU_NONE,
+		"the corner heights as a 16-bit greyscale PNG, into FILE\n"
+		"ending in .png or to standard output for -; prints the\n"
+		"heights of black and white in world units (10 a block),\n"
+		"on standard error when the PNG goes to standard output", runHeightmap},
+};
+
+// The commands an option belongs to: "png and export".
+std::string commandsOf(const OptionRow& row)
+{
+	std::vector<std::string> names;
+	for (const Command& command : Commands)
+		if (row.Commands & command.Bit)
+			names.push_back(command.Name);
+	return listed(names, "and");
+}
+
+// --help: the usage line, each command with its own options, then the options
+// every command takes and those explained beside no command alone.
+std::string usage()
+{
+	std::string text = std::string("usage: ") + Program + " COMMAND " + worldSynopsis();
+	for (const OptionRow& row : ToolOptions)
+		if (row.Commands == AllCommands && !row.Answers)
+			text += " " + optionUsage(row);
+	text += "\ncommands:\n";
+	for (const Command& command : Commands)
+	{
+		std::string term = std::string(command.Name) + (command.WritesFile ? " FILE" : "");
+		for (const OptionRow& row : ToolOptions)
+			if (row.Commands != AllCommands && (row.Commands & command.Bit))
+				term += " " + optionUsage(row);
+		text += helpEntry(term, command.Help.c_str());
+	}
+	return text + "options:\n" + optionHelp(worldOptionRows()) + optionHelp(ToolOptions);
+}
+
+// The operands: the command, then its FILE. "" or the misuse's reason.
+std::string readOperands(const OptionValues& values, Options& options)
+{
+	for (const std::string& arg : values.Operands)
+	{
+		if (!options.Command)
+		{
+			for (const Command& command : Commands)
+				if (arg == command.Name)
+					options.Command = &command;
+			if (!options.Command)
+				return "unknown command '" + arg + "'";
+		}
+		else if (options.Command->WritesFile && !options.OutputGiven)
+		{
+			if (arg.empty())
+				return std::string(options.Command->Name) + " needs a file name";
+			options.Output = arg;
+			options.OutputGiven = true;
+		}
+		else
+			return "unexpected argument '" + arg + "'";
+	}
+	if (!options.Command)
+		return "no command given";
+	if (options.Command->WritesFile && !options.OutputGiven)
+		return std::string(options.Command->Name) + " needs a file name";
+	return "";
+}
+
+// The export format and its writer, and the options that the format decides
+// (--format, --solid, --atlas), for every command. "" or the misuse's reason.
+std::string readFormat(Options& options)
+{
+	const bool exporting = options.Command->Bit == CMD_EXPORT;
+	const bool toStdout = options.Output == "-";
+	const OptionRow& format = *findOption(ToolOptions, OPT_FORMAT);
+	if (options.FormatGiven && !(exporting && toStdout))
+		return "--format belongs to " + commandsOf(format) + " to standard output, FILE -";
+	const std::string formatNames = exportExtensions(&ExportFormat::ToStdout, true);
+	if (exporting && toStdout && !options.FormatGiven)
+		return std::string(options.Command->Name) + " to standard output needs --format " + formatNames;
+	bool known = false;
+	for (const ExportFormat& f : exportFormats())
+		known |= f.ToStdout && options.Format == f.Extension + 1;
+	if (options.FormatGiven && !known)
+		return "--format takes " + formatNames + ", the formats of one file, not '" + options.Format + "'";
+	// to standard output, the format --format names stands for the extension
+	const std::string exported = toStdout ? "-." + options.Format : options.Output;
+	if (exporting)
+	{
+		options.Exported = findExportFormat(exported);
+		if (!options.Exported)
+			return std::string(options.Command->Name) + " writes " + exportExtensions(nullptr)
+				+ ", not '" + options.Output + "'";
+		options.Writer = options.Exported->Create(options.Solid);
+		const std::string refusal = options.Writer->nameRefusal(options.Output);
+		if (!refusal.empty())
+			return refusal;
+	}
+	if (options.Solid && !(exporting && options.Exported->Solid))
+		return "--solid belongs to " + commandsOf(*findOption(ToolOptions, OPT_SOLID)) + " to "
+			+ exportExtensions(&ExportFormat::Solid);
+	if (options.AtlasGiven && !usesAtlas(options))
+		return exporting
+			? "--atlas belongs to " + std::string(options.Command->Name) + " to "
+				+ exportExtensions(&ExportFormat::Textured) + ", which carry a texture"
+			: "--atlas belongs to " + commandsOf(*findOption(ToolOptions, OPT_ATLAS));
+	return "";
+}
+
+// What the command allows of the options given, in the order users meet the
+// reasons: another command's option, two worlds, FILE's extension, then the
+// export format's. "" or the misuse's reason.
+std::string readOwnOptions(const OptionValues& values, Options& options)
+{
+	const Command& command = *options.Command;
+	// the options of other commands; those the format places, with the format
+	for (const OptionRow& row : ToolOptions)
+		if (values.given(row.Id) && !(row.Commands & command.Bit) && !placedByFormat(row.Id))
+			return "--" + std::string(row.Long) + " belongs to " + commandsOf(row);
+	const std::string reason = readWorldChoice(values, options.Chosen);
+	if (!reason.empty())
+		return reason;
+	if (command.Extension && options.Output != "-" && extensionOf(options.Output) != command.Extension)
+		return std::string(command.Name) + " writes " + command.Extension + " or -, not '"
+			+ options.Output + "'";
+	return readFormat(options);
+}
+
+// The command line into options. Returns -1 when the arguments are fine,
+// otherwise the exit code (0 for --help and --version, answered here).
+int parseArguments(int argc, char** argv, Options& options)
+{
+	std::vector<OptionRow> rows = ToolOptions;
+	rows.insert(rows.end(), worldOptionRows().begin(), worldOptionRows().end());
+	OptionValues values;
+	std::string reason = parseOptions(argc, argv, rows, values);
+	if (!reason.empty())
+		return usageError(Program, reason);
+	if (values.Answered == OPT_HELP)
+	{
+		std::fputs(usage().c_str(), stdout);
+		return 0;
+	}
+	if (values.Answered == OPT_VERSION)
+	{
+		std::printf("%s %s\n", Program, SELVARINTH_VERSION);
+		return 0;
+	}
+	options.Quiet = values.given(OPT_QUIET);
+	options.Color = values.given(OPT_COLOR);
+	options.Solid = values.given(OPT_SOLID);
+	options.Scale = static_cast<long>(values.number(OPT_SCALE, DefaultScale));
+	options.FormatGiven = values.given(OPT_FORMAT);
+	options.Format = values.text(OPT_FORMAT);
+	options.AtlasGiven = values.given(OPT_ATLAS);
+	options.Atlas = values.text(OPT_ATLAS);
+
+	reason = readOperands(values, options);
+	if (reason.empty())
+		reason = readOwnOptions(values, options);
+	return reason.empty() ? -1 : usageError(Program, reason);
 }
 
 } // end anonymous namespace
