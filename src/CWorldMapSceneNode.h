@@ -113,6 +113,9 @@ public:
 	//! Generates a whole world from the next seed and builds its mesh.
 	void generateMap();
 
+	//! Raises count cells by 500, each at rand % span + margin, the column drawn first.
+	void addSeeds(irr::s32 count, irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
+
 	//! One in-place pass of the box filter over all heights.
 	void smooth();
 
