@@ -90,7 +90,7 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	std::vector<ExportFile>& files)
 {
 	std::string atlas;
-	if (!world.atlasPng(atlas))
+	if (!world.atlasPng(atlas).empty())
 		return false;
 
 	tinygltf::Model model;

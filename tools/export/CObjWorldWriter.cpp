@@ -88,7 +88,7 @@ bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 	if (!nameRefusal(path).empty())
 		return false;
 	std::string atlas;
-	if (!world.atlasPng(atlas))
+	if (!world.atlasPng(atlas).empty())
 		return false;
 	const std::string mtlPath = mtlPathOf(path);
 	const std::string pngPath = pngPathOf(path);
