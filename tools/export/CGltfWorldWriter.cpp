@@ -86,6 +86,10 @@ CGltfWorldWriter::CGltfWorldWriter(bool binary) : Binary(binary)
 {
 }
 
+// One mesh of positions, normals, TEXCOORD_0, COLOR_0 and 16-bit indices (32
+// when 65535, which glTF reserves, is one of them); one unlit, opaque
+// material whose base colour is the atlas, sampled linearly and clamped to
+// the edge; one node named after the world.
 bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {

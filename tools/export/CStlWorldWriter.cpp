@@ -48,6 +48,11 @@ CStlWorldWriter::CStlWorldWriter(bool solid) : Solid(solid)
 {
 }
 
+// STL is read Z up, so the files' Y-up frame is turned a quarter about X:
+// mesh point (x, y, z) lands at (10x, -10y, 10z). Each grid corner is
+// written at one height, so the surface is one piece open only at its edge.
+// As a solid, walls run down from that edge to a flat base one block (10
+// units) below its lowest corner, and every face points outwards.
 bool CStlWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {

@@ -58,8 +58,9 @@ u32 WorldMesh::triangleCount() const
 	return Node.Indices.size() / 3;
 }
 
-core::vector3df WorldMesh::toFileFrame(const core::vector3df& p)
+core::vector3df WorldMesh::toFileFrame(const core::vector3df& meshPoint)
 {
+	const core::vector3df& p = meshPoint;
 	return core::vector3df(10.f * p.X, 10.f * p.Z, 10.f * p.Y);
 }
 
