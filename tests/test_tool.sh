@@ -19,12 +19,12 @@ png_size() {
 echo "dump: deterministic, clean stdout, consistent counts"
 "$tool" dump > dump1.txt 2> dump1.err
 "$tool" dump > dump2.txt 2> /dev/null
-cmp -s dump1.txt dump2.txt || fail "two dumps of world 1 differ"
+cmp -s dump1.txt dump2.txt || fail "two dumps of world 1 differ: $(cmp dump1.txt dump2.txt 2>&1)"
 [[ $(sed -n 1p dump1.txt) == "world 100 100 7" ]] || fail "world line: $(sed -n 1p dump1.txt)"
 [[ $(sed -n 2p dump1.txt) == "ice 14" ]] || fail "ice line: $(sed -n 2p dump1.txt)"
 # the first world, checked record by record against the rules when pinned
 [[ $(sha256sum < dump1.txt | cut -d' ' -f1) == e139f7b0caeb94410e6fe68c7803cecfa9087c11ef770f70127cf16a29942386 ]] ||
-	fail "the first world's dump changed"
+	fail "the first world's dump changed: sha256 $(sha256sum < dump1.txt | cut -d' ' -f1)"
 grep -q "there are" dump1.txt && fail "the node's ice line leaked into stdout"
 grep -qx "there are 14 ice blocks" dump1.err || fail "the node's ice line is not on stderr"
 awk '
@@ -256,15 +256,16 @@ expect_escaped() {
 	"$tool" "$@" > /dev/null 2> err.txt
 	rc=$?
 	set -e
-	message=$(grep -av '^there are' err.txt | head -n 1)
+	message=$(sed -n '/^there are/!{p;q}' err.txt) # sed, unlike grep, never fails on no line
 	[[ $rc == "$code" ]] || fail "'$shown' gave exit $rc, not $code"
 	[[ $message == "selvarinth-world: "*"$shown"* ]] || fail "'$shown' is not in the message: $message"
 	LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' < err.txt) && fail "'$shown' reached the terminal unescaped"
 	rm err.txt
 }
 expect_escaped 1 'atlas x\x1b]0;OWNED\x07\x1b[2J\x0asecond.png' png x.png --atlas $'x\e]0;OWNED\a\e[2J\nsecond.png'
-expect_escaped 1 '/nonexistent/\x1b[2J\x0a/x.png' png $'/nonexistent/\e[2J\n/x.png' --atlas "$atlas"
-expect_escaped 1 '/nonexistent/bad\xff\xc2\x85.glb' export $'/nonexistent/bad\xff\xc2\x85.glb' --atlas "$atlas"
+# folders that cannot exist: under this test's own scratch folder, made empty
+expect_escaped 1 'absent/\x1b[2J\x0a/x.png' png $'absent/\e[2J\n/x.png' --atlas "$atlas"
+expect_escaped 1 'absent/bad\xff\xc2\x85.glb' export $'absent/bad\xff\xc2\x85.glb' --atlas "$atlas"
 expect_escaped 2 "'1\\x1b[2J'" summary --world $'1\e[2J'
 expect_escaped 2 "'\\x1b]0;T\\x07'" $'\e]0;T\a'
 expect_escaped 2 "'--w\\x1b[2J'" summary $'--w\e[2J'
@@ -354,7 +355,7 @@ for command in summary dump; do
 	stdout=/dev/full expect_failure "cannot write standard output: No space left on device" "$command"
 done
 mkdir out && cd out
-expect_failure "cannot write /nonexistent/dir/x.png: No such file or directory" png /nonexistent/dir/x.png --atlas "$atlas"
+expect_failure "cannot write absent/dir/x\.png: No such file or directory" png absent/dir/x.png --atlas "$atlas"
 echo "not a picture" > broken.png
 expect_failure "cannot read atlas broken.png: not a PNG file" png new.png --atlas broken.png
 expect_failure "cannot read atlas missing.png: No such file or directory" png new.png --atlas missing.png
