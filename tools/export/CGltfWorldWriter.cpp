@@ -251,12 +251,12 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	nlohmann::json json = nlohmann::json::parse(out.str(), nullptr, false);
 	if (json.is_discarded() || !json.contains("buffers") || json["buffers"].size() != 1)
 		return false;
-	const std::string binPath = companionOf(path, ".bin");
+	std::string binPath = companionOf(path, ".bin"); // not const: moved into files at the end
 	json["buffers"][0]["byteLength"] = data.size();
 	json["buffers"][0]["uri"] = uriOf(fileNameOf(binPath));
 
 	files.push_back(ExportFile{path, json.dump(2) + "\n"});
-	files.push_back(ExportFile{binPath, std::string(data.begin(), data.end())});
+	files.push_back(ExportFile{std::move(binPath), std::string(data.begin(), data.end())});
 	files.push_back(ExportFile{companionOf(path, "-atlas.png"), std::move(atlas)});
 	return true;
 }

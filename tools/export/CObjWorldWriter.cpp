@@ -96,8 +96,8 @@ bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 	std::string atlas;
 	if (!world.atlasPng(atlas).empty())
 		return false;
-	const std::string mtlPath = mtlPathOf(path);
-	const std::string pngPath = pngPathOf(path);
+	std::string mtlPath = mtlPathOf(path); // not const: moved into files at the end
+	std::string pngPath = pngPathOf(path);
 
 	std::string obj;
 	const u32 n = world.vertexCount();
@@ -138,7 +138,7 @@ bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 	mtl += "map_Kd " + fileNameOf(pngPath) + "\n";
 
 	files.push_back(ExportFile{path, std::move(obj)});
-	files.push_back(ExportFile{mtlPath, std::move(mtl)});
-	files.push_back(ExportFile{pngPath, std::move(atlas)});
+	files.push_back(ExportFile{std::move(mtlPath), std::move(mtl)});
+	files.push_back(ExportFile{std::move(pngPath), std::move(atlas)});
 	return true;
 }
