@@ -6,8 +6,13 @@ fail() { ended=1; echo "FAIL: $*" >&2; exit 1; }
 # skip REASON: the test cannot run here; CTest counts exit 77 as skipped
 skip() { ended=1; echo "SKIP: $*"; exit 77; }
 # Under set -e a command that fails outside a check ends the test at once:
-# say which, so that no test ends without a word.
-trap 'rc=$?; [[ $rc == 0 || -n ${ended:-} ]] || echo "FAIL: exit $rc from: $BASH_COMMAND" >&2' EXIT
+# say which, so that no test ends without a word. A test with an EXIT trap
+# of its own calls this first in it.
+unfinished() {
+	local rc=$?
+	[[ $rc == 0 || -n ${ended:-} ]] || echo "FAIL: exit $rc from: $BASH_COMMAND" >&2
+}
+trap unfinished EXIT
 
 tool=$(realpath "$1")
 atlas=$(realpath "$3")
