@@ -11,8 +11,14 @@ skip() { ended=1; echo "SKIP: $*"; exit 77; }
 unfinished() {
 	local rc=$?
 	[[ $rc == 0 || -n ${ended:-} ]] || echo "FAIL: exit $rc from: $BASH_COMMAND" >&2
+	rm -f "${tool_errors:-}"
 }
 trap unfinished EXIT
+
+# Where a check sends the tool's standard error, for told to show in its
+# message: the lines but the ice count, on one line.
+tool_errors=$(mktemp)
+told() { grep -v '^there are' "$tool_errors" | head -n 3 | tr '\n' ' ' || true; }
 
 tool=$(realpath "$1")
 atlas=$(realpath "$3")
