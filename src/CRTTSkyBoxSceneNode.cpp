@@ -1,6 +1,3 @@
-// A skybox of six render-target textures, drawn around the active camera with
-// the depth buffer off, before every other node.
-
 #include "CRTTSkyBoxSceneNode.h"
 
 namespace irr
@@ -107,9 +104,10 @@ CRTTSkyBoxSceneNode::CRTTSkyBoxSceneNode(video::ITexture* top, video::ITexture* 
 
 	video::ITexture* const faceTextures[6] = { front, left, back, right, top, bottom };
 
-	// Pull the coordinates in by two thirds of a texel so the filter never
-	// samples across the edge. A texture without width gives nothing to
-	// measure, so no inset.
+	// Pull the coordinates in by two thirds of a texel, 1/(1.5 * width) of
+	// the first texture that is not null in face order, so the filter never
+	// samples across the edge. Without one, or when it has no width, there
+	// is nothing to measure, so no inset.
 	f32 onePixel = 0.f;
 	for (u32 f = 0; f < 6; ++f)
 	{

@@ -1,5 +1,4 @@
-// A skybox of six render-target textures, drawn around the active camera with
-// the depth buffer off, before every other node.
+// A skybox of six render-target textures, drawn with the depth buffer off, before every other node.
 
 #ifndef SELVARINTH_C_RTT_SKY_BOX_SCENE_NODE_H_INCLUDED
 #define SELVARINTH_C_RTT_SKY_BOX_SCENE_NODE_H_INCLUDED
@@ -17,26 +16,27 @@ namespace scene
 	public:
 
 		//! Any texture may be null; that face is then drawn untextured.
-		/** The texture coordinates are inset by 1/(1.5 * width) of the first
-		texture that is not null, in the order front, left, back, right, top,
-		bottom; by nothing if all are null or that texture has no width. */
 		CRTTSkyBoxSceneNode(video::ITexture* top, video::ITexture* bottom,
 			video::ITexture* left, video::ITexture* right,
 			video::ITexture* front, video::ITexture* back,
 			ISceneNode* parent, ISceneManager* mgr, s32 id);
 
+		//! Releases nothing: the textures belong to whoever passed them in.
 		~CRTTSkyBoxSceneNode() override;
 
+		//! Registers the node in the sky-box pass while it is visible.
 		void OnRegisterSceneNode() override;
 
+		//! Draws the six faces centred on the active camera.
 		void render() override;
 
+		//! Box; the node is never culled against it.
 		const core::aabbox3d<f32>& getBoundingBox() const override;
 
-		//! Material of face i, 0 to 5 in the order front, left, back, right,
-		//! top, bottom; any other index gets the base's shared fallback.
+		//! Material of face i: front, left, back, right, top, bottom; past them the base's.
 		video::SMaterial& getMaterial(u32 i) override;
 
+		//! Six, one a face.
 		u32 getMaterialCount() const override;
 
 		//! Always (-1,-1,-1) to (1,1,1); the cube is drawn 10 units each way around the camera.

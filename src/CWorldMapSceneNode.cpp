@@ -11,7 +11,23 @@
 
 using namespace irr;
 
+// The seed is the counter's 32 bits taken unsigned, as srand takes them; the
+// step wraps modulo 2^32 (after seed 4294967295 comes 6), never overflowing.
 s32 j = 0;
+
+void startAtSeed(u32 seed)
+{
+	j = static_cast<s32>(seed - 7u); // generateMap adds the 7 back
+}
+
+// A world depends on its seed alone: generation resets every height and
+// type, and the only splits that would read a diagonal left from the world
+// before, in the mirrored first row and column, can never be taken. So the
+// k-th world of a run is the one a node generates first from seed 7k.
+void startAtWorld(s32 k)
+{
+	startAtSeed(7u * static_cast<u32>(k));
+}
 
 namespace
 {
@@ -57,6 +73,80 @@ bool anyTypeNear(CWorldMapSceneNode& map, s32 x, s32 y, s32 reach, u32 types)
 			if (typeBit(map.getMapBlock(xx, yy).type) & types)
 				return true;
 	return false;
+}
+
+// Corner c of a block lies half a block along x by CornerX[c] and along y
+// by CornerY[c]: 0 low x low y, 1 high x low y, 2 low x high y, 3 high x high y.
+const s32 CornerX[4] = { -1, 1, -1, 1 };
+const s32 CornerY[4] = { -1, -1, 1, 1 };
+
+// The two corners on a split quad's cut, by diagonal; a split repeats them
+// as vertices 4 and 5, which carry the other tile.
+const u32 CutCorners[3][2] = { { 0, 0 }, { 1, 2 }, { 0, 3 } };
+
+// How block (x, y) is cut: 1 from corner 1 to 2, 2 from corner 0 to 3, where
+// the blocks around it meet along that diagonal, three of one type on each
+// side; 0 for a plain quad. The block's own type takes no part.
+s32 splitOf(CWorldMapSceneNode& map, s32 x, s32 y)
+{
+	// The guard: (a == b), taken as 0 or 1, must differ from b. So a block
+	// beside a split may split only where its lower-left neighbour is split,
+	// and not where both are split 1. Both are decided before this block,
+	// except across the mirrored first column and row, where neither
+	// pattern below can match anyway.
+	const s32 a = map.getMapBlock(x - 1, y).diagonal;
+	const s32 b = map.getMapBlock(x - 1, y - 1).diagonal;
+	if (static_cast<s32>(a == b) == b)
+		return 0;
+
+	const auto type = [&](s32 dx, s32 dy) { return map.getMapBlock(x + dx, y + dy).type; };
+	const s32 left = type(-1, 0), right = type(1, 0), below = type(0, -1), above = type(0, 1);
+	const s32 lowerLeft = type(-1, -1), upperRight = type(1, 1);
+	const s32 upperLeft = type(-1, 1), lowerRight = type(1, -1);
+
+	// the two patterns exclude each other
+	if (upperLeft != lowerRight && right == lowerRight && right == below
+		&& left == upperLeft && left == above)
+		return 2;
+	if (lowerLeft != upperRight && left == lowerLeft && left == below
+		&& right == upperRight && right == above)
+		return 1;
+	return 0;
+}
+
+// Height of corner c of block (x, y): the mean of the four blocks that meet
+// there, each partial sum rounded to f32, in the order that fixes the last
+// bit (neighbours' copies of a corner may differ in it). Nothing lies below
+// the water line.
+f32 cornerHeight(CWorldMapSceneNode& map, s32 x, s32 y, u32 c)
+{
+	const s32 dx = CornerX[c], dy = CornerY[c];
+	f32 z = map.getMapBlock(x + dx, y + dy).height;
+	z = z + map.getMapBlock(x, y + dy).height;
+	z = z + map.getMapBlock(x + dx, y).height;
+	z = z + map.getMapBlock(x, y).height;
+	z = z * 0.25f;
+	if (z < 0.f)
+		z = 0.f;
+	return z;
+}
+
+// Tiles A and B of block (x, y). A plain quad shows its own tile only; on a
+// split, A is the tile of the side the cut keeps with the block's left
+// (split 1) or right (split 2) neighbour, B the other one.
+void tilesOf(CWorldMapSceneNode& map, s32 x, s32 y, s32 diagonal, Tile tiles[2])
+{
+	const s32 own = map.getMapBlock(x, y).type;
+	const Tile mine = tileOf(own);
+	tiles[0] = tiles[1] = mine;
+	if (!diagonal)
+		return;
+	const s32 left = map.getMapBlock(x - 1, y).type;
+	const s32 right = map.getMapBlock(x + 1, y).type;
+	const s32 keeps = diagonal == 1 ? left : right;
+	const s32 other = diagonal == 1 ? right : left;
+	tiles[0] = own == keeps ? mine : tileOf(keeps);
+	tiles[1] = own == keeps ? tileOf(other) : mine;
 }
 
 // What each vertex of a quad carries, by diagonal: tile A (0) or B (1), and
@@ -221,32 +311,16 @@ void CWorldMapSceneNode::generateMap()
 		Blocks[i].type = EMBT_WATER;
 	}
 
-	// first seeding: constants in single precision
-	{
-		const s32 spanX = fractionOf(MapWidth, 0.7f), marginX = fractionOf(MapWidth, 0.15f);
-		const s32 spanY = fractionOf(MapHeight, 0.7f), marginY = fractionOf(MapHeight, 0.15f);
-		for (s32 i = 0; i < SeedCount; ++i)
-		{
-			const s32 x = randomBelow(spanX) + marginX;
-			const s32 y = randomBelow(spanY) + marginY;
-			getMapBlock(x, y).height += 500.f;
-		}
-	}
+	// first seeding: the fractions of single-precision constants
+	addSeeds(SeedCount, fractionOf(MapWidth, 0.7f), fractionOf(MapWidth, 0.15f),
+		fractionOf(MapHeight, 0.7f), fractionOf(MapHeight, 0.15f));
 
 	for (s32 i = 0; i < SmoothPasses; ++i)
 		smooth();
 
-	// second seeding: constants in double precision, only two passes spread it
-	{
-		const s32 spanX = fractionOf(MapWidth, 0.7), marginX = fractionOf(MapWidth, 0.15);
-		const s32 spanY = fractionOf(MapHeight, 0.7), marginY = fractionOf(MapHeight, 0.15);
-		for (s32 i = 0; i < SeedCount / 10; ++i)
-		{
-			const s32 x = randomBelow(spanX) + marginX;
-			const s32 y = randomBelow(spanY) + marginY;
-			getMapBlock(x, y).height += 500.f;
-		}
-	}
+	// second seeding: of double-precision ones, and only two passes spread it
+	addSeeds(SeedCount / 10, fractionOf(MapWidth, 0.7), fractionOf(MapWidth, 0.15),
+		fractionOf(MapHeight, 0.7), fractionOf(MapHeight, 0.15));
 
 	smooth();
 	smooth();
@@ -273,6 +347,17 @@ void CWorldMapSceneNode::generateMap()
 	buildMesh();
 
 	Generated = true;
+}
+
+void CWorldMapSceneNode::addSeeds(s32 count, s32 spanX, s32 marginX, s32 spanY, s32 marginY)
+{
+	// seeds that land on one cell add up
+	for (s32 i = 0; i < count; ++i)
+	{
+		const s32 x = randomBelow(spanX) + marginX; // the column drawn before the row
+		const s32 y = randomBelow(spanY) + marginY;
+		getMapBlock(x, y).height += 500.f;
+	}
 }
 
 void CWorldMapSceneNode::smooth()
@@ -354,8 +439,9 @@ void CWorldMapSceneNode::addShore()
 	}
 }
 
-void CWorldMapSceneNode::addRiver(core::vector2df p)
+void CWorldMapSceneNode::addRiver(core::vector2df start)
 {
+	core::vector2df p = start;
 	// Heights fall strictly along the way, so no cell is entered twice. The
 	// position is never wrapped: a river may walk past the grid's edge.
 	while (getMapBlock(p.X, p.Y).type != EMBT_WATER)
@@ -438,100 +524,58 @@ void CWorldMapSceneNode::addRegion(s32 type)
 
 void CWorldMapSceneNode::buildMesh()
 {
-	Vertices.set_used(MapWidth * MapHeight * 4);
-	Indices.set_used(MapWidth * MapHeight * 6);
-
-	const core::vector3df up(0.f, 0.f, 1.f);
-	u32 n = 0;
-	u32 i = 0;
-
+	// Every split is decided first, in the order the quads are built, so
+	// the vertex array is sized once for exactly the vertices they take.
+	u32 splits = 0;
 	for (s32 y = 0; y < MapHeight; ++y)
 	{
 		for (s32 x = 0; x < MapWidth; ++x)
 		{
 			MapBlock& block = getMapBlock(x, y);
+			block.diagonal = 0; // a grid one block wide is its own left neighbour
+			block.diagonal = splitOf(*this, x, y);
+			if (block.diagonal)
+				++splits;
+		}
+	}
 
-			// The split decision. Left and lower-left are visited before
-			// this block, except across the mirrored first column and row.
-			block.diagonal = 0;
-			const s32 a = getMapBlock(x - 1, y).diagonal;
-			const s32 b = getMapBlock(x - 1, y - 1).diagonal;
-			const bool guard = static_cast<s32>(a == b) != b;
+	const u32 blocks = static_cast<u32>(MapWidth * MapHeight);
+	Vertices.set_used(4 * blocks + 2 * splits);
+	Indices.set_used(6 * blocks);
 
-			const s32 own = block.type;
-			const s32 left = getMapBlock(x - 1, y).type;
-			const s32 right = getMapBlock(x + 1, y).type;
-			const s32 below = getMapBlock(x, y - 1).type;
-			const s32 above = getMapBlock(x, y + 1).type;
-			const s32 lowerLeft = getMapBlock(x - 1, y - 1).type;
-			const s32 upperRight = getMapBlock(x + 1, y + 1).type;
-			const s32 upperLeft = getMapBlock(x - 1, y + 1).type;
-			const s32 lowerRight = getMapBlock(x + 1, y - 1).type;
-
-			if (lowerLeft != upperRight && left == lowerLeft && left == below
-				&& right == upperRight && right == above && guard)
-				block.diagonal = 1;
-			if (upperLeft != lowerRight && right == lowerRight && right == below
-				&& left == upperLeft && left == above && guard)
-				block.diagonal = 2;
+	const core::vector3df up(0.f, 0.f, 1.f);
+	u32 n = 0; // the block's first vertex
+	u32 i = 0; // the block's first index
+	for (s32 y = 0; y < MapHeight; ++y)
+	{
+		for (s32 x = 0; x < MapWidth; ++x)
+		{
+			const MapBlock& block = getMapBlock(x, y);
 			const s32 diagonal = block.diagonal;
-
-			// corners: the mean of the four blocks that meet there, each
-			// partial sum rounded to f32; nothing lies below the water line
-			const s32 dx[4] = { -1, 1, -1, 1 };
-			const s32 dy[4] = { -1, -1, 1, 1 };
-			for (u32 c = 0; c < 4; ++c)
-			{
-				f32 z = getMapBlock(x + dx[c], y + dy[c]).height;
-				z = z + getMapBlock(x, y + dy[c]).height;
-				z = z + getMapBlock(x + dx[c], y).height;
-				z = z + block.height;
-				z = z * 0.25f;
-				if (z < 0.f)
-					z = 0.f;
-				Vertices[n + c].Pos.set(static_cast<f32>(x) + 0.5f * dx[c],
-					static_cast<f32>(y) + 0.5f * dy[c], z);
-			}
-
-			// Placeholders keep the array as long as the blocks so far need;
-			// this block writes n + 4 and n + 5, later blocks the new tail.
 			const u32 count = diagonal ? 6 : 4;
+			video::S3DVertex* v = &Vertices[n];
+
+			for (u32 c = 0; c < 4; ++c)
+				v[c].Pos.set(static_cast<f32>(x) + 0.5f * CornerX[c],
+					static_cast<f32>(y) + 0.5f * CornerY[c], cornerHeight(*this, x, y, c));
 			if (diagonal)
 			{
-				const video::S3DVertex zero(0.f, 0.f, 0.f, 0.f, 0.f, 0.f, video::SColor(0), 0.f, 0.f);
-				Vertices.push_back(zero);
-				Vertices.push_back(zero);
-				const u32 first = diagonal == 1 ? 1 : 0;
-				const u32 second = diagonal == 1 ? 2 : 3;
-				Vertices[n + 4].Pos = Vertices[n + first].Pos;
-				Vertices[n + 5].Pos = Vertices[n + second].Pos;
+				v[4].Pos = v[CutCorners[diagonal][0]].Pos;
+				v[5].Pos = v[CutCorners[diagonal][1]].Pos;
 			}
 
 			// shaded by the block four columns on, read before the draw
 			const f32 shadeHeight = getMapBlock(x + 4, y).height;
-			const video::SColor colour = shadeOf(shadeHeight, worldRand() % 10, own == EMBT_WATER);
-			for (u32 k = 0; k < count; ++k)
-			{
-				Vertices[n + k].Normal = up;
-				Vertices[n + k].Color = colour;
-			}
+			const video::SColor colour = shadeOf(shadeHeight, worldRand() % 10, block.type == EMBT_WATER);
 
-			// Tile A is the one of the side the cut keeps with the block's
-			// left (split 1) or right (split 2) neighbour, B the other one.
-			const Tile mine = tileOf(own);
-			Tile tiles[2] = { mine, mine };
-			if (diagonal)
-			{
-				const s32 keeps = diagonal == 1 ? left : right;
-				const s32 other = diagonal == 1 ? right : left;
-				tiles[0] = own == keeps ? mine : tileOf(keeps);
-				tiles[1] = own == keeps ? tileOf(other) : mine;
-			}
-			video::S3DVertex* v = &Vertices[n];
+			Tile tiles[2];
+			tilesOf(*this, x, y, diagonal, tiles);
 			for (u32 k = 0; k < count; ++k)
 			{
 				const QuadCorner& c = QuadCorners[diagonal][k];
 				const Tile& t = tiles[c.tile];
+				v[k].Normal = up;
+				v[k].Color = colour;
 				v[k].TCoords.set(c.uHi ? t.uHi : t.uLo, c.vHi ? t.vHi : t.vLo);
 			}
 			for (u32 k = 0; k < 6; ++k)

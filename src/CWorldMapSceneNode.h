@@ -1,5 +1,4 @@
-// The world map: a grid of blocks generated from seeded heights, drawn as one
-// textured triangle mesh, with a sky of six live render-target captures.
+// The world map: a generated grid of blocks, drawn as one textured mesh under a live sky.
 
 #ifndef SELVARINTH_C_WORLD_MAP_SCENE_NODE_H_INCLUDED
 #define SELVARINTH_C_WORLD_MAP_SCENE_NODE_H_INCLUDED
@@ -39,69 +38,58 @@ struct MapBlock
 };
 
 //! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
-/** The seed is the counter's 32 bits taken unsigned, as srand takes them; the
-step wraps modulo 2^32 (after seed 4294967295 comes 6), never overflowing. */
 extern irr::s32 j;
 
 //! Makes the next generation seed rand with seed, any value srand takes.
-inline void startAtSeed(irr::u32 seed)
-{
-	j = static_cast<irr::s32>(seed - 7u); // generateMap adds the 7 back
-}
+void startAtSeed(irr::u32 seed);
 
 //! Makes the next generation the k-th of a run (k from 1 to INT_MAX / 7).
-/** A world depends on its seed alone: generation resets every height and
-type, and the only splits that would read a diagonal left from the world
-before, in the mirrored first row and column, can never be taken. So the k-th
-world of a run is the one a node generates first from seed 7k. */
-inline void startAtWorld(irr::s32 k)
-{
-	startAtSeed(7u * static_cast<irr::u32>(k));
-}
+void startAtWorld(irr::s32 k);
 
-//! Resolves a grid coordinate: |v| modulo size, the remainder taken first, so
-//! coordinates past the far edge wrap around and negative ones mirror.
+//! Resolves a grid coordinate: past the far edge it wraps around, below zero it mirrors.
 inline irr::s32 wrapMapCoordinate(irr::s32 v, irr::s32 size)
 {
 	if (static_cast<irr::u32>(v) < static_cast<irr::u32>(size))
 		return v; // the common case, inside the grid
-	const irr::s32 r = v % size;
+	const irr::s32 r = v % size; // the remainder first, then its absolute value
 	return r < 0 ? -r : r;
 }
 
-//! Truncates a float coordinate toward zero for the grid lookup. NaN, the
-//! infinities and values outside the s32 range cannot be converted directly;
-//! finite ones keep their exact remainder modulo size, the others go to 0.
+//! Truncates a float coordinate toward zero for the grid lookup, whatever its value.
 inline irr::s32 truncateMapCoordinate(irr::f32 v, irr::s32 size)
 {
 	if (v > -2147483648.f && v < 2147483648.f)
 		return static_cast<irr::s32>(v);
+	// beyond the s32 range a finite value keeps its exact remainder; NaN and
+	// the infinities have none, and any block will do
 	if (!std::isfinite(v))
 		return 0;
 	return static_cast<irr::s32>(std::fmod(v, static_cast<irr::f32>(size)));
 }
 
 //! The scene node that owns the world map, its mesh, the sky textures and both cameras.
-/** Registers in the automatic pass once the map is generated and draws the
-whole map with one indexed triangle list. The grid and mesh members are public
-so that tools and tests can read the generated world as it is. */
 class CWorldMapSceneNode : public irr::scene::ISceneNode
 {
 public:
 
 	//! Builds the whole scene: atlas, map, sky textures, skybox, cameras, one sky capture.
-	CWorldMapSceneNode(irr::scene::ISceneManager* mgr);
+	explicit CWorldMapSceneNode(irr::scene::ISceneManager* mgr);
 
+	//! Releases nothing: the textures are the driver's, the cameras and the skybox the scene's.
 	~CWorldMapSceneNode() override;
 
 	//! Not copyable: the node owns its place in the scene and points to its sky and cameras.
 	CWorldMapSceneNode(const CWorldMapSceneNode&) = delete;
+	//! Not assignable, for the same reason.
 	CWorldMapSceneNode& operator=(const CWorldMapSceneNode&) = delete;
 
+	//! Registers the node in the automatic pass once the map is generated.
 	void OnRegisterSceneNode() override;
 
+	//! Draws the whole map with one indexed triangle list.
 	void render() override;
 
+	//! Box, in grid units: (0, 0, -10) to (MapWidth, MapHeight, 100).
 	const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override;
 
 	//! The block at any coordinates, wrapped and mirrored into the grid.
@@ -112,6 +100,9 @@ public:
 
 	//! Generates a whole world from the next seed and builds its mesh.
 	void generateMap();
+
+	//! Raises count cells by 500, each at rand % span + margin, the column drawn first.
+	void addSeeds(irr::s32 count, irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
 
 	//! One in-place pass of the box filter over all heights.
 	void smooth();
@@ -134,28 +125,29 @@ public:
 	//! Renders the scene into the six sky textures from pos, the skybox hidden.
 	void renderToSkybox(irr::core::vector3df pos);
 
-	// the grid and its generation parameters
-	irr::core::array<MapBlock> Blocks;
-	irr::s32 MapWidth;
-	irr::s32 MapHeight;
-	irr::s32 SeedCount;
-	irr::s32 SmoothPasses;
-	irr::s32 SmoothRadius;
-	irr::s32 ShoreRadius;
+	// The grid, its generation parameters, the sky and the mesh are public so
+	// that tools and tests read the generated world as it is. No pointer
+	// below holds a reference.
 
-	// the sky and the cameras; none of these pointers holds a reference
-	irr::core::array<irr::video::ITexture*> SkyTextures;
-	irr::scene::ICameraSceneNode* SkyCamera;
-	irr::scene::ICameraSceneNode* Camera;
-	irr::scene::CRTTSkyBoxSceneNode* SkyBox;
+	irr::core::array<MapBlock> Blocks; //!< MapWidth x MapHeight blocks, row by row
+	irr::s32 MapWidth;     //!< columns of the grid
+	irr::s32 MapHeight;    //!< rows of the grid
+	irr::s32 SeedCount;    //!< height seeds of the first seeding; the second has a tenth
+	irr::s32 SmoothPasses; //!< smoothing passes between the two seedings
+	irr::s32 SmoothRadius; //!< half-width of the smoothing box
+	irr::s32 ShoreRadius;  //!< half-width of the square in which water makes plain land shore
 
-	// the map mesh, in grid units
-	irr::core::array<irr::video::S3DVertex> Vertices;
-	irr::core::array<irr::u16> Indices;
-	irr::core::aabbox3d<irr::f32> Box;
-	irr::video::SMaterial Material;
+	irr::core::array<irr::video::ITexture*> SkyTextures; //!< the six render targets of the sky
+	irr::scene::ICameraSceneNode* SkyCamera;  //!< the camera the sky is captured with
+	irr::scene::ICameraSceneNode* Camera;     //!< the viewer's first-person camera
+	irr::scene::CRTTSkyBoxSceneNode* SkyBox;  //!< the skybox that shows SkyTextures
 
-	bool Generated;
+	irr::core::array<irr::video::S3DVertex> Vertices; //!< the map mesh's vertices, in grid units
+	irr::core::array<irr::u16> Indices; //!< two triangles a block, in block order
+	irr::core::aabbox3d<irr::f32> Box;  //!< what getBoundingBox returns
+	irr::video::SMaterial Material;     //!< unlit, with the atlas in layer 0
+
+	bool Generated; //!< whether the map is generated and the node draws it
 
 	//! Why Material has no atlas texture, for a message; empty when it has one.
 	std::string AtlasRefusal;

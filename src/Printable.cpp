@@ -52,6 +52,9 @@ size_t sequenceAt(const std::string& text, size_t i)
 
 } // end anonymous namespace
 
+// Shown as \xNN: C0 controls (newline and ESC among them), DEL, the C1
+// controls U+0080 to U+009F and every byte that is not part of valid UTF-8.
+// Valid UTF-8 and backslashes pass unchanged, so ordinary names read as they are.
 std::string printable(const std::string& text)
 {
 	std::string out;

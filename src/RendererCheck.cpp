@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+// Mesa's llvmpipe frees a fence while its last rasteriser thread is still
+// unlocking it (seen in Mesa 22.3 and 25.0), which corrupts the heap about
+// once an hour of drawing. Without rasteriser threads (LP_NUM_THREADS=0) the
+// race cannot happen.
 const char* rendererWarning(const char* renderer, const char* lpNumThreads)
 {
 	if (!renderer || !std::strstr(renderer, "llvmpipe"))

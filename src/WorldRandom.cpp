@@ -2,6 +2,13 @@
 
 using namespace irr;
 
+// A world's number must mean the same world everywhere, so the worlds cannot
+// take their numbers from whatever rand the C library brings (another one
+// gives another world). This is the sequence of glibc's srand and rand: 31
+// words seeded by the 16807 multiplicative generator, r[i] = r[i-31] +
+// r[i-3] modulo 2^32, the first 310 sums dropped, each output the sum
+// without its lowest bit, so from 0 to 2^31 - 1.
+
 WorldRandom::WorldRandom()
 {
 	seed(1);

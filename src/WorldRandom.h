@@ -6,12 +6,6 @@
 #include <irrTypes.h>
 
 //! glibc's additive generator (its TYPE_3 random), reproduced exactly.
-/** A world's number must mean the same world everywhere, so the worlds
-cannot take their numbers from whatever rand the C library brings (another
-one gives another world). This is the sequence of glibc's srand and rand:
-31 words seeded by the 16807 multiplicative generator, r[i] = r[i-31] +
-r[i-3] modulo 2^32, the first 310 sums dropped, each output the sum without
-its lowest bit, so from 0 to 2^31 - 1. */
 class WorldRandom
 {
 public:
@@ -28,12 +22,12 @@ public:
 	irr::s32 next();
 
 private:
-	static constexpr irr::u32 Degree = 31;
-	static constexpr irr::u32 Separation = 3;
+	static constexpr irr::u32 Degree = 31;    //!< words of state
+	static constexpr irr::u32 Separation = 3; //!< how far Front runs ahead of Rear
 
-	irr::u32 State[Degree];
+	irr::u32 State[Degree]; //!< the 31 words of the additive sequence
 	irr::u32 Front; //!< the word that takes the sum, Separation ahead of Rear
-	irr::u32 Rear;
+	irr::u32 Rear;  //!< the word added to it
 };
 
 //! Seeds the process-wide generator of the worlds, in place of srand.

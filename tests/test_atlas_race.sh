@@ -20,7 +20,7 @@ refusal="selvarinth-world: cannot read atlas background.png: 65536 x 65536 pixel
 cp good.png background.png
 "$swap" swap good.png bad.png background.png &
 swapper=$!
-trap 'kill "$swapper" 2>/dev/null || true' EXIT
+trap 'unfinished; kill "$swapper" 2>/dev/null || true' EXIT
 
 drawn=0 refused=0
 for i in $(seq 300); do

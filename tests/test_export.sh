@@ -8,7 +8,7 @@ set -euo pipefail
 
 . "$(dirname "$0")/tool_checks.sh" "$@"
 for t in assimp identify strace; do
-	command -v $t > /dev/null || fail "$t is missing (scripts/setup installs it)"
+	command -v $t > /dev/null || skip "$t is missing (scripts/setup installs it)"
 done
 
 
@@ -22,8 +22,8 @@ assimp_counts() {
 }
 
 "$tool" dump > dump.txt 2> /dev/null
-vertices=$(grep -c '^vertex ' dump.txt)
-triangles=$(grep -c '^tri ' dump.txt)
+vertices=$(grep -c '^vertex ' dump.txt || true) # grep -c fails on a count of 0
+triangles=$(grep -c '^tri ' dump.txt || true)
 rm dump.txt
 
 echo "export: each format, its companions, opened by assimp with the mesh's counts"
@@ -31,14 +31,14 @@ mkdir formats && cd formats
 for f in w.glb w.gltf w.obj w.ply w.stl; do
 	options=()
 	[[ $f == *.glb || $f == *.gltf || $f == *.obj ]] && options=(--atlas "$atlas")
-	"$tool" export "$f" --world 1 "${options[@]}" > out.txt 2> /dev/null || fail "export $f failed"
+	"$tool" export "$f" --world 1 "${options[@]}" > out.txt 2> "$tool_errors" || fail "export $f failed: $(told)"
 	[[ ! -s out.txt ]] || fail "export $f wrote to stdout"
 	rm out.txt
 	expected="$vertices $triangles"
 	[[ $f == *.stl ]] && expected="$((3 * triangles)) $triangles" # STL has no shared vertices
 	[[ $(assimp_counts "$f") == "$expected" ]] || fail "assimp reads $f as '$(assimp_counts "$f")', not '$expected'"
 done
-"$tool" export s.stl --solid 2> /dev/null || fail "export --solid failed"
+"$tool" export s.stl --solid 2> "$tool_errors" || fail "export --solid failed: $(told)"
 # the surface, and three faces for each of the 400 steps around the edge
 [[ $(assimp_counts s.stl) == "$((3 * (triangles + 1200))) $((triangles + 1200))" ]] || fail "assimp reads the solid as '$(assimp_counts s.stl)'"
 only_files s.stl w-atlas.png w.bin w.glb w.gltf w.mtl w.obj w.ply w.stl
@@ -56,14 +56,14 @@ edges=$(awk '$1 == "f" {
 	END { for (e in n) { open += n[e] == 1; crowded += n[e] > 2 } print open + 0, crowded + 0 }' ../weld/w.obj)
 [[ $edges == "400 0" ]] || fail "the welded surface STL has open and crowded edges '$edges', not '400 0'"
 rm -r ../weld
-"$tool" export again.glb --world 2 --atlas "$atlas" 2> /dev/null || fail "export --world 2 failed"
+"$tool" export again.glb --world 2 --atlas "$atlas" 2> "$tool_errors" || fail "export --world 2 failed: $(told)"
 cmp -s w.glb again.glb && fail "world 2 exports as world 1"
 grep -q "Selvarinth world 2" again.glb || fail "the .glb's node is not named after world 2"
 rm again.glb
 cd ..
 
 echo "heightmap: 101 x 101 16-bit grey, both heights on stdout and in the file"
-"$tool" heightmap h.png > h.txt 2> /dev/null || fail "heightmap failed"
+"$tool" heightmap h.png > h.txt 2> "$tool_errors" || fail "heightmap failed: $(told)"
 read -r -a ihdr < <(od -An -tu1 -j16 -N10 h.png)
 [[ "${ihdr[*]}" == "0 0 0 101 0 0 0 101 16 0" ]] || fail "heightmap header: ${ihdr[*]}"
 low=$(sed -n 's/^lowest height: //p' h.txt)
@@ -71,7 +71,7 @@ high=$(sed -n 's/^highest height: //p' h.txt)
 [[ $(wc -l < h.txt) == 2 && -n $low && -n $high ]] || fail "heightmap printed: $(cat h.txt)"
 [[ $(awk -v l="$low" -v h="$high" 'BEGIN { print (h > l + 10) }') == 1 ]] || fail "heights $low to $high"
 # ImageMagick as an independent reader of the PNG's text
-held=$(identify -format '%[Lowest height] %[Highest height] %z %[colorspace] %wx%h' h.png)
+held=$(identify -format '%[Lowest height] %[Highest height] %z %[colorspace] %wx%h' h.png 2>&1 || true)
 [[ $held == "$low $high 16 Gray 101x101" ]] || fail "ImageMagick reads the heightmap as '$held'"
 rm h.png h.txt
 
@@ -119,7 +119,7 @@ mkdir w-atlas.png
 expect_failure "cannot write w-atlas\.png: not a regular file" export w.obj --atlas "$atlas"
 only_files broken.png w-atlas.png w.bin w.gltf
 rmdir w.bin w-atlas.png
-"$tool" export w.gltf --atlas "$atlas" 2> /dev/null || fail "export over an old .gltf failed"
+"$tool" export w.gltf --atlas "$atlas" 2> "$tool_errors" || fail "export over an old .gltf failed: $(told)"
 [[ $(cat w.gltf) != "keep me" ]] || fail "the old .gltf was not replaced"
 only_files broken.png w-atlas.png w.bin w.gltf
 cd ..
@@ -156,9 +156,9 @@ done
 mkdir $'folder\nwith a newline'
 for name in "with space.obj" "trailing .obj" "two  spaces.obj" "café.obj" $'folder\nwith a newline/w.obj'; do
 	shown=$(printf '%q' "$name")
-	"$tool" export "$name" --atlas "$atlas" 2> /dev/null || fail "export $shown failed"
+	"$tool" export "$name" --atlas "$atlas" 2> "$tool_errors" || fail "export $shown failed: $(told)"
 	[[ $(assimp_counts "$name") == "$vertices $triangles" ]] || fail "assimp reads $shown as '$(assimp_counts "$name")'"
-	texture=$(assimp info "$name" 2> /dev/null | grep -A1 '^Texture Refs' | tail -n 1)
+	texture=$(assimp info "$name" 2> /dev/null | grep -A1 '^Texture Refs' | tail -n 1 || true)
 	[[ $texture == "    '$(basename "${name%.obj}")-atlas.png'" ]] || fail "assimp finds $shown's texture as '$texture'"
 done
 cd .. && rm -r names
@@ -182,7 +182,7 @@ cd ..
 mkdir reference
 for k in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16; do
 	mkdir "reference/$k"
-	(cd "reference/$k" && "$tool" export set.gltf --world "$k" --atlas "$atlas" 2> /dev/null) || fail "export --world $k failed"
+	(cd "reference/$k" && "$tool" export set.gltf --world "$k" --atlas "$atlas" 2> "$tool_errors") || fail "export --world $k failed: $(told)"
 done
 # the world whose set.gltf, set.bin and set-atlas.png folder holds, or "mixed"
 set_world() {
@@ -300,7 +300,7 @@ holder=$!
 while flock -n . true; do sleep 0.01; done
 expect_failure "cannot write set\.obj: another process has kept its folder locked for 10 seconds" \
 	export set.obj --atlas "$atlas"
-timeout 5 "$tool" export set.glb --atlas "$atlas" 2> /dev/null || fail "a locked folder stopped a single file"
+timeout 5 "$tool" export set.glb --atlas "$atlas" 2> "$tool_errors" || fail "a locked folder stopped a single file: $(told)"
 kill "$holder"
 wait "$holder" 2> /dev/null || true # ended by the kill
 only_files link set-atlas.png set.bin set.glb set.gltf

@@ -9,7 +9,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tool_checks.sh
 . "$here/tool_checks.sh" "$@"
-command -v prlimit >/dev/null || { echo "SKIP: no prlimit"; exit 77; }
+command -v prlimit >/dev/null || skip "no prlimit (util-linux)"
 
 step=64 # KiB
 # the smallest limit at which the program runs at all; below it the loader fails

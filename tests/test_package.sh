@@ -84,7 +84,7 @@ xml_text() { sed -n "s|.*<$1\( [^>]*\)\{0,1\}>\(.*\)</$1>.*|\2|p" "$metainfo" | 
 [[ $(xml_text id) == "$app_id" ]] || fail "the metainfo's id is '$(xml_text id)', the desktop entry's $app_id"
 [[ $(xml_text launchable) == "$app_id.desktop" ]] ||
 	fail "the metainfo launches '$(xml_text launchable)', not $app_id.desktop"
-release=$(grep -o '<release [^>]*>' "$metainfo" | head -n 1)
+release=$(grep -o '<release [^>]*>' "$metainfo" | head -n 1 || true) # none: the check below says so
 stamp=$(sed -n 's/^ -- .*>  //p' "$source/packaging/changelog" | head -n 1)
 [[ $release == *"version=\"${version##* }\""* && $release == *"date=\"$(date -u -d "$stamp" +%F)\""* ]] ||
 	fail "the metainfo's latest release is $release, the change log's ${version##* } of $stamp"

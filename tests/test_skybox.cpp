@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace irr;
@@ -203,23 +204,33 @@ void dropAll(std::vector<SizedTexture*>& textures)
 	textures.clear();
 }
 
-// Position and (u, v) of every vertex; 'H' is 1 - e, 'L' is e. v is 'L' where
-// the capture's top row is shown: the driver flips v for render targets.
-struct ExpectedVertex
+// The direction each face is seen in from the centre, in face order: front,
+// left, back, right, top, bottom; the map node captures each texture toward it.
+const core::vector3df FaceDirections[6] =
 {
-	f32 X, Y, Z;
-	char U, V;
+	core::vector3df(0, 0, -1), core::vector3df(1, 0, 0), core::vector3df(0, 0, 1),
+	core::vector3df(-1, 0, 0), core::vector3df(0, 1, 0), core::vector3df(0, -1, 0)
 };
 
-const ExpectedVertex CubeVertices[24] =
+// Every texture coordinate is one end of the inset range; a face spans it in u and in v.
+void expectInsetRange(const CRTTSkyBoxSceneNode& node, f32 inset)
 {
-	{ -10, -10, -10, 'H', 'H' }, {  10, -10, -10, 'L', 'H' }, {  10,  10, -10, 'L', 'L' }, { -10,  10, -10, 'H', 'L' },
-	{  10, -10, -10, 'H', 'H' }, {  10, -10,  10, 'L', 'H' }, {  10,  10,  10, 'L', 'L' }, {  10,  10, -10, 'H', 'L' },
-	{  10, -10,  10, 'H', 'H' }, { -10, -10,  10, 'L', 'H' }, { -10,  10,  10, 'L', 'L' }, {  10,  10,  10, 'H', 'L' },
-	{ -10, -10,  10, 'H', 'H' }, { -10, -10, -10, 'L', 'H' }, { -10,  10, -10, 'L', 'L' }, { -10,  10,  10, 'H', 'L' },
-	{  10,  10,  10, 'H', 'L' }, { -10,  10,  10, 'H', 'H' }, { -10,  10, -10, 'L', 'H' }, {  10,  10, -10, 'L', 'L' },
-	{ -10, -10,  10, 'L', 'H' }, {  10, -10,  10, 'L', 'L' }, {  10, -10, -10, 'H', 'L' }, { -10, -10, -10, 'H', 'H' }
-};
+	const f32 lo = inset, hi = 1.f - inset;
+	for (u32 f = 0; f < 6; ++f)
+	{
+		int highU = 0, highV = 0;
+		for (u32 k = 4 * f; k < 4 * f + 4; ++k)
+		{
+			const core::vector2df& t = node.Vertices[k].TCoords;
+			EXPECT_EQ(t.X, t.X > 0.5f ? hi : lo) << "vertex " << k;
+			EXPECT_EQ(t.Y, t.Y > 0.5f ? hi : lo) << "vertex " << k;
+			highU += t.X > 0.5f;
+			highV += t.Y > 0.5f;
+		}
+		EXPECT_EQ(highU, 2) << "face " << f << " does not span its texture across";
+		EXPECT_EQ(highV, 2) << "face " << f << " does not span its texture down";
+	}
+}
 
 // The one axis on which all four corners of a face agree, pointing back to the centre.
 core::vector3df inwardNormalOf(const CRTTSkyBoxSceneNode& node, u32 f)
@@ -239,22 +250,58 @@ core::vector3df inwardNormalOf(const CRTTSkyBoxSceneNode& node, u32 f)
 	return core::vector3df(); // not planar
 }
 
-TEST_F(SkyBoxTest, VerticesMatchTheCubeTable)
+TEST_F(SkyBoxTest, VerticesAreTheCornersOfACubeTenUnitsEachWayInsetByTwoThirdsOfATexel)
 {
 	std::vector<SizedTexture*> keep;
 	CRTTSkyBoxSceneNode* node = addSkyBox(sizedTextures(keep, 512));
-	const f32 lo = static_cast<f32>(1.0 / 768.0);
-	const f32 hi = static_cast<f32>(767.0 / 768.0);
 
-	for (u32 k = 0; k < 24; ++k)
+	for (u32 f = 0; f < 6; ++f)
 	{
-		SCOPED_TRACE(testing::Message() << "vertex " << k);
-		const video::S3DVertex& v = node->Vertices[k];
-		const ExpectedVertex& x = CubeVertices[k];
-		EXPECT_EQ(v.Pos, core::vector3df(x.X, x.Y, x.Z));
-		EXPECT_EQ(v.TCoords.X, x.U == 'H' ? hi : lo);
-		EXPECT_EQ(v.TCoords.Y, x.V == 'H' ? hi : lo);
-		EXPECT_EQ(v.Color, video::SColor(255, 255, 255, 255));
+		SCOPED_TRACE(testing::Message() << "face " << f);
+		for (u32 k = 4 * f; k < 4 * f + 4; ++k)
+		{
+			const video::S3DVertex& v = node->Vertices[k];
+			EXPECT_EQ(std::fabs(v.Pos.X), 10.f) << "vertex " << k;
+			EXPECT_EQ(std::fabs(v.Pos.Y), 10.f) << "vertex " << k;
+			EXPECT_EQ(std::fabs(v.Pos.Z), 10.f) << "vertex " << k;
+			EXPECT_EQ(v.Pos.dotProduct(FaceDirections[f]), 10.f) << "vertex " << k << " is not on its face's side";
+			EXPECT_EQ(v.Color, video::SColor(255, 255, 255, 255));
+			for (u32 other = k + 1; other < 4 * f + 4; ++other)
+				EXPECT_NE(v.Pos, node->Vertices[other].Pos) << "vertices " << k << " and " << other;
+		}
+	}
+	expectInsetRange(*node, static_cast<f32>(1.0 / 768.0));
+	dropAll(keep);
+}
+
+// Seen from the centre through the engine's own camera, looking toward a face
+// as the capture camera looked for its texture, every face shows the capture
+// as it was taken: u from the left edge to the right, v from the top row down
+// (the driver flips v for render targets). A face mirrored, turned or on the
+// wrong side shows here.
+TEST_F(SkyBoxTest, SeenFromTheCentreEachFaceShowsItsCaptureUpright)
+{
+	std::vector<SizedTexture*> keep;
+	CRTTSkyBoxSceneNode* node = addSkyBox(sizedTextures(keep, 512));
+	scene::ICameraSceneNode* camera = Smgr->addCameraSceneNode(0, core::vector3df(0, 0, 0));
+
+	for (u32 f = 0; f < 6; ++f)
+	{
+		SCOPED_TRACE(testing::Message() << "face " << f);
+		camera->setTarget(FaceDirections[f] * 10.f);
+		camera->updateAbsolutePosition();
+		camera->render(); // the engine builds its view here, as the capture camera's
+		core::matrix4 viewProjection = camera->getProjectionMatrix();
+		viewProjection *= camera->getViewMatrix();
+		for (u32 k = 4 * f; k < 4 * f + 4; ++k)
+		{
+			f32 clip[4];
+			viewProjection.transformVect(clip, node->Vertices[k].Pos);
+			ASSERT_GT(clip[3], 0.f) << "vertex " << k << " is behind the viewer";
+			const core::vector2df& t = node->Vertices[k].TCoords;
+			EXPECT_EQ(t.X > 0.5f, clip[0] > 0.f) << "vertex " << k << ": u does not grow to the right";
+			EXPECT_EQ(t.Y < 0.5f, clip[1] > 0.f) << "vertex " << k << ": v does not grow downwards";
+		}
 	}
 	dropAll(keep);
 }
@@ -327,13 +374,7 @@ TEST_F(SkyBoxTest, InsetComesFromTheFirstTextureInFaceOrder)
 			Smgr->getRootSceneNode(), Smgr, 0);
 		node->drop();
 
-		const f32 lo = c.Inset;
-		const f32 hi = 1.f - c.Inset;
-		for (u32 k = 0; k < 24; ++k)
-		{
-			EXPECT_EQ(node->Vertices[k].TCoords.X, CubeVertices[k].U == 'H' ? hi : lo) << "vertex " << k;
-			EXPECT_EQ(node->Vertices[k].TCoords.Y, CubeVertices[k].V == 'H' ? hi : lo) << "vertex " << k;
-		}
+		expectInsetRange(*node, c.Inset);
 		node->remove();
 		dropAll(keep);
 	}

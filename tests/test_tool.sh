@@ -19,12 +19,12 @@ png_size() {
 echo "dump: deterministic, clean stdout, consistent counts"
 "$tool" dump > dump1.txt 2> dump1.err
 "$tool" dump > dump2.txt 2> /dev/null
-cmp -s dump1.txt dump2.txt || fail "two dumps of world 1 differ"
+cmp -s dump1.txt dump2.txt || fail "two dumps of world 1 differ: $(cmp dump1.txt dump2.txt 2>&1)"
 [[ $(sed -n 1p dump1.txt) == "world 100 100 7" ]] || fail "world line: $(sed -n 1p dump1.txt)"
 [[ $(sed -n 2p dump1.txt) == "ice 14" ]] || fail "ice line: $(sed -n 2p dump1.txt)"
 # the first world, checked record by record against the rules when pinned
 [[ $(sha256sum < dump1.txt | cut -d' ' -f1) == e139f7b0caeb94410e6fe68c7803cecfa9087c11ef770f70127cf16a29942386 ]] ||
-	fail "the first world's dump changed"
+	fail "the first world's dump changed: sha256 $(sha256sum < dump1.txt | cut -d' ' -f1)"
 grep -q "there are" dump1.txt && fail "the node's ice line leaked into stdout"
 grep -qx "there are 14 ice blocks" dump1.err || fail "the node's ice line is not on stderr"
 awk '
@@ -48,7 +48,7 @@ cmp -s dump1.txt dump-w2.txt && fail "world 2 equals world 1"
 "$tool" --world=2 dump 2> /dev/null | cmp -s - dump-w2.txt || fail "--world=2 before the command is not --world 2"
 
 echo "summary --world: the last world at once, from its own seed"
-timeout 20 "$tool" summary --world 306783378 > last.txt 2> /dev/null || fail "the last world took too long or failed"
+timeout 20 "$tool" summary --world 306783378 > last.txt 2> "$tool_errors" || fail "the last world took too long or failed: $(told)"
 [[ $(sed -n 1p last.txt) == "world: 306783378 (seed 2147483646)" ]] || fail "last world line: $(sed -n 1p last.txt)"
 rm last.txt
 
@@ -98,7 +98,7 @@ echo "png: size follows the scale"
 echo "png: the atlas beside the tool, then the installed one, then the working directory's"
 # the tool as built finds the build's atlas beside it from anywhere
 mkdir elsewhere
-(cd elsewhere && "$tool" png out.png --scale 1 2> /dev/null) || fail "the atlas beside the built tool was not found"
+(cd elsewhere && "$tool" png out.png --scale 1 2> "$tool_errors") || fail "the atlas beside the built tool was not found: $(told)"
 [[ $(png_size elsewhere/out.png) == 100x100 ]] || fail "picture with the atlas beside the tool is $(png_size elsewhere/out.png)"
 rm -r elsewhere
 # a copy of it in an install tree of its own, run from a working directory
@@ -108,13 +108,13 @@ cd cwd
 echo "not a picture" > background.png
 tool=../layout/bin/selvarinth-world expect_failure "cannot read atlas background\.png: not a PNG file" png out.png
 cp "$atlas" background.png
-../layout/bin/selvarinth-world png out.png 2> /dev/null || fail "the working directory's atlas was not used"
+../layout/bin/selvarinth-world png out.png 2> "$tool_errors" || fail "the working directory's atlas was not used: $(told)"
 [[ $(png_size out.png) == 800x800 ]] || fail "picture with the working directory's atlas is $(png_size out.png)"
 rm background.png out.png
 tool=../layout/bin/selvarinth-world expect_failure "no background\.png beside the program, in \.\./share/selvarinth or in the working directory; name the atlas with --atlas FILE" png out.png
 echo "not a picture" > background.png
 cp "$atlas" ../layout/share/selvarinth/background.png
-../layout/bin/selvarinth-world png out.png 2> /dev/null || fail "the installed atlas was not used before the working directory's"
+../layout/bin/selvarinth-world png out.png 2> "$tool_errors" || fail "the installed atlas was not used before the working directory's: $(told)"
 echo "not a picture" > ../layout/bin/background.png
 tool=../layout/bin/selvarinth-world expect_failure "cannot read atlas .*/layout/bin/background\.png: not a PNG file" png out.png
 cd .. && rm -r layout cwd
@@ -138,7 +138,7 @@ done
 # without a texture rather than crash on it or wait on a pipe
 for hostile in huge.png pipe.png folder.png; do
 	mv "$hostile" background.png
-	timeout 60 "$tool" summary > summary.txt 2> /dev/null || fail "summary beside a hostile background.png ($hostile) failed"
+	timeout 60 "$tool" summary > summary.txt 2> "$tool_errors" || fail "summary beside a hostile background.png ($hostile) failed: $(told)"
 	cmp -s summary.txt ../summary.txt || fail "a hostile background.png ($hostile) changed the summary"
 	mv background.png "$hostile"
 done
@@ -256,15 +256,16 @@ expect_escaped() {
 	"$tool" "$@" > /dev/null 2> err.txt
 	rc=$?
 	set -e
-	message=$(grep -av '^there are' err.txt | head -n 1)
+	message=$(sed -n '/^there are/!{p;q}' err.txt) # sed, unlike grep, never fails on no line
 	[[ $rc == "$code" ]] || fail "'$shown' gave exit $rc, not $code"
 	[[ $message == "selvarinth-world: "*"$shown"* ]] || fail "'$shown' is not in the message: $message"
 	LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' < err.txt) && fail "'$shown' reached the terminal unescaped"
 	rm err.txt
 }
 expect_escaped 1 'atlas x\x1b]0;OWNED\x07\x1b[2J\x0asecond.png' png x.png --atlas $'x\e]0;OWNED\a\e[2J\nsecond.png'
-expect_escaped 1 '/nonexistent/\x1b[2J\x0a/x.png' png $'/nonexistent/\e[2J\n/x.png' --atlas "$atlas"
-expect_escaped 1 '/nonexistent/bad\xff\xc2\x85.glb' export $'/nonexistent/bad\xff\xc2\x85.glb' --atlas "$atlas"
+# folders that cannot exist: under this test's own scratch folder, made empty
+expect_escaped 1 'absent/\x1b[2J\x0a/x.png' png $'absent/\e[2J\n/x.png' --atlas "$atlas"
+expect_escaped 1 'absent/bad\xff\xc2\x85.glb' export $'absent/bad\xff\xc2\x85.glb' --atlas "$atlas"
 expect_escaped 2 "'1\\x1b[2J'" summary --world $'1\e[2J'
 expect_escaped 2 "'\\x1b]0;T\\x07'" $'\e]0;T\a'
 expect_escaped 2 "'--w\\x1b[2J'" summary $'--w\e[2J'
@@ -293,7 +294,7 @@ for seed in 0 2 2147483647 2147483648 2147483649 4294967294 4294967295; do
 	sha256sum < seed.txt >> hashes.txt
 done
 [[ $(sort -u hashes.txt | wc -l) == 7 ]] || fail "two of the seeds gave the same world"
-"$tool" export seed.glb --seed 4294967295 --atlas "$atlas" 2> /dev/null || fail "export --seed failed"
+"$tool" export seed.glb --seed 4294967295 --atlas "$atlas" 2> "$tool_errors" || fail "export --seed failed: $(told)"
 grep -q "Selvarinth seed 4294967295" seed.glb || fail "the .glb's node is not named after its seed"
 rm world.txt seed.txt err.txt hashes.txt seed.glb
 
@@ -303,7 +304,7 @@ for args in "summary" "dump --seed 5" "ascii --color" "png q.png --scale 1" "hei
 	"heightmap - --world 2" "png - --scale 1" "export - --format glb" "export q.stl --solid"; do
 	for quiet in -q --quiet; do
 		# shellcheck disable=SC2086 # split on purpose
-		"$tool" $args > loud.out 2> /dev/null || fail "'$args' failed"
+		"$tool" $args > loud.out 2> "$tool_errors" || fail "'$args' failed: $(told)"
 		# shellcheck disable=SC2086
 		"$tool" $args $quiet > quiet.out 2> quiet.err || fail "'$args $quiet' failed"
 		[[ ! -s quiet.err ]] || fail "'$args $quiet' said: $(head -n 3 quiet.err)"
@@ -327,11 +328,11 @@ cmp -s stdout.png file.png || fail "heightmap - is not the file heightmap FILE w
 for format in glb ply stl; do
 	options=()
 	[[ $format == glb ]] && options=(--atlas "$atlas")
-	"$tool" export - --format "$format" "${options[@]}" > "stdout.$format" 2> /dev/null || fail "export - --format $format failed"
+	"$tool" export - --format "$format" "${options[@]}" > "stdout.$format" 2> "$tool_errors" || fail "export - --format $format failed: $(told)"
 	"$tool" export "file.$format" "${options[@]}" 2> /dev/null
 	cmp -s "stdout.$format" "file.$format" || fail "export - --format $format is not what export FILE.$format writes"
 done
-"$tool" export - --format stl --solid > stdout.stl 2> /dev/null || fail "export - --format stl --solid failed"
+"$tool" export - --format stl --solid > stdout.stl 2> "$tool_errors" || fail "export - --format stl --solid failed: $(told)"
 "$tool" export file.stl --solid 2> /dev/null
 cmp -s stdout.stl file.stl || fail "export - --format stl --solid is not the solid"
 only_files err.txt file.glb file.ply file.png file.stl heights.txt stdout.glb stdout.ply stdout.png stdout.stl
@@ -354,7 +355,7 @@ for command in summary dump; do
 	stdout=/dev/full expect_failure "cannot write standard output: No space left on device" "$command"
 done
 mkdir out && cd out
-expect_failure "cannot write /nonexistent/dir/x.png: No such file or directory" png /nonexistent/dir/x.png --atlas "$atlas"
+expect_failure "cannot write absent/dir/x\.png: No such file or directory" png absent/dir/x.png --atlas "$atlas"
 echo "not a picture" > broken.png
 expect_failure "cannot read atlas broken.png: not a PNG file" png new.png --atlas broken.png
 expect_failure "cannot read atlas missing.png: No such file or directory" png new.png --atlas missing.png
@@ -370,7 +371,7 @@ expect_failure "cannot write pipe.png: not a regular file" png pipe.png --atlas 
 only_files broken.png old.png pipe.png taken.png
 [[ -z $(ls -A taken.png) ]] || fail "a failed write left a file in the directory it was named after"
 ln -s old.png link.png
-"$tool" png link.png --scale 1 --atlas "$atlas" 2> /dev/null || fail "writing through a link failed"
+"$tool" png link.png --scale 1 --atlas "$atlas" 2> "$tool_errors" || fail "writing through a link failed: $(told)"
 [[ -L link.png && $(png_size old.png) == 100x100 ]] || fail "the link was replaced instead of its target written"
 ln -s nowhere.png dangling.png
 expect_failure "cannot write dangling.png: a link to nothing" png dangling.png --atlas "$atlas"
@@ -394,14 +395,14 @@ echo "modes: set once the file is written"
 mkdir modes
 [[ ${#as_user[@]} == 0 ]] || chown 65534:65534 modes
 cd modes
-(umask 0222 && "${as_user[@]}" "$tool" png masked.png --scale 1 --atlas "$atlas" 2> /dev/null) || fail "writing under umask 0222 failed"
+(umask 0222 && "${as_user[@]}" "$tool" png masked.png --scale 1 --atlas "$atlas" 2> "$tool_errors") || fail "writing under umask 0222 failed: $(told)"
 [[ $(stat -c %a masked.png) == 444 && $(png_size masked.png) == 100x100 ]] || fail "umask 0222 gave mode $(stat -c %a masked.png)"
-(umask 0027 && "${as_user[@]}" "$tool" png new.png --scale 1 --atlas "$atlas" 2> /dev/null) || fail "writing under umask 0027 failed"
+(umask 0027 && "${as_user[@]}" "$tool" png new.png --scale 1 --atlas "$atlas" 2> "$tool_errors") || fail "writing under umask 0027 failed: $(told)"
 [[ $(stat -c %a new.png) == 640 ]] || fail "a new file under umask 0027 has mode $(stat -c %a new.png)"
 echo "read only" > locked.png
 [[ ${#as_user[@]} == 0 ]] || chown 65534:65534 locked.png
 chmod 0440 locked.png
-"${as_user[@]}" "$tool" png locked.png --scale 2 --atlas "$atlas" 2> /dev/null || fail "replacing a read-only file failed"
+"${as_user[@]}" "$tool" png locked.png --scale 2 --atlas "$atlas" 2> "$tool_errors" || fail "replacing a read-only file failed: $(told)"
 [[ $(stat -c %a locked.png) == 440 && $(png_size locked.png) == 200x200 ]] ||
 	fail "the replaced read-only file has mode $(stat -c %a locked.png), size $(png_size locked.png)"
 # the owner and group stay too, where the writer may give them: root may
@@ -409,13 +410,13 @@ if [[ $(id -u) == 0 ]]; then
 	echo "not mine" > theirs.png
 	chown 65534:65534 theirs.png
 	chmod 0640 theirs.png
-	"$tool" png theirs.png --scale 1 --atlas "$atlas" 2> /dev/null || fail "replacing another user's file failed"
+	"$tool" png theirs.png --scale 1 --atlas "$atlas" 2> "$tool_errors" || fail "replacing another user's file failed: $(told)"
 	[[ $(stat -c '%u:%g %a' theirs.png) == "65534:65534 640" && $(png_size theirs.png) == 100x100 ]] ||
 		fail "the replaced file of another user is $(stat -c '%u:%g %a' theirs.png), size $(png_size theirs.png)"
 	# others may not: their file becomes theirs, as any file they write
 	if [[ ${#as_user[@]} != 0 ]]; then
 		echo "root's" > roots.png
-		"${as_user[@]}" "$tool" png roots.png --scale 1 --atlas "$atlas" 2> /dev/null || fail "nobody replacing root's file failed"
+		"${as_user[@]}" "$tool" png roots.png --scale 1 --atlas "$atlas" 2> "$tool_errors" || fail "nobody replacing root's file failed: $(told)"
 		[[ $(stat -c '%u:%g %a' roots.png) == "65534:65534 644" ]] || fail "nobody's replaced file is $(stat -c '%u:%g %a' roots.png)"
 	fi
 	rm -f theirs.png roots.png

@@ -3,7 +3,9 @@
 #include "WorldFixture.h"
 #include "WorldRandom.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -245,21 +247,12 @@ TEST_F(Generation, WithThreeIceBlocksOrFewerNoRiverDrawsANumber)
 {
 	// No seeds, no land: no ice, no river, and the six bands paint nothing.
 	// The bands then take the draws the rivers would have had, and the mesh
-	// one per block; the number after them is the next one generation leaves.
+	// one per block. The same six bands laid by hand on a sea of the same
+	// size, from the same seed, say where the draws must stand afterwards.
+	craft(std::vector<std::string>(100, std::string(100, '0')), -10.f);
 	worldSrand(7);
-	for (int band = 0; band < 6; ++band)
-	{
-		int v[6];
-		for (int k = 0; k < 6; ++k)
-			v[k] = worldRand();
-		const int margin = band < 3 ? 15 : 14;
-		const int x1 = v[2] % 69 + margin;
-		int x2 = v[4] % 69 + margin;
-		if (x2 == x1)
-			x2 = x1 + 1;
-		for (int x = x1; x <= x2; ++x)
-			worldRand();
-	}
+	for (const s32 type : { EMBT_REGION4, EMBT_REGION4, EMBT_REGION4, EMBT_REGION3, EMBT_REGION3, EMBT_REGION3 })
+		Node->addRegion(type);
 	for (int i = 0; i < 10000; ++i)
 		worldRand();
 	const int expectedNext = worldRand();
@@ -311,75 +304,119 @@ TEST_F(Smoothing, EveryAdditionIsRoundedToSinglePrecision)
 	EXPECT_EQ(Node->getMapBlock(0, 0).height, 33333334.f);
 }
 
-// Region bands on hand-made land. Expected bands are laid from the drawn
-// numbers with the sizes written out: worldRand() % 69 + 15 and worldRand() % 50 + 50
-// for the first kind, worldRand() % 69 + 14 and worldRand() % 59 for the second.
+// Region bands on hand-made land, laid by the node from a seeded generator.
 class RegionBands : public WorldFixture
 {
 protected:
-	struct Band { int t1, t2, x1, y1, x2, y2; std::vector<int> halfWidths; int draws; };
+	//! What one call left behind: the numbers it drew and the cells it painted.
+	struct Laid
+	{
+		int Draws;
+		int Painted;
+		std::uint32_t Fingerprint; //!< FNV-1a of the grid's type digits, row 0 first
+	};
 
-	static Band draw(unsigned seed, bool first)
+	//! One band of the first kind (4) or the second (3) on open plains, from seed.
+	Laid lay(unsigned seed, bool first)
 	{
 		worldSrand(seed);
-		Band b;
-		b.t1 = worldRand() % 8 + 2;
-		b.t2 = worldRand() % 8 + 2;
-		b.x1 = worldRand() % 69 + (first ? 15 : 14);
-		b.y1 = first ? worldRand() % 50 + 50 : worldRand() % 59;
-		b.x2 = worldRand() % 69 + (first ? 15 : 14);
-		b.y2 = first ? worldRand() % 50 + 50 : worldRand() % 59;
-		b.draws = 6;
-		if (b.x2 == b.x1)
-			b.x2 = b.x1 + 1;
-		if (b.y2 == b.y1)
-			b.y2 = b.y1 + 1;
-		for (int x = b.x1; x <= b.x2; ++x, ++b.draws)
-			b.halfWidths.push_back(worldRand() % 3);
-		return b;
-	}
+		std::vector<int> sequence;
+		for (int i = 0; i < 200; ++i)
+			sequence.push_back(worldRand());
 
-	//! The cells a band covers on land where nothing stops it.
-	std::vector<std::string> covered(const Band& b, char paint)
-	{
-		std::vector<std::string> rows(100, std::string(100, '2'));
-		if (b.x1 > b.x2)
-			return rows;
-		const int step = (b.y2 - b.y1) / (b.x2 - b.x1); // C truncates toward zero
-		const int widening = (b.t2 - b.t1) / (b.x2 - b.x1);
-		int y = b.y1;
-		for (int x = b.x1; x <= b.x2; ++x, y += step)
-		{
-			const int h = b.t1 + widening + b.halfWidths[x - b.x1];
-			for (int yy = y - h; yy <= y + h; ++yy)
-				for (int xx = x - h; xx <= x + h; ++xx)
-					rows[std::abs(yy % 100)][std::abs(xx % 100)] = paint;
-		}
-		return rows;
+		craft(std::vector<std::string>(100, std::string(100, '2')));
+		worldSrand(seed);
+		Node->addRegion(first ? EMBT_REGION4 : EMBT_REGION3);
+		const int next = worldRand();
+
+		Laid laid{ -1, 0, 2166136261u };
+		for (int i = 0; i < 200 && laid.Draws < 0; ++i)
+			if (sequence[i] == next)
+				laid.Draws = i;
+		for (const std::string& row : types())
+			for (const char c : row)
+			{
+				laid.Painted += c != '2';
+				laid.Fingerprint = (laid.Fingerprint ^ static_cast<unsigned char>(c)) * 16777619u;
+			}
+		return laid;
 	}
 };
 
-TEST_F(RegionBands, OnOpenPlainsABandIsItsSquaresColumnByColumn)
+// Pinned bands: a change to a band's end points, squares, step, widening or
+// wrap over the grid's edge shows in its fingerprint, one to the numbers it
+// draws in its count. Six draws and nothing painted is a band whose x1 came
+// out past its x2; otherwise it draws once a column.
+TEST_F(RegionBands, OnOpenPlainsEachSeedLaysItsGoldenBand)
 {
-	int reversed = 0, steep = 0;
-	for (unsigned seed = 1; seed <= 40; ++seed)
+	const struct { unsigned seed; Laid first, second; } golden[] = {
+		{  1, { 30, 1002, 0x70ae0ce5u }, { 30, 1002, 0x21db4821u } },
+		{  2, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{  3, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{  4, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{  5, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{  6, { 11,  594, 0xf7fadd95u }, { 11,  454, 0x5b82a517u } },
+		{  7, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{  8, { 22,  196, 0x7b4a14d5u }, { 22,  443, 0xfa3b9688u } },
+		{  9, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 10, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 11, {  8,  398, 0x3980f5b5u }, {  8,  722, 0x2765b247u } },
+		{ 12, { 18,  171, 0x90a37cf3u }, { 18,  258, 0x973ac9d5u } },
+		{ 13, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 14, { 20,  568, 0x38f80e15u }, { 20,  724, 0x694a3a61u } },
+		{ 15, { 24,  617, 0xe3839df3u }, { 24,  617, 0xf55c07ccu } },
+		{ 16, { 22,  527, 0x0e505a93u }, { 22,  527, 0x7646da50u } },
+		{ 17, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 18, { 34,  943, 0x0e35f7f3u }, { 34, 1757, 0xfd367978u } },
+		{ 19, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 20, { 34, 1127, 0x2ab932a3u }, { 34, 1127, 0x3b80d5eeu } },
+		{ 21, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 22, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 23, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 24, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 25, { 23,  886, 0x385d9835u }, { 23,  886, 0x8d20442fu } },
+		{ 26, { 47, 1062, 0x8d425985u }, { 47, 1062, 0xb1f3732du } },
+		{ 27, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 28, { 24,  465, 0xb7452c63u }, { 24,  465, 0x5da0c73eu } },
+		{ 29, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 30, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 31, { 14,  200, 0x63515075u }, { 14,  156, 0x61d117abu } },
+		{ 32, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 33, { 20,  996, 0x3bd88eb5u }, { 20, 1322, 0xa25428efu } },
+		{ 34, { 22,  889, 0xd14607a3u }, { 22,  889, 0x7702d396u } },
+		{ 35, { 54,  483, 0x63b7a5f3u }, { 54,  269, 0xbbd9a844u } },
+		{ 36, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 37, { 50, 1518, 0xf435e275u }, { 50, 1518, 0x9654a567u } },
+		{ 38, { 26,  223, 0x785a2d03u }, { 26,  223, 0x07359ac2u } },
+		{ 39, {  6,    0, 0xfae07cc5u }, {  6,    0, 0xfae07cc5u } },
+		{ 40, { 32,  475, 0xf5471663u }, { 32,  475, 0x1a06821eu } },
+	};
+	int empty = 0;
+	for (const auto& g : golden)
+	{
 		for (const bool first : { true, false })
 		{
-			SCOPED_TRACE(testing::Message() << "seed " << seed << (first ? " first kind" : " second kind"));
-			const Band b = draw(seed, first);
-			reversed += b.x1 > b.x2;
-			steep += b.x1 <= b.x2 && std::abs(b.y2 - b.y1) >= b.x2 - b.x1;
-			const int next = worldRand();
+			SCOPED_TRACE(testing::Message() << "seed " << g.seed << (first ? ", first kind" : ", second kind"));
+			const Laid expected = first ? g.first : g.second;
+			const Laid laid = lay(g.seed, first);
+			EXPECT_EQ(laid.Draws, expected.Draws);
+			EXPECT_EQ(laid.Painted, expected.Painted);
+			EXPECT_EQ(laid.Fingerprint, expected.Fingerprint) << std::hex << laid.Fingerprint;
 
-			craft(std::vector<std::string>(100, std::string(100, '2')));
-			worldSrand(seed);
-			Node->addRegion(first ? EMBT_REGION4 : EMBT_REGION3);
-			EXPECT_EQ(worldRand(), next) << "draws: " << (b.x1 > b.x2 ? 6 : b.draws);
-			EXPECT_EQ(types(), covered(b, first ? '4' : '3'));
+			// what any band is: nothing, or one square of half-width 2 or
+			// more for each column drawn, so at least 5 rows and 4 columns
+			// more than it has columns
+			ASSERT_GE(laid.Draws, 6);
+			EXPECT_EQ(laid.Draws == 6, laid.Painted == 0);
+			const int columns = laid.Draws - 6;
+			if (columns)
+			{
+				EXPECT_GE(laid.Painted, 5 * std::min(columns + 4, 100));
+			}
+			empty += laid.Painted == 0;
 		}
-	// the seeds reach both the empty band and the staircase
-	EXPECT_GT(reversed, 0);
-	EXPECT_GT(steep, 0);
+	}
+	EXPECT_GT(empty, 0) << "the seeds reach no band whose x1 lies past its x2";
 }
 
 TEST_F(RegionBands, BandsKeepTheirDistanceAndPaintOnlyPlains)

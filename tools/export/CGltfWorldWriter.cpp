@@ -86,11 +86,15 @@ CGltfWorldWriter::CGltfWorldWriter(bool binary) : Binary(binary)
 {
 }
 
+// One mesh of positions, normals, TEXCOORD_0, COLOR_0 and 16-bit indices (32
+// when 65535, which glTF reserves, is one of them); one unlit, opaque
+// material whose base colour is the atlas, sampled linearly and clamped to
+// the edge; one node named after the world.
 bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {
 	std::string atlas;
-	if (!world.atlasPng(atlas))
+	if (!world.atlasPng(atlas).empty())
 		return false;
 
 	tinygltf::Model model;
@@ -247,12 +251,12 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	nlohmann::json json = nlohmann::json::parse(out.str(), nullptr, false);
 	if (json.is_discarded() || !json.contains("buffers") || json["buffers"].size() != 1)
 		return false;
-	const std::string binPath = companionOf(path, ".bin");
+	std::string binPath = companionOf(path, ".bin"); // not const: moved into files at the end
 	json["buffers"][0]["byteLength"] = data.size();
 	json["buffers"][0]["uri"] = uriOf(fileNameOf(binPath));
 
 	files.push_back(ExportFile{path, json.dump(2) + "\n"});
-	files.push_back(ExportFile{binPath, std::string(data.begin(), data.end())});
+	files.push_back(ExportFile{std::move(binPath), std::string(data.begin(), data.end())});
 	files.push_back(ExportFile{companionOf(path, "-atlas.png"), std::move(atlas)});
 	return true;
 }

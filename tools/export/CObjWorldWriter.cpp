@@ -70,6 +70,9 @@ std::string pngPathOf(const std::string& path)
 
 } // end anonymous namespace
 
+// The material file and the atlas stand in OBJ and MTL statements as they
+// are, the rest of the line: a name that would end the line, begin a
+// comment, lose its first character or read as an option is refused.
 std::string CObjWorldWriter::nameRefusal(const std::string& path) const
 {
 	for (const std::string& named : {mtlPathOf(path), pngPathOf(path)})
@@ -82,16 +85,19 @@ std::string CObjWorldWriter::nameRefusal(const std::string& path) const
 	return "";
 }
 
+// Vertices as "v x y z r g b" with the shade, texture coordinates with v up
+// from the image's bottom as OBJ counts it, one normal a vertex, and one
+// unlit material whose map_Kd is the atlas under a relative name.
 bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {
 	if (!nameRefusal(path).empty())
 		return false;
 	std::string atlas;
-	if (!world.atlasPng(atlas))
+	if (!world.atlasPng(atlas).empty())
 		return false;
-	const std::string mtlPath = mtlPathOf(path);
-	const std::string pngPath = pngPathOf(path);
+	std::string mtlPath = mtlPathOf(path); // not const: moved into files at the end
+	std::string pngPath = pngPathOf(path);
 
 	std::string obj;
 	const u32 n = world.vertexCount();
@@ -132,7 +138,7 @@ bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 	mtl += "map_Kd " + fileNameOf(pngPath) + "\n";
 
 	files.push_back(ExportFile{path, std::move(obj)});
-	files.push_back(ExportFile{mtlPath, std::move(mtl)});
-	files.push_back(ExportFile{pngPath, std::move(atlas)});
+	files.push_back(ExportFile{std::move(mtlPath), std::move(mtl)});
+	files.push_back(ExportFile{std::move(pngPath), std::move(atlas)});
 	return true;
 }

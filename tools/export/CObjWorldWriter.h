@@ -5,18 +5,16 @@
 
 #include "IWorldWriter.h"
 
-//! Vertices as "v x y z r g b" with the shade, texture coordinates with v up
-//! from the image's bottom as OBJ counts it, one normal a vertex, and one
-//! unlit material whose map_Kd is the atlas under a relative name.
+//! Shaded vertices, texture coordinates and normals, with one unlit material whose map is the atlas.
 class CObjWorldWriter : public IWorldWriter
 {
 public:
+	//! Appends the OBJ, its material file and the atlas PNG to files.
 	bool writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) override;
+	//! True: the material's map is the atlas.
 	bool usesAtlas() const override { return true; }
-	//! The material file and the atlas stand in OBJ and MTL statements as they
-	//! are, the rest of the line: a name that would end the line, begin a
-	//! comment, lose its first character or read as an option is refused.
+	//! Why the material file or the atlas cannot be named in a statement, or "".
 	std::string nameRefusal(const std::string& path) const override;
 };
 

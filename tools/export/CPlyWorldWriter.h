@@ -5,12 +5,11 @@
 
 #include "IWorldWriter.h"
 
-//! Vertices with position, normal, the shade as red, green and blue bytes and
-//! texture coordinates (texture_u, texture_v) with v up from the image's bottom, as OBJ counts
-//! it; faces as lists of three vertex indices.
+//! Vertices with position, normal, shade and texture coordinates; faces of three indices.
 class CPlyWorldWriter : public IWorldWriter
 {
 public:
+	//! Appends the one PLY file to files.
 	bool writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) override;
 };

@@ -1,6 +1,5 @@
 #include "CStlWorldWriter.h"
 
-#include "CWorldMapSceneNode.h"
 #include "LittleEndian.h"
 #include "WorldMesh.h"
 
@@ -11,8 +10,8 @@ using namespace irr;
 namespace
 {
 
-// Triangles in mesh space, counter-clockwise seen from outside, into STL
-// records. Mesh space to STL is a mirror, so each is written in reverse.
+// Triangles of the files' frame, counter-clockwise seen from outside, into
+// STL records turned Z up; the turn is a rotation, so the winding stays.
 class StlTriangles
 {
 public:
@@ -20,7 +19,7 @@ public:
 
 	void add(const core::vector3df& a, const core::vector3df& b, const core::vector3df& c)
 	{
-		const core::vector3df p[3] = {stl(a), stl(c), stl(b)};
+		const core::vector3df p[3] = {WorldMesh::zUp(a), WorldMesh::zUp(b), WorldMesh::zUp(c)};
 		core::vector3df normal = (p[1] - p[0]).crossProduct(p[2] - p[0]);
 		normal.normalize();
 		put(normal);
@@ -33,11 +32,6 @@ public:
 	u32 Count = 0;
 
 private:
-	static core::vector3df stl(const core::vector3df& meshPoint)
-	{
-		return WorldMesh::zUp(WorldMesh::toFileFrame(meshPoint));
-	}
-
 	void put(const core::vector3df& v)
 	{
 		appendLittleEndian(Out, v.X);
@@ -54,6 +48,11 @@ CStlWorldWriter::CStlWorldWriter(bool solid) : Solid(solid)
 {
 }
 
+// STL is read Z up, so the files' Y-up frame is turned a quarter about X:
+// mesh point (x, y, z) lands at (10x, -10y, 10z). Each grid corner is
+// written at one height, so the surface is one piece open only at its edge.
+// As a solid, walls run down from that edge to a flat base one block (10
+// units) below its lowest corner, and every face points outwards.
 bool CStlWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {
@@ -64,27 +63,22 @@ bool CStlWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 	stl.append(4, '\0'); // the count, once known
 	StlTriangles triangles(stl);
 
-	const CWorldMapSceneNode& node = world.Node;
+	// every vertex at its corner's one height, so the surface is one piece
 	const WorldMesh::CornerGrid grid = world.corners();
-	// a mesh vertex at its corner's one height: the blocks' copies of a corner
-	// differ in their last bits, and readers that weld equal points would
-	// see seams between the blocks
-	const auto at = [&](u32 i) {
-		core::vector3df p = node.Vertices[i].Pos;
-		u32 column, row;
-		world.cornerOf(i, column, row);
-		p.Z = grid.Heights[column + row * grid.Columns];
-		return p;
-	};
 	for (u32 k = 0; k < world.triangleCount(); ++k)
-		triangles.add(at(node.Indices[3 * k]), at(node.Indices[3 * k + 1]),
-			at(node.Indices[3 * k + 2]));
+	{
+		u32 corners[3];
+		world.triangle(k, corners);
+		triangles.add(world.position(corners[0], grid), world.position(corners[1], grid),
+			world.position(corners[2], grid));
+	}
 
 	if (Solid)
 	{
-		// Walk the grid's edge counter-clockwise from above; each step of it
-		// becomes a wall down to the base and a slice of the base around its
-		// centre, so every edge is shared by two faces.
+		// Walk the grid's edge, counter-clockwise from above in mesh space and
+		// so clockwise in the files' mirrored frame; each step of it becomes
+		// a wall down to the base and a slice of the base around its centre,
+		// so every edge is shared by two faces.
 		const f32 base = grid.Lowest - 1.f;
 		const u32 columns = grid.Columns, rows = grid.Rows;
 		std::vector<u32> edge; // corner numbers column + row * columns
@@ -97,18 +91,21 @@ bool CStlWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 		for (u32 r = rows - 1; r > 0; --r)
 			edge.push_back(r * columns);
 
-		const auto top = [&](u32 corner) {
-			return core::vector3df(static_cast<f32>(corner % columns) - 0.5f,
-				static_cast<f32>(corner / columns) - 0.5f, grid.Heights[corner]);
+		// grid corner number corner at height z, in the files' frame
+		const auto top = [&](u32 corner, f32 z) {
+			return WorldMesh::toFileFrame(core::vector3df(static_cast<f32>(corner % columns) - 0.5f,
+				static_cast<f32>(corner / columns) - 0.5f, z));
 		};
-		const core::vector3df centre((columns - 2) * 0.5f, (rows - 2) * 0.5f, base);
+		const core::vector3df centre =
+			WorldMesh::toFileFrame(core::vector3df((columns - 2) * 0.5f, (rows - 2) * 0.5f, base));
 		for (size_t e = 0; e < edge.size(); ++e)
 		{
-			const core::vector3df p = top(edge[e]), q = top(edge[(e + 1) % edge.size()]);
-			const core::vector3df pb(p.X, p.Y, base), qb(q.X, q.Y, base);
-			triangles.add(pb, qb, q);
-			triangles.add(pb, q, p);
-			triangles.add(centre, qb, pb);
+			const u32 from = edge[e], to = edge[(e + 1) % edge.size()];
+			const core::vector3df p = top(from, grid.Heights[from]), q = top(to, grid.Heights[to]);
+			const core::vector3df pb = top(from, base), qb = top(to, base);
+			triangles.add(pb, q, qb);
+			triangles.add(pb, p, q);
+			triangles.add(centre, pb, qb);
 		}
 	}
 

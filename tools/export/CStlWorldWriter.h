@@ -5,21 +5,19 @@
 
 #include "IWorldWriter.h"
 
-//! STL is read Z up, so the files' Y-up frame is turned a quarter about X:
-//! mesh point (x, y, z) lands at (10x, -10y, 10z). Each grid corner is
-//! written at one height, so the surface is one piece open only at its edge.
-//! As a solid, walls run down from that edge to a flat base one block
-//! (10 units) below its lowest corner, and every face points outwards.
+//! The surface, Z up, each grid corner at one height; or a closed solid on a flat base.
 class CStlWorldWriter : public IWorldWriter
 {
 public:
+	//! A closed solid when solid, the bare surface otherwise.
 	explicit CStlWorldWriter(bool solid);
 
+	//! Appends the one STL file to files.
 	bool writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) override;
 
 private:
-	bool Solid;
+	bool Solid; //!< walls and a base under the surface
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstdlib>
 #include <new>
 
 namespace
@@ -17,8 +18,30 @@ void appendBytes(png_structp png, png_bytep data, png_size_t length)
 	}
 	catch (const std::bad_alloc&)
 	{
+		*static_cast<bool*>(png_get_mem_ptr(png)) = true;
 		png_error(png, "out of memory"); // unwinds through libpng's own jump
 	}
+}
+
+// libpng's and zlib's own allocations: one that fails is noted, so that the
+// encoder reports the tool's "out of memory", not a picture it cannot make.
+png_voidp allocate(png_structp png, png_alloc_size_t size)
+{
+	png_voidp p = std::malloc(size);
+	if (!p)
+		*static_cast<bool*>(png_get_mem_ptr(png)) = true;
+	return p;
+}
+
+void release(png_structp, png_voidp p)
+{
+	std::free(p);
+}
+
+// An error ends in libpng's jump without its line on stderr: the caller reports it.
+void stop(png_structp png, png_const_charp)
+{
+	png_longjmp(png, 1);
 }
 
 void flushNothing(png_structp) {}
@@ -28,9 +51,10 @@ void ignoreWarning(png_structp, png_const_charp) {}
 
 // The part under libpng's jump: nothing here has a destructor to skip.
 bool encodeRows(const PngImage& image, png_text* text, int textCount, png_bytep* rows,
-	std::string* out)
+	std::string* out, bool* outOfMemory)
 {
-	png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
+	png_structp png = png_create_write_struct_2(PNG_LIBPNG_VER_STRING, nullptr, stop, ignoreWarning,
+		outOfMemory, allocate, release);
 	if (!png)
 		return false;
 	png_infop info = png_create_info_struct(png);
@@ -75,8 +99,13 @@ bool encodePng(const PngImage& image, std::string& bytes)
 	for (unsigned y = 0; y < image.Height; ++y)
 		rows[y] = const_cast<png_bytep>(&image.Samples[y * rowBytes]);
 	std::string out;
-	if (!encodeRows(image, text.data(), static_cast<int>(text.size()), rows.data(), &out))
+	bool outOfMemory = false;
+	if (!encodeRows(image, text.data(), static_cast<int>(text.size()), rows.data(), &out, &outOfMemory))
+	{
+		if (outOfMemory)
+			throw std::bad_alloc(); // out of memory, as everywhere else
 		return false;
+	}
 	bytes.swap(out);
 	return true;
 }

@@ -7,6 +7,13 @@
 
 using namespace irr;
 
+// The viewer shows mesh point (x, y, z) at (10x, 10z, -10y) in the engine's
+// left-handed frame. Files use a right-handed frame, Y up, so the same point
+// lands at (10x, 10z, 10y): one block is 10 units, as in the viewer. That
+// turn of hand mirrors the mesh, so every triangle's winding is reversed
+// (triangle) and the land's top faces stay front faces, counter-clockwise
+// seen from above.
+
 WorldMesh::WorldMesh(const CWorldMapSceneNode& node, video::IImage* atlas, long world)
 	: WorldMesh(node, atlas, "Selvarinth world " + std::to_string(world))
 {
@@ -51,14 +58,27 @@ u32 WorldMesh::triangleCount() const
 	return Node.Indices.size() / 3;
 }
 
-core::vector3df WorldMesh::toFileFrame(const core::vector3df& p)
+core::vector3df WorldMesh::toFileFrame(const core::vector3df& meshPoint)
 {
+	const core::vector3df& p = meshPoint;
 	return core::vector3df(10.f * p.X, 10.f * p.Z, 10.f * p.Y);
 }
 
 core::vector3df WorldMesh::position(u32 i) const
 {
 	return toFileFrame(Node.Vertices[i].Pos);
+}
+
+core::vector3df WorldMesh::position(u32 i, const CornerGrid& grid) const
+{
+	// Blocks sharing a corner average its four heights in their own order,
+	// so their copies may differ in the last bit; readers that weld equal
+	// points would see seams between the blocks.
+	core::vector3df p = Node.Vertices[i].Pos;
+	u32 column, row;
+	cornerOf(i, column, row);
+	p.Z = grid.Heights[column + row * grid.Columns];
+	return toFileFrame(p);
 }
 
 core::vector3df WorldMesh::normal(u32 i) const
@@ -88,6 +108,7 @@ void WorldMesh::triangle(u32 k, u32 corners[3]) const
 
 core::vector3df WorldMesh::zUp(const core::vector3df& p)
 {
+	// a quarter turn about X, not a mirror: windings stay as they are
 	return core::vector3df(p.X, -p.Z, p.Y);
 }
 
@@ -100,6 +121,7 @@ void WorldMesh::cornerOf(u32 i, u32& column, u32& row) const
 
 WorldMesh::CornerGrid WorldMesh::corners() const
 {
+	// one value per corner closes the seams of the blocks' own copies of it
 	CornerGrid grid;
 	grid.Columns = static_cast<u32>(Node.MapWidth) + 1;
 	grid.Rows = static_cast<u32>(Node.MapHeight) + 1;
@@ -125,10 +147,11 @@ WorldMesh::CornerGrid WorldMesh::corners() const
 	return grid;
 }
 
-bool WorldMesh::atlasPng(std::string& bytes) const
+std::string WorldMesh::atlasPng(std::string& bytes) const
 {
+	// opaque, as the viewer draws it
 	if (!Atlas)
-		return false;
+		return "no atlas was read for a format that carries it";
 	const core::dimension2d<u32> size = Atlas->getDimension();
 	PngImage image;
 	image.Width = size.Width;
@@ -144,5 +167,5 @@ bool WorldMesh::atlasPng(std::string& bytes) const
 			image.Samples.push_back(static_cast<unsigned char>(c.getBlue()));
 		}
 	image.Text.push_back({"Software", "selvarinth-world"});
-	return encodePng(image, bytes);
+	return encodePng(image, bytes) ? "" : "the atlas does not encode as PNG";
 }

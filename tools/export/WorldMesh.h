@@ -10,12 +10,7 @@
 
 class CWorldMapSceneNode;
 
-//! The node's vertices and triangles in the frame the export formats share.
-/** The viewer shows mesh point (x, y, z) at (10x, 10z, -10y) in the engine's
-left-handed frame. Files use a right-handed frame, Y up, so the same point
-lands at (10x, 10z, 10y): one block is 10 units, as in the viewer. That turn
-of hand mirrors the mesh, so every triangle's winding is reversed and the
-land's top faces stay front faces, counter-clockwise seen from above. */
+//! The node's vertices and triangles in the files' frame: right-handed, Y up, 10 units a block.
 class WorldMesh
 {
 public:
@@ -37,14 +32,18 @@ public:
 	//! False when an index points past the vertices or a vertex is off the grid's corners.
 	bool valid() const;
 
-	//! "Selvarinth world K", or the name given
+	//! "Selvarinth world K", or the name given.
 	std::string name() const;
 
+	//! The number of vertices, as the node has them.
 	irr::u32 vertexCount() const;
+	//! The number of triangles, two a block.
 	irr::u32 triangleCount() const;
 
 	//! Vertex i in the files' frame: mesh (x, y, z) -> (10x, 10z, 10y).
 	irr::core::vector3df position(irr::u32 i) const;
+	//! Vertex i in the files' frame at its grid corner's one height from grid.
+	irr::core::vector3df position(irr::u32 i, const CornerGrid& grid) const;
 	//! The vertex normal turned the same way.
 	irr::core::vector3df normal(irr::u32 i) const;
 	//! The engine's texture coordinates: u across, v down from the image's top row.
@@ -54,24 +53,22 @@ public:
 	//! The vertices of triangle k, counter-clockwise seen from above in the files' frame.
 	void triangle(irr::u32 k, irr::u32 corners[3]) const;
 
-	//! A point of the files' frame turned to Z up, for formats read that way:
-	//! (X, Y, Z) -> (X, -Z, Y), a quarter turn about X, not a mirror.
+	//! A point of the files' frame turned to Z up: (X, Y, Z) -> (X, -Z, Y), a rotation.
 	static irr::core::vector3df zUp(const irr::core::vector3df& p);
 
 	//! Mesh point (x, y, z) in the files' frame.
 	static irr::core::vector3df toFileFrame(const irr::core::vector3df& meshPoint);
 
 	//! The height of every grid corner, taken from the first vertex that lies on it.
-	/** Blocks sharing a corner average its four heights in their own order, so
-	their copies may differ in the last bit; one value per corner closes those seams. */
 	CornerGrid corners() const;
 
 	//! Grid corner of vertex i: column and row of (x + 0.5, y + 0.5).
 	void cornerOf(irr::u32 i, irr::u32& column, irr::u32& row) const;
 
-	//! The atlas as an 8-bit RGB PNG, opaque as the viewer draws it; false without one.
-	bool atlasPng(std::string& bytes) const;
+	//! The atlas as an 8-bit RGB PNG into bytes; the reason it cannot be, or "".
+	std::string atlasPng(std::string& bytes) const;
 
+private:
 	const CWorldMapSceneNode& Node;
 	irr::video::IImage* Atlas;
 	std::string Name;
