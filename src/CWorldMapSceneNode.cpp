@@ -436,6 +436,21 @@ void CWorldMapSceneNode::addRegion(s32 type)
 	}
 }
 
+f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
+{
+	// Each partial sum is rounded to f32, in the order that fixes the last
+	// bit: neighbours' copies of a corner may differ in it. Reading through
+	// the lookup has no side effect, so a const node may use it.
+	CWorldMapSceneNode& map = const_cast<CWorldMapSceneNode&>(*this);
+	const s32 dx = corner & 1 ? 1 : -1;
+	const s32 dy = corner & 2 ? 1 : -1;
+	f32 z = map.getMapBlock(x + dx, y + dy).height;
+	z = z + map.getMapBlock(x, y + dy).height;
+	z = z + map.getMapBlock(x + dx, y).height;
+	z = z + map.getMapBlock(x, y).height;
+	return z * 0.25f;
+}
+
 void CWorldMapSceneNode::buildMesh()
 {
 	Vertices.set_used(MapWidth * MapHeight * 4);
@@ -476,17 +491,12 @@ void CWorldMapSceneNode::buildMesh()
 				block.diagonal = 2;
 			const s32 diagonal = block.diagonal;
 
-			// corners: the mean of the four blocks that meet there, each
-			// partial sum rounded to f32; nothing lies below the water line
+			// corners: nothing lies below the water line
 			const s32 dx[4] = { -1, 1, -1, 1 };
 			const s32 dy[4] = { -1, -1, 1, 1 };
 			for (u32 c = 0; c < 4; ++c)
 			{
-				f32 z = getMapBlock(x + dx[c], y + dy[c]).height;
-				z = z + getMapBlock(x, y + dy[c]).height;
-				z = z + getMapBlock(x + dx[c], y).height;
-				z = z + block.height;
-				z = z * 0.25f;
+				f32 z = cornerMean(x, y, c);
 				if (z < 0.f)
 					z = 0.f;
 				Vertices[n + c].Pos.set(static_cast<f32>(x) + 0.5f * dx[c],

@@ -66,11 +66,17 @@ public:
 	their copies may differ in the last bit; one value per corner closes those seams. */
 	CornerGrid corners() const;
 
+	//! The same corners before the mesh lays negative heights at 0: the ground under the sea.
+	CornerGrid seabedCorners() const;
+
 	//! Grid corner of vertex i: column and row of (x + 0.5, y + 0.5).
 	void cornerOf(irr::u32 i, irr::u32& column, irr::u32& row) const;
 
 	//! The atlas as an 8-bit RGB PNG, opaque as the viewer draws it; false without one.
 	bool atlasPng(std::string& bytes) const;
+
+	//! corners() or, for seabed, seabedCorners().
+	CornerGrid cornerHeights(bool seabed) const;
 
 	const CWorldMapSceneNode& Node;
 	irr::video::IImage* Atlas;
