@@ -175,6 +175,14 @@ std::string optionSynopsis(const OptionRow& row)
 	return synopsis;
 }
 
+std::string optionUsage(const OptionRow& row)
+{
+	std::string usage = row.Short ? std::string("[-") + row.Short : std::string("[--") + row.Long;
+	if (row.Argument)
+		usage += std::string(" ") + row.Argument;
+	return usage + "]";
+}
+
 // A term too wide to leave two spaces before the help column gets a line of
 // its own, and its help starts on the next.
 std::string helpEntry(const std::string& term, const char* lines)

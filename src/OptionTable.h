@@ -65,6 +65,9 @@ const OptionRow* findOption(const std::vector<OptionRow>& rows, int id);
 //! "--scale N", "-q, --quiet", "--color": the option as help and synopses show it.
 std::string optionSynopsis(const OptionRow& row);
 
+//! "[--scale N]", "[-q]": the option in a usage line, by its letter where it has one.
+std::string optionUsage(const OptionRow& row);
+
 //! One help entry: "  " then term, the lines at the help column, '\n' after each.
 std::string helpEntry(const std::string& term, const char* lines);
 

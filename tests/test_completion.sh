@@ -2,12 +2,16 @@
 # Checks the bash completion of selvarinth-world as bash calls it: sourced,
 # its function run on COMP_WORDS and COMP_CWORD, the words it offers read
 # back from COMPREPLY, in a folder of files with every extension it sorts by.
-# usage: test_completion.sh COMPLETION_FILE SCRATCH_DIR
+# Its commands, options, values and file extensions are compared with what
+# the tool's --help lists, so that neither can change without the other.
+# usage: test_completion.sh COMPLETION_FILE SCRATCH_DIR TOOL
 set -euo pipefail
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+here=$(dirname "$(realpath "$0")")
 completion=$(realpath "$1")
+tool=$(realpath "$3")
 rm -rf "$2"
 mkdir -p "$2"
 cd "$2"
@@ -70,5 +74,46 @@ offers "selvarinth-world png --atlas = a.png " "B.PNG|a.png|folder|my world.png"
 offers "selvarinth-world --world " ""
 offers "selvarinth-world summary --seed " ""
 offers "selvarinth-world png x.png --scale " ""
+
+echo "the completion offers what --help lists"
+# shellcheck disable=SC2034 # read by tool_help.sh
+help=$("$tool" --help) || fail "$tool --help failed"
+# shellcheck source=tests/tool_help.sh
+. "$here/tool_help.sh"
+# lines to the form offers compares: sorted, "|" between them
+joined() { sed '/^$/d' | LC_ALL=C sort -u | paste -sd '|'; }
+# the files here that end in one of the extensions (in any case), and the folder
+files_ending() {
+	local name extension
+	for name in *; do
+		if [[ -d $name ]]; then
+			echo "$name"
+			continue
+		fi
+		for extension; do
+			[[ ${name,,} == *."$extension" ]] && echo "$name"
+		done
+	done
+}
+commands=$(help_commands)
+[[ -n $commands ]] || fail "--help lists no commands: $help"
+common=$(help_common_options)
+[[ $common == *--help* ]] || fail "--help lists no options of every command: '$common'"
+offers "selvarinth-world " "$(joined <<< "$commands")"
+offers "selvarinth-world -" "$({ echo "$common"; for c in $commands; do help_command_options "$c"; done; } | joined)"
+for c in $commands; do
+	offers "selvarinth-world $c -" "$({ echo "$common"; help_command_options "$c"; } | joined)"
+	if [[ $(help_term "$c") == "$c FILE"* ]]; then
+		mapfile -t extensions < <(help_extensions "$c")
+		offers "selvarinth-world $c " "$(files_ending "${extensions[@]}" | joined)"
+	else
+		offers "selvarinth-world $c " ""
+	fi
+done
+# a value is no command: the command still comes after it
+for option in $(help_valued_options); do
+	offers "selvarinth-world $option x " "$(joined <<< "$commands")"
+done
+offers "selvarinth-world export - --format " "$(help_format_values | joined)"
 
 echo "all completion checks passed"

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -558,4 +559,30 @@ TEST_F(Export, GltfTakes32BitIndicesWhenTheLastVertexIs65535)
 	const u32 last = Node->Indices.size() - 3;
 	EXPECT_EQ(m.Indices[last + 1], Node->Indices[last + 2]);
 	EXPECT_EQ(*std::max_element(m.Indices.begin(), m.Indices.end()), 65535u);
+}
+
+// What each format's row says of it (one file or a set, textured, --solid)
+// is what its writer does.
+TEST_F(Export, EachFormatsRowSaysWhatItsWriterDoes)
+{
+	for (const ExportFormat& format : exportFormats())
+	{
+		const std::string path = std::string("out/w") + format.Extension;
+		SCOPED_TRACE(path);
+		std::string upper = path;
+		for (char& c : upper)
+			c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+		EXPECT_EQ(findExportFormat(path), &format);
+		EXPECT_EQ(findExportFormat(upper), &format) << "the extension in any case";
+		EXPECT_EQ(createWorldWriter(path, false)->usesAtlas(), format.Textured);
+
+		const FileSet files = exportTo(path);
+		EXPECT_EQ(files.count(path), 1u);
+		EXPECT_EQ(files.size() == 1, format.SingleFile) << files.size() << " files";
+		EXPECT_TRUE(format.SingleFile || !format.ToStdout) << "a set cannot go to one stream";
+		const FileSet solid = exportTo(path, true);
+		EXPECT_EQ(solid != files, format.Solid) << "--solid changes its files, or not";
+	}
+	EXPECT_EQ(findExportFormat("w.png"), nullptr);
+	EXPECT_EQ(findExportFormat(".glb"), nullptr) << "a name, not an extension";
 }

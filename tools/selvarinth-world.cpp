@@ -11,18 +11,18 @@
 #include "CWorldMapSceneNode.h"
 #include "CHeightmapWriter.h"
 #include "MapPicture.h"
+#include "OptionTable.h"
 #include "WorldMesh.h"
+#include "WorldOptions.h"
 #include "WorldWriters.h"
 
 #include <irrlicht.h>
 
 #include <fcntl.h>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +30,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 using namespace irr;
@@ -40,8 +39,6 @@ namespace
 
 const char* const Program = "selvarinth-world";
 
-// --world counts the generations of one run, as the viewer's s32 counter does.
-const long MaxWorld = INT_MAX / 7;
 const long MaxScale = 32; // 3200 x 3200 pixels; more only costs memory and time
 const long DefaultScale = 8;
 
@@ -50,86 +47,88 @@ const char* const TypeNames[8] = {
 const char TypeChars[8] = {'~', ':', '.', '+', '*', 'n', '^', '#'};
 const char* const TypeColours[8] = {"34", "93", "32", "36", "35", "33", "90", "97"};
 
-const char* const Usage =
-	"usage: selvarinth-world COMMAND [--world K | --seed N] [-q]\n"
-	"commands:\n"
-	"  summary                 counts of block types, splits, heights and river cells\n"
-	"  ascii [--color]         the map, one character per block (row 0 first), and a legend\n"
-	"  png FILE [--scale N] [--atlas FILE]\n"
-	"                          a top-down picture, N pixels per block (1 to 32, default 8),\n"
-	"                          into FILE ending in .png, or to standard output for -\n"
-	"  dump                    every block, vertex and triangle of the mesh, one a line\n"
-	"  export FILE [--atlas FILE] [--solid] [--format F]\n"
-	"                          the mesh for other programs, in the format of FILE's\n"
-	"                          extension: .glb; .gltf with NAME.bin and NAME-atlas.png\n"
-	"                          beside it (NAME is FILE without its extension); .obj with\n"
-	"                          NAME.mtl and NAME-atlas.png; .ply; .stl, the bare surface\n"
-	"                          or with --solid a closed solid for printing; FILE - with\n"
-	"                          --format glb, ply or stl writes to standard output\n"
-	"  heightmap FILE          the corner heights as a 16-bit greyscale PNG, into FILE\n"
-	"                          ending in .png or to standard output for -; prints the\n"
-	"                          heights of black and white in world units (10 a block),\n"
-	"                          on standard error when the PNG goes to standard output\n"
-	"options:\n"
-	"  --world K               the K-th world generated in one run (default 1), which\n"
-	"                          is the world of seed 7K\n"
-	"  --seed N                the world of seed N, from 0 to 4294967295\n"
-	"  --atlas FILE            the tile atlas; by default background.png beside the\n"
-	"                          program, then the one installed for it\n"
-	"                          (../share/selvarinth), then the working directory's\n"
-	"  -q, --quiet             nothing on standard error unless something fails\n"
-	"  -h, --help              print this text\n"
-	"  --version               print the version\n";
-
-enum ECommand
+// Each command's bit, for the options that belong to some commands only.
+enum
 {
-	ECMD_NONE,
-	ECMD_SUMMARY,
-	ECMD_ASCII,
-	ECMD_PNG,
-	ECMD_DUMP,
-	ECMD_EXPORT,
-	ECMD_HEIGHTMAP,
-	ECMD_COUNT
+	CMD_SUMMARY = 1 << 0,
+	CMD_ASCII = 1 << 1,
+	CMD_PNG = 1 << 2,
+	CMD_DUMP = 1 << 3,
+	CMD_EXPORT = 1 << 4,
+	CMD_HEIGHTMAP = 1 << 5
 };
 
-const char* const CommandNames[ECMD_COUNT] = {
-	"", "summary", "ascii", "png", "dump", "export", "heightmap"};
+enum { OPT_COLOR = 1, OPT_SCALE, OPT_ATLAS, OPT_SOLID, OPT_FORMAT, OPT_QUIET, OPT_HELP, OPT_VERSION };
 
-bool writesFile(ECommand command)
+// The tool's own options. The parser's table has the world options after
+// them, so "--s" may be "--scale, --solid or --seed" in that order; --help
+// lists the world options first, as the usage line does. A command's options
+// (Commands) appear in its line of --help, in this order; those with help
+// lines of their own also under "options:".
+const std::vector<OptionRow> ToolOptions = {
+	{OPT_COLOR, "color", 0, EOV_NONE, nullptr, 0, 0, nullptr, CMD_ASCII, false},
+	{OPT_SCALE, "scale", 0, EOV_NUMBER, "N", 1, MaxScale, nullptr, CMD_PNG, false},
+	{OPT_ATLAS, "atlas", 0, EOV_FILE, "FILE", 0, 0,
+		"the tile atlas; by default background.png beside the\n"
+		"program, then the one installed for it\n"
+		"(../share/selvarinth), then the working directory's",
+		CMD_PNG | CMD_EXPORT, false},
+	{OPT_SOLID, "solid", 0, EOV_NONE, nullptr, 0, 0, nullptr, CMD_EXPORT, false},
+	{OPT_FORMAT, "format", 0, EOV_TEXT, "F", 0, 0, nullptr, CMD_EXPORT, false},
+	{OPT_QUIET, "quiet", 'q', EOV_NONE, nullptr, 0, 0,
+		"nothing on standard error unless something fails", AllCommands, false},
+	{OPT_HELP, "help", 'h', EOV_NONE, nullptr, 0, 0, "print this text", AllCommands, true},
+	{OPT_VERSION, "version", 0, EOV_NONE, nullptr, 0, 0, "print the version", AllCommands, true}};
+
+// Options whose place the export format decides as well as the command:
+// checked once the format is known, with messages that name the formats.
+bool placedByFormat(int id)
 {
-	return command == ECMD_PNG || command == ECMD_EXPORT || command == ECMD_HEIGHTMAP;
+	return id == OPT_ATLAS || id == OPT_SOLID || id == OPT_FORMAT;
 }
+
+struct Command;
 
 struct Options
 {
-	ECommand Command = ECMD_NONE;
-	long World = 1;
-	bool WorldGiven = false;
-	u32 Seed = 0;
-	bool SeedGiven = false;
+	const struct Command* Command = nullptr; // its row of Commands
+	WorldChoice Chosen;
 	bool Quiet = false;
 	std::string Format; // export's format on standard output
 	bool FormatGiven = false;
 	long Scale = DefaultScale;
-	bool ScaleGiven = false;
 	bool Color = false;
 	std::string Output;
 	bool OutputGiven = false;
 	std::string Atlas;
 	bool AtlasGiven = false;
 	bool Solid = false;
-	std::unique_ptr<IWorldWriter> Writer; // export's format
+	const ExportFormat* Exported = nullptr; // export's format
+	std::unique_ptr<IWorldWriter> Writer;   // and its writer
 };
 
-// Every message names outside text (file names, option values, commands):
-// printed through printable, each stays one line and drives no terminal.
-int usageError(const std::string& reason)
+class World;
+
+// Whether a command reads the atlas.
+enum E_ATLAS_USE
 {
-	std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", Program, printable(reason).c_str(),
-		Program);
-	return 2;
-}
+	EAU_NONE,
+	EAU_ALWAYS,
+	EAU_BY_FORMAT // when its export format is textured
+};
+
+// One command of the tool. Its options are the rows of ToolOptions that
+// name its bit, and the world options, which every command takes.
+struct Command
+{
+	const char* Name;
+	unsigned Bit;          // in the options' Commands
+	bool WritesFile;       // takes FILE, or - for standard output
+	const char* Extension; // the one extension FILE takes, or null when the export formats decide
+	E_ATLAS_USE Atlas;
+	std::string Help;      // its lines in --help
+	int (*Run)(const Options& options, World& world); // 0, or 1 once it has said why
+};
 
 int failure(const std::string& message)
 {
@@ -153,202 +152,10 @@ int flushStdout()
 	return 0;
 }
 
-// The long options that the name in given ("--s" or "--s=1") begins, when
-// there are several: "--scale or --solid"; "" otherwise.
-std::string ambiguousOptions(const option* table, const std::string& given)
-{
-	const std::string name = given.substr(2, given.find('=') - 2);
-	std::vector<std::string> candidates;
-	for (const option* o = table; o->name; ++o)
-		if (std::string(o->name).compare(0, name.size(), name) == 0)
-			candidates.push_back(std::string("--") + o->name);
-	if (candidates.size() < 2)
-		return "";
-	std::string list = candidates[0];
-	for (size_t i = 1; i < candidates.size(); ++i)
-		list += (i + 1 == candidates.size() ? " or " : ", ") + candidates[i];
-	return list;
-}
-
-// Decimal digits only: no sign, no spaces, no overflow. The type is value's:
-// the bounds take it on (common_type<T>::type is not deduced).
-template <typename Number>
-bool parseNumber(const char* text, typename std::common_type<Number>::type low,
-	typename std::common_type<Number>::type high, Number& value)
-{
-	if (!*text)
-		return false;
-	Number v = 0;
-	for (const char* p = text; *p; ++p)
-	{
-		if (*p < '0' || *p > '9')
-			return false;
-		const Number digit = static_cast<Number>(*p - '0');
-		if (v > (high - digit) / 10)
-			return false;
-		v = v * 10 + digit;
-	}
-	if (v < low)
-		return false;
-	value = v;
-	return true;
-}
-
 bool usesAtlas(const Options& options)
 {
-	return options.Command == ECMD_PNG
-		|| (options.Command == ECMD_EXPORT && options.Writer->usesAtlas());
-}
-
-// Returns -1 when the arguments are fine, otherwise the exit code.
-int parseArguments(int argc, char** argv, Options& options)
-{
-	enum { OPT_WORLD = 256, OPT_SCALE, OPT_ATLAS, OPT_COLOR, OPT_SOLID, OPT_VERSION, OPT_SEED,
-		OPT_FORMAT };
-	static const option LongOptions[] = {
-		{"world", required_argument, nullptr, OPT_WORLD},
-		{"scale", required_argument, nullptr, OPT_SCALE},
-		{"atlas", required_argument, nullptr, OPT_ATLAS},
-		{"color", no_argument, nullptr, OPT_COLOR},
-		{"solid", no_argument, nullptr, OPT_SOLID},
-		{"help", no_argument, nullptr, 'h'},
-		{"version", no_argument, nullptr, OPT_VERSION},
-		{"seed", required_argument, nullptr, OPT_SEED},
-		{"format", required_argument, nullptr, OPT_FORMAT},
-		{"quiet", no_argument, nullptr, 'q'},
-		{nullptr, 0, nullptr, 0}};
-
-	opterr = 0; // the messages below name the option in the tool's own words
-	optind = 1;
-	int c;
-	// the leading ':' reports a missing value apart from an unknown option
-	while ((c = getopt_long(argc, argv, ":hq", LongOptions, nullptr)) != -1)
-	{
-		const std::string given = argv[optind - 1];
-		switch (c)
-		{
-		case 'h':
-			std::fputs(Usage, stdout);
-			return 0;
-		case OPT_VERSION:
-			std::printf("%s %s\n", Program, SELVARINTH_VERSION);
-			return 0;
-		case OPT_WORLD:
-			if (!parseNumber(optarg, 1, MaxWorld, options.World))
-				return usageError("--world takes a whole number from 1 to "
-					+ std::to_string(MaxWorld) + ", not '" + optarg + "'");
-			options.WorldGiven = true;
-			break;
-		case OPT_SEED:
-			if (!parseNumber(optarg, 0, 4294967295u, options.Seed))
-				return usageError("--seed takes a whole number from 0 to 4294967295, not '"
-					+ std::string(optarg) + "'");
-			options.SeedGiven = true;
-			break;
-		case OPT_FORMAT:
-			options.Format = optarg;
-			options.FormatGiven = true;
-			break;
-		case 'q':
-			options.Quiet = true;
-			break;
-		case OPT_SCALE:
-			if (!parseNumber(optarg, 1, MaxScale, options.Scale))
-				return usageError("--scale takes a whole number from 1 to "
-					+ std::to_string(MaxScale) + ", not '" + optarg + "'");
-			options.ScaleGiven = true;
-			break;
-		case OPT_ATLAS:
-			if (!*optarg)
-				return usageError("--atlas needs a file name");
-			options.Atlas = optarg;
-			options.AtlasGiven = true;
-			break;
-		case OPT_COLOR:
-			options.Color = true;
-			break;
-		case OPT_SOLID:
-			options.Solid = true;
-			break;
-		case ':':
-			return usageError(given.substr(0, given.find('=')) + " needs a value");
-		default:
-			if (given.compare(0, 2, "--") != 0)
-				return usageError(std::string("unknown option '-") + static_cast<char>(optopt) + "'");
-			if (optopt) // a known flag given a value
-				return usageError(given.substr(0, given.find('=')) + " takes no value");
-			if (!ambiguousOptions(LongOptions, given).empty())
-				return usageError("ambiguous option '" + given.substr(0, given.find('='))
-					+ "': it may be " + ambiguousOptions(LongOptions, given));
-			return usageError("unknown option '" + given + "'");
-		}
-	}
-
-	// the standard parser has moved every operand behind the options
-	for (int i = optind; i < argc; ++i)
-	{
-		const std::string arg = argv[i];
-		if (options.Command == ECMD_NONE)
-		{
-			for (int k = ECMD_NONE + 1; k < ECMD_COUNT; ++k)
-				if (arg == CommandNames[k])
-					options.Command = static_cast<ECommand>(k);
-			if (options.Command == ECMD_NONE)
-				return usageError("unknown command '" + arg + "'");
-		}
-		else if (writesFile(options.Command) && !options.OutputGiven)
-		{
-			if (arg.empty())
-				return usageError(std::string(CommandNames[options.Command]) + " needs a file name");
-			options.Output = arg;
-			options.OutputGiven = true;
-		}
-		else
-			return usageError("unexpected argument '" + arg + "'");
-	}
-
-	if (options.Command == ECMD_NONE)
-		return usageError("no command given");
-	if (writesFile(options.Command) && !options.OutputGiven)
-		return usageError(std::string(CommandNames[options.Command]) + " needs a file name");
-	if (options.Color && options.Command != ECMD_ASCII)
-		return usageError("--color belongs to ascii");
-	if (options.ScaleGiven && options.Command != ECMD_PNG)
-		return usageError("--scale belongs to png");
-	if (options.WorldGiven && options.SeedGiven)
-		return usageError("--world and --seed both choose the world: give one");
-	const bool toStdout = options.OutputGiven && options.Output == "-";
-	if ((options.Command == ECMD_PNG || options.Command == ECMD_HEIGHTMAP) && !toStdout
-		&& extensionOf(options.Output) != ".png")
-		return usageError(std::string(CommandNames[options.Command]) + " writes .png or -, not '"
-			+ options.Output + "'");
-	if (options.FormatGiven && !(options.Command == ECMD_EXPORT && toStdout))
-		return usageError("--format belongs to export to standard output, FILE -");
-	if (options.Command == ECMD_EXPORT && toStdout && !options.FormatGiven)
-		return usageError("export to standard output needs --format glb, ply or stl");
-	if (options.FormatGiven && options.Format != "glb" && options.Format != "ply"
-		&& options.Format != "stl")
-		return usageError("--format takes glb, ply or stl, the formats of one file, not '"
-			+ options.Format + "'");
-	// to standard output, the format --format names stands for the extension
-	const std::string exported = toStdout ? "-." + options.Format : options.Output;
-	if (options.Command == ECMD_EXPORT)
-	{
-		options.Writer = createWorldWriter(exported, options.Solid);
-		if (!options.Writer)
-			return usageError(std::string("export writes ") + ExportFormats + ", not '"
-				+ options.Output + "'");
-		const std::string refusal = options.Writer->nameRefusal(options.Output);
-		if (!refusal.empty())
-			return usageError(refusal);
-	}
-	if (options.Solid && !(options.Command == ECMD_EXPORT && extensionOf(exported) == ".stl"))
-		return usageError("--solid belongs to export to .stl");
-	if (options.AtlasGiven && !usesAtlas(options))
-		return usageError(options.Command == ECMD_EXPORT
-			? "--atlas belongs to export to .glb, .gltf or .obj, which carry a texture"
-			: "--atlas belongs to png and export");
-	return -1;
+	return options.Command->Atlas == EAU_ALWAYS
+		|| (options.Command->Atlas == EAU_BY_FORMAT && options.Exported->Textured);
 }
 
 // Anything under that name: the first place that has one is the one used,
@@ -475,10 +282,7 @@ unsigned seedOfWorld()
 
 void printSummary(const CWorldMapSceneNode& node, const Options& options)
 {
-	if (options.SeedGiven)
-		std::printf("seed: %u\n", seedOfWorld());
-	else
-		std::printf("world: %ld (seed %u)\n", options.World, seedOfWorld());
+	std::printf("%s: %s\n", worldKind(options.Chosen), worldNumber(options.Chosen).c_str());
 	std::printf("size: %d x %d blocks\n", static_cast<int>(node.MapWidth),
 		static_cast<int>(node.MapHeight));
 	std::printf("ice before rivers: %d\n", iceBeforeRivers(node));
@@ -639,7 +443,7 @@ int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& p
 
 int run(const Options& options)
 {
-	if (writesFile(options.Command) && platform::isReservedDeviceName(options.Output))
+	if (options.Command->WritesFile && platform::isReservedDeviceName(options.Output))
 		return failure("cannot write " + options.Output + ": the system keeps that name for a device");
 	World world;
 	if (options.Output == "-" && ::isatty(STDOUT_FILENO))
@@ -675,85 +479,279 @@ int run(const Options& options)
 		StdoutToStderr quiet(options.Quiet);
 		if (!quiet.Ok)
 			return failure("cannot keep standard output clean");
-		if (options.SeedGiven)
-			startAtSeed(options.Seed);
-		else
-			startAtWorld(static_cast<s32>(options.World)); // not the worlds before it
+		startChosenWorld(options.Chosen);
 		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager());
 	}
+
+	const int status = options.Command->Run(options, world);
+	return status != 0 ? status : flushStdout();
+}
+
+int runSummary(const Options& options, World& world)
+{
+	printSummary(*world.Node, options);
+	return 0;
+}
+
+int runAscii(const Options& options, World& world)
+{
+	printAscii(*world.Node, options.Color);
+	return 0;
+}
+
+int runDump(const Options&, World& world)
+{
+	printDump(*world.Node);
+	return 0;
+}
+
+int runPng(const Options& options, World& world)
+{
 	CWorldMapSceneNode& node = *world.Node;
-
-	switch (options.Command)
+	const s32 scale = static_cast<s32>(options.Scale);
+	const core::dimension2d<u32> size(node.MapWidth * scale, node.MapHeight * scale);
+	video::IImage* picture = world.Driver->createImage(video::ECF_R8G8B8, size);
+	if (!picture)
+		return failure("cannot create a picture of " + std::to_string(size.Width) + " x "
+			+ std::to_string(size.Height) + " pixels");
+	picture->fill(video::SColor(255, 0, 0, 0));
+	const bool drawn = drawMap(node, world.Atlas, picture, scale);
+	if (drawn && options.Output == "-")
 	{
-	case ECMD_SUMMARY:
-		printSummary(node, options);
-		break;
-	case ECMD_ASCII:
-		printAscii(node, options.Color);
-		break;
-	case ECMD_DUMP:
-		printDump(node);
-		break;
-	case ECMD_PNG:
-	{
-		const s32 scale = static_cast<s32>(options.Scale);
-		const core::dimension2d<u32> size(node.MapWidth * scale, node.MapHeight * scale);
-		video::IImage* picture = world.Driver->createImage(video::ECF_R8G8B8, size);
-		if (!picture)
-			return failure("cannot create a picture of " + std::to_string(size.Width) + " x "
-				+ std::to_string(size.Height) + " pixels");
-		picture->fill(video::SColor(255, 0, 0, 0));
-		const bool drawn = drawMap(node, world.Atlas, picture, scale);
-		if (drawn && options.Output == "-")
-		{
-			std::string bytes;
-			const std::string reason = pngBytes(world.Device, picture, bytes);
-			picture->drop();
-			if (!reason.empty())
-				return failure("cannot write standard output: " + reason);
-			if (writeStdout(bytes) != 0)
-				return 1;
-			break;
-		}
-		AtomicFiles files;
-		const std::string temporary = drawn ? files.create(options.Output) : "";
-		const std::string reason = temporary.empty() ? "" : writePng(world.Driver, picture, temporary);
+		std::string bytes;
+		const std::string reason = pngBytes(world.Device, picture, bytes);
 		picture->drop();
-		if (!drawn)
-			return failure("the map mesh has a vertex index or position out of range");
-		if (temporary.empty())
-			return failure(files.error());
 		if (!reason.empty())
-			return failure("cannot write " + options.Output + ": " + reason);
-		if (!files.commit())
-			return failure(files.error());
-		break;
-	}
-	case ECMD_EXPORT:
-	case ECMD_HEIGHTMAP:
-	{
-		const WorldMesh mesh = options.SeedGiven
-			? WorldMesh(node, world.Atlas, "Selvarinth seed " + std::to_string(options.Seed))
-			: WorldMesh(node, world.Atlas, options.World);
-		if (!mesh.valid())
-			return failure("the map mesh has a vertex index or position out of range");
-		CHeightmapWriter heights;
-		IWorldWriter& writer = options.Command == ECMD_EXPORT ? *options.Writer : heights;
-		if (writeWorld(writer, mesh, options.Output) != 0)
+			return failure("cannot write standard output: " + reason);
+		if (writeStdout(bytes) != 0)
 			return 1;
-		// beside a heightmap on standard output they are a note on stderr
-		FILE* const told = options.Output == "-" ? stderr : stdout;
-		if (options.Command == ECMD_HEIGHTMAP && !(told == stderr && options.Quiet))
-			std::fprintf(told, "lowest height: %.9g\nhighest height: %.9g\n",
-				static_cast<double>(heights.Lowest), static_cast<double>(heights.Highest));
-		break;
+		return 0;
 	}
-	case ECMD_NONE:
-	case ECMD_COUNT:
-		break;
-	}
+	AtomicFiles files;
+	const std::string temporary = drawn ? files.create(options.Output) : "";
+	const std::string reason = temporary.empty() ? "" : writePng(world.Driver, picture, temporary);
+	picture->drop();
+	if (!drawn)
+		return failure("the map mesh has a vertex index or position out of range");
+	if (temporary.empty())
+		return failure(files.error());
+	if (!reason.empty())
+		return failure("cannot write " + options.Output + ": " + reason);
+	if (!files.commit())
+		return failure(files.error());
+	return 0;
+}
 
-	return flushStdout();
+// The world's mesh through writer into the command's FILE; 0 or 1.
+int writeMesh(const Options& options, World& world, IWorldWriter& writer)
+{
+	const CWorldMapSceneNode& node = *world.Node;
+	const WorldMesh mesh = options.Chosen.SeedGiven
+		? WorldMesh(node, world.Atlas, "Selvarinth seed " + std::to_string(options.Chosen.Seed))
+		: WorldMesh(node, world.Atlas, options.Chosen.World);
+	if (!mesh.valid())
+		return failure("the map mesh has a vertex index or position out of range");
+	return writeWorld(writer, mesh, options.Output);
+}
+
+int runExport(const Options& options, World& world)
+{
+	return writeMesh(options, world, *options.Writer);
+}
+
+int runHeightmap(const Options& options, World& world)
+{
+	CHeightmapWriter heights;
+	if (writeMesh(options, world, heights) != 0)
+		return 1;
+	// beside a heightmap on standard output they are a note on stderr
+	FILE* const told = options.Output == "-" ? stderr : stdout;
+	if (!(told == stderr && options.Quiet))
+		std::fprintf(told, "lowest height: %.9g\nhighest height: %.9g\n",
+			static_cast<double>(heights.Lowest), static_cast<double>(heights.Highest));
+	return 0;
+}
+
+// The commands, in the order --help lists them.
+const Command Commands[] = {
+	{"summary", CMD_SUMMARY, false, nullptr, EAU_NONE,
+		"counts of block types, splits, heights and river cells", runSummary},
+	{"ascii", CMD_ASCII, false, nullptr, EAU_NONE,
+		"the map, one character per block (row 0 first), and a legend", runAscii},
+	{"png", CMD_PNG, true, ".png", EAU_ALWAYS,
+		"a top-down picture, N pixels per block (1 to " + std::to_string(MaxScale) + ", default "
+			+ std::to_string(DefaultScale) + "),\n"
+			"into FILE ending in .png, or to standard output for -", runPng},
+	{"dump", CMD_DUMP, false, nullptr, EAU_NONE,
+		"every block, vertex and triangle of the mesh, one a line", runDump},
+	{"export", CMD_EXPORT, true, nullptr, EAU_BY_FORMAT,
+		"the mesh for other programs, in the format of FILE's\n"
+		"extension: .glb; .gltf with NAME.bin and NAME-atlas.png\n"
+		"beside it (NAME is FILE without its extension); .obj with\n"
+		"NAME.mtl and NAME-atlas.png; .ply; .stl, the bare surface\n"
+		"or with --solid a closed solid for printing; FILE - with\n"
+		"--format " + exportExtensions(&ExportFormat::ToStdout, true) + " writes to standard output",
+		runExport},
+	{"heightmap", CMD_HEIGHTMAP, true, ".png", EAU_NONE,
+		"the corner heights as a 16-bit greyscale PNG, into FILE\n"
+		"ending in .png or to standard output for -; prints the\n"
+		"heights of black and white in world units (10 a block),\n"
+		"on standard error when the PNG goes to standard output", runHeightmap},
+};
+
+// The commands an option belongs to: "png and export".
+std::string commandsOf(const OptionRow& row)
+{
+	std::vector<std::string> names;
+	for (const Command& command : Commands)
+		if (row.Commands & command.Bit)
+			names.push_back(command.Name);
+	return listed(names, "and");
+}
+
+// --help: the usage line, each command with its own options, then the options
+// every command takes and those explained beside no command alone.
+std::string usage()
+{
+	std::string text = std::string("usage: ") + Program + " COMMAND " + worldSynopsis();
+	for (const OptionRow& row : ToolOptions)
+		if (row.Commands == AllCommands && !row.Answers)
+			text += " " + optionUsage(row);
+	text += "\ncommands:\n";
+	for (const Command& command : Commands)
+	{
+		std::string term = std::string(command.Name) + (command.WritesFile ? " FILE" : "");
+		for (const OptionRow& row : ToolOptions)
+			if (row.Commands != AllCommands && (row.Commands & command.Bit))
+				term += " " + optionUsage(row);
+		text += helpEntry(term, command.Help.c_str());
+	}
+	return text + "options:\n" + optionHelp(worldOptionRows()) + optionHelp(ToolOptions);
+}
+
+// The operands: the command, then its FILE. "" or the misuse's reason.
+std::string readOperands(const OptionValues& values, Options& options)
+{
+	for (const std::string& arg : values.Operands)
+	{
+		if (!options.Command)
+		{
+			for (const Command& command : Commands)
+				if (arg == command.Name)
+					options.Command = &command;
+			if (!options.Command)
+				return "unknown command '" + arg + "'";
+		}
+		else if (options.Command->WritesFile && !options.OutputGiven)
+		{
+			if (arg.empty())
+				return std::string(options.Command->Name) + " needs a file name";
+			options.Output = arg;
+			options.OutputGiven = true;
+		}
+		else
+			return "unexpected argument '" + arg + "'";
+	}
+	if (!options.Command)
+		return "no command given";
+	if (options.Command->WritesFile && !options.OutputGiven)
+		return std::string(options.Command->Name) + " needs a file name";
+	return "";
+}
+
+// The export format and its writer, and the options that the format decides
+// (--format, --solid, --atlas), for every command. "" or the misuse's reason.
+std::string readFormat(Options& options)
+{
+	const bool exporting = options.Command->Bit == CMD_EXPORT;
+	const bool toStdout = options.Output == "-";
+	const OptionRow& format = *findOption(ToolOptions, OPT_FORMAT);
+	if (options.FormatGiven && !(exporting && toStdout))
+		return "--format belongs to " + commandsOf(format) + " to standard output, FILE -";
+	const std::string formatNames = exportExtensions(&ExportFormat::ToStdout, true);
+	if (exporting && toStdout && !options.FormatGiven)
+		return std::string(options.Command->Name) + " to standard output needs --format " + formatNames;
+	bool known = false;
+	for (const ExportFormat& f : exportFormats())
+		known |= f.ToStdout && options.Format == f.Extension + 1;
+	if (options.FormatGiven && !known)
+		return "--format takes " + formatNames + ", the formats of one file, not '" + options.Format + "'";
+	// to standard output, the format --format names stands for the extension
+	const std::string exported = toStdout ? "-." + options.Format : options.Output;
+	if (exporting)
+	{
+		options.Exported = findExportFormat(exported);
+		if (!options.Exported)
+			return std::string(options.Command->Name) + " writes " + exportExtensions(nullptr)
+				+ ", not '" + options.Output + "'";
+		options.Writer = options.Exported->Create(options.Solid);
+		const std::string refusal = options.Writer->nameRefusal(options.Output);
+		if (!refusal.empty())
+			return refusal;
+	}
+	if (options.Solid && !(exporting && options.Exported->Solid))
+		return "--solid belongs to " + commandsOf(*findOption(ToolOptions, OPT_SOLID)) + " to "
+			+ exportExtensions(&ExportFormat::Solid);
+	if (options.AtlasGiven && !usesAtlas(options))
+		return exporting
+			? "--atlas belongs to " + std::string(options.Command->Name) + " to "
+				+ exportExtensions(&ExportFormat::Textured) + ", which carry a texture"
+			: "--atlas belongs to " + commandsOf(*findOption(ToolOptions, OPT_ATLAS));
+	return "";
+}
+
+// What the command allows of the options given, in the order users meet the
+// reasons: another command's option, two worlds, FILE's extension, then the
+// export format's. "" or the misuse's reason.
+std::string readOwnOptions(const OptionValues& values, Options& options)
+{
+	const Command& command = *options.Command;
+	// the options of other commands; those the format places, with the format
+	for (const OptionRow& row : ToolOptions)
+		if (values.given(row.Id) && !(row.Commands & command.Bit) && !placedByFormat(row.Id))
+			return "--" + std::string(row.Long) + " belongs to " + commandsOf(row);
+	const std::string reason = readWorldChoice(values, options.Chosen);
+	if (!reason.empty())
+		return reason;
+	if (command.Extension && options.Output != "-" && extensionOf(options.Output) != command.Extension)
+		return std::string(command.Name) + " writes " + command.Extension + " or -, not '"
+			+ options.Output + "'";
+	return readFormat(options);
+}
+
+// The command line into options. Returns -1 when the arguments are fine,
+// otherwise the exit code (0 for --help and --version, answered here).
+int parseArguments(int argc, char** argv, Options& options)
+{
+	std::vector<OptionRow> rows = ToolOptions;
+	rows.insert(rows.end(), worldOptionRows().begin(), worldOptionRows().end());
+	OptionValues values;
+	std::string reason = parseOptions(argc, argv, rows, values);
+	if (!reason.empty())
+		return usageError(Program, reason);
+	if (values.Answered == OPT_HELP)
+	{
+		std::fputs(usage().c_str(), stdout);
+		return 0;
+	}
+	if (values.Answered == OPT_VERSION)
+	{
+		std::printf("%s %s\n", Program, SELVARINTH_VERSION);
+		return 0;
+	}
+	options.Quiet = values.given(OPT_QUIET);
+	options.Color = values.given(OPT_COLOR);
+	options.Solid = values.given(OPT_SOLID);
+	options.Scale = static_cast<long>(values.number(OPT_SCALE, DefaultScale));
+	options.FormatGiven = values.given(OPT_FORMAT);
+	options.Format = values.text(OPT_FORMAT);
+	options.AtlasGiven = values.given(OPT_ATLAS);
+	options.Atlas = values.text(OPT_ATLAS);
+
+	reason = readOperands(values, options);
+	if (reason.empty())
+		reason = readOwnOptions(values, options);
+	return reason.empty() ? -1 : usageError(Program, reason);
 }
 
 } // end anonymous namespace
