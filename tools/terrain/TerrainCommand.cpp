@@ -165,13 +165,13 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 		j["pixels"] = format->Pixels;
 		if (format->Levels)
 		{
-			j["height of 0"] = 10.0 * surface.lowest();
-			j["height of 65535"] = 10.0 * surface.highest();
+			j["height of 0"] = 10.f * surface.lowest();
+			j["height of 65535"] = 10.f * surface.highest();
 		}
 		else
 			j["heights"] = "float, world units";
-		j["lowest height"] = 10.0 * surface.lowest();
-		j["highest height"] = 10.0 * surface.highest();
+		j["lowest height"] = 10.f * surface.lowest();
+		j["highest height"] = 10.f * surface.highest();
 	}
 	if (request.Output == ETO_TYPES)
 	{
@@ -265,7 +265,7 @@ std::string terrainMisuse(const TerrainRequest& request)
 	{
 		const HeightmapFormat* format = findHeightmapFormat(request.Path);
 		if (!format)
-			return "heightmap writes " + heightmapExtensions() + " or -, not '" + request.Path + "'";
+			return "heightmap writes " + heightmapExtensions() + ", not '" + request.Path + "'";
 		if (format->Refusal && !format->Refusal().empty())
 			return format->Refusal();
 	}

@@ -33,10 +33,9 @@ const HeightmapFormat* findHeightmapFormat(const std::string& path)
 std::string heightmapExtensions()
 {
 	std::string list;
-	const std::vector<HeightmapFormat>& formats = heightmapFormats();
-	for (size_t i = 0; i < formats.size(); ++i)
-		list += (i == 0 ? "" : i + 1 == formats.size() ? " or " : ", ") + std::string(formats[i].Extension);
-	return list;
+	for (const HeightmapFormat& format : heightmapFormats())
+		list += (list.empty() ? "" : ", ") + std::string(format.Extension);
+	return list + " or -";
 }
 
 u16 heightLevel(const TerrainSurface& surface, f32 z)

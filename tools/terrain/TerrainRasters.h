@@ -47,7 +47,7 @@ const std::vector<HeightmapFormat>& heightmapFormats();
 //! The format of path's extension (in any case), or null.
 const HeightmapFormat* findHeightmapFormat(const std::string& path);
 
-//! The extensions as a list for messages: ".png, .r16, .raw or .exr".
+//! The extensions as a list for messages, with standard output: ".png, .r16, .raw, .exr or -".
 std::string heightmapExtensions();
 
 //! The 16-bit level of height z (mesh units) between the surface's lowest and highest corner.
