@@ -634,12 +634,12 @@ const Command Commands[] = {
 		"world units (10 a block), on standard error for -", runTerrain},
 	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS,
 		"the block type under each pixel, as the heightmap of the\n"
-		"same size samples it: an 8-bit palette PNG in the tiles'\n"
-		"colours, or standard output for -, with NAME.json", runTerrain},
+		"same size samples it, into FILE ending in .png (8-bit\n"
+		"palette, the tiles' colours) or to standard output for -", runTerrain},
 	{"splatmap", CMD_SPLATMAP, true, ".png", EAU_NONE,
-		"eight layer weights a pixel summing to 255, in NAME-0.png\n"
-		"(water, shore, plain, forest) and NAME-1.png (steppe,\n"
-		"hills, mountain, ice), RGBA, with NAME.json", runTerrain},
+		"eight layer weights a pixel summing to 255, for FILE\n"
+		"ending in .png in two RGBA PNGs: NAME-0.png (water, shore,\n"
+		"plain, forest) and NAME-1.png (steppe, hills, mountain, ice)", runTerrain},
 };
 
 // The commands an option belongs to: "png and export".
