@@ -177,12 +177,14 @@ SplatWeights::SplatWeights(const TerrainSurface& surface, u32 blend)
 		y.Block = r / SplatSubsamples;
 		y.Steps = 2 * SplatSubsamples;
 		y.Offset = 2 * (r % SplatSubsamples) + 1;
+		y.Fraction = static_cast<f64>(y.Offset) / static_cast<f64>(y.Steps);
 		for (u32 c = 0; c < Columns; ++c)
 		{
 			AxisSample x;
 			x.Block = c / SplatSubsamples;
 			x.Steps = 2 * SplatSubsamples;
 			x.Offset = 2 * (c % SplatSubsamples) + 1;
+			x.Fraction = static_cast<f64>(x.Offset) / static_cast<f64>(x.Steps);
 			const s32 t = surface.type(x, y);
 			for (s32 k = 0; k < 8; ++k)
 			{

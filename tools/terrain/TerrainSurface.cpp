@@ -19,6 +19,7 @@ AxisSample axisSample(u32 i, u32 n, u32 blocks)
 		s.Block = blocks - 1;
 		s.Offset = s.Steps;
 	}
+	s.Fraction = static_cast<f64>(s.Offset) / static_cast<f64>(s.Steps);
 	return s;
 }
 
@@ -128,8 +129,7 @@ int TerrainSurface::half(const Block& block, const AxisSample& x, const AxisSamp
 f32 TerrainSurface::height(const AxisSample& x, const AxisSample& y) const
 {
 	const Block& b = Blocks[x.Block + static_cast<size_t>(y.Block) * blockColumns()];
-	const f64 fx = static_cast<f64>(x.Offset) / static_cast<f64>(x.Steps);
-	const f64 fy = static_cast<f64>(y.Offset) / static_cast<f64>(y.Steps);
+	const f64 fx = x.Fraction, fy = y.Fraction;
 	const f64 h0 = corner(x.Block, y.Block), h1 = corner(x.Block + 1, y.Block);
 	const f64 h2 = corner(x.Block, y.Block + 1), h3 = corner(x.Block + 1, y.Block + 1);
 	// Barycentric weights: a sample on a corner has weight 1 there and 0

@@ -16,6 +16,7 @@ struct AxisSample
 	irr::u32 Block = 0;
 	irr::u64 Offset = 0; //!< from 0 (the block's first corner) to Steps (its second)
 	irr::u64 Steps = 1;  //!< n - 1
+	irr::f64 Fraction = 0.0; //!< Offset / Steps
 };
 
 //! Pixel i of n on an axis of blocks blocks: centres from the first corner to the last, edge to edge.
