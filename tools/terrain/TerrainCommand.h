@@ -35,7 +35,7 @@ struct TerrainRequest
 //! The greatest side of --resolution; 2 is the least.
 const irr::u32 MaxResolution = 8193;
 //! The most tiles along a side of --tiles.
-const irr::u32 MaxTiles = 64;
+const irr::u32 MaxTiles = 16;
 //! The greatest --blend, in blocks.
 const irr::u32 MaxBlend = 16;
 
