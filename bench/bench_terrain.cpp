@@ -52,28 +52,16 @@ private:
 	FILE* File;
 };
 
-struct World
+// The first world, made once and kept, as the viewer keeps it, until the process ends.
+const CWorldMapSceneNode& firstWorld()
 {
-	IrrlichtDevice* Device;
-	CWorldMapSceneNode* Node;
-
-	World()
-	{
-		Device = createDevice(video::EDT_NULL);
-		Device->getLogger()->setLogLevel(ELL_NONE);
-		Node = new CWorldMapSceneNode(Device->getSceneManager());
-	}
-	~World()
-	{
-		Node->drop();
-		Device->drop();
-	}
-};
-
-World& world()
-{
-	static World w;
-	return w;
+	static IrrlichtDevice* const device = [] {
+		IrrlichtDevice* d = createDevice(video::EDT_NULL);
+		d->getLogger()->setLogLevel(ELL_NONE);
+		return d;
+	}();
+	static const CWorldMapSceneNode* const node = new CWorldMapSceneNode(device->getSceneManager());
+	return *node;
 }
 
 std::string scratch(const char* name)
@@ -94,7 +82,7 @@ void writeHeights(const TerrainSurface& surface, u32 size, const std::string& pa
 
 void BM_Heightmap4097Sampled(benchmark::State& state)
 {
-	const WorldMesh mesh(*world().Node, nullptr, 1);
+	const WorldMesh mesh(firstWorld(), nullptr, 1);
 	for (auto _ : state)
 	{
 		const TerrainSurface surface(mesh, false);
@@ -105,7 +93,7 @@ void BM_Heightmap4097Sampled(benchmark::State& state)
 
 void BM_ImageMagickResize101To4097(benchmark::State& state)
 {
-	const WorldMesh mesh(*world().Node, nullptr, 1);
+	const WorldMesh mesh(firstWorld(), nullptr, 1);
 	const TerrainSurface surface(mesh, false);
 	const std::string corners = scratch("corners.png"), resized = scratch("resized.png");
 	writeHeights(surface, 101, corners);

@@ -562,13 +562,19 @@ int runPng(const Options& options, World& world)
 	return 0;
 }
 
+// The chosen world's mesh, named after it.
+WorldMesh meshOf(const Options& options, const World& world)
+{
+	const CWorldMapSceneNode& node = *world.Node;
+	return options.Chosen.SeedGiven
+		? WorldMesh(node, world.Atlas, "Selvarinth seed " + std::to_string(options.Chosen.Seed))
+		: WorldMesh(node, world.Atlas, options.Chosen.World);
+}
+
 // The world's mesh through writer into the command's FILE; 0 or 1.
 int writeMesh(const Options& options, World& world, IWorldWriter& writer)
 {
-	const CWorldMapSceneNode& node = *world.Node;
-	const WorldMesh mesh = options.Chosen.SeedGiven
-		? WorldMesh(node, world.Atlas, "Selvarinth seed " + std::to_string(options.Chosen.Seed))
-		: WorldMesh(node, world.Atlas, options.Chosen.World);
+	const WorldMesh mesh = meshOf(options, world);
 	if (!mesh.valid())
 		return failure("the map mesh has a vertex index or position out of range");
 	return writeWorld(writer, mesh, options.Output);
@@ -582,10 +588,7 @@ int runExport(const Options& options, World& world)
 // heightmap, typemap and splatmap: the mesh's surface sampled into FILE; 0 or 1.
 int runTerrain(const Options& options, World& world)
 {
-	const CWorldMapSceneNode& node = *world.Node;
-	const WorldMesh mesh = options.Chosen.SeedGiven
-		? WorldMesh(node, world.Atlas, "Selvarinth seed " + std::to_string(options.Chosen.Seed))
-		: WorldMesh(node, world.Atlas, options.Chosen.World);
+	const WorldMesh mesh = meshOf(options, world);
 	if (!mesh.valid())
 		return failure("the map mesh has a vertex index or position out of range");
 	TerrainRequest request = options.Terrain;

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 using namespace irr;
 
@@ -240,6 +242,24 @@ std::string writeOne(const TerrainSurface& surface, const SplatWeights* splats, 
 	return writeSplatPng(*splats, surface, job, file.Group, out);
 }
 
+// One file of the set, filled by write under its temporary name; "" or the
+// reason, the system's where a write or the close failed.
+std::string writeInto(AtomicFiles& set, const std::string& path,
+	const std::function<std::string(io::IWriteFile*)>& write)
+{
+	const std::string temporary = set.create(path);
+	if (temporary.empty())
+		return set.error();
+	CPosixWriteFile* out = new CPosixWriteFile(temporary.c_str());
+	const std::string reason = out->good() ? write(out) : "";
+	const bool closed = out->close();
+	const int error = out->reason();
+	out->drop();
+	if (!closed || !reason.empty())
+		return "cannot write " + path + ": " + (error ? std::strerror(error) : reason.c_str());
+	return "";
+}
+
 } // end anonymous namespace
 
 std::string parseResolution(const std::string& text, u32& width, u32& height)
@@ -315,29 +335,18 @@ std::string writeTerrain(const WorldMesh& mesh, video::IImage* atlas, const Terr
 	AtomicFiles set;
 	for (const PlannedFile& file : files)
 	{
-		const std::string temporary = set.create(file.Path);
-		if (temporary.empty())
-			return set.error();
-		CPosixWriteFile* out = new CPosixWriteFile(temporary.c_str());
-		std::string reason = out->good()
-			? writeOne(surface, splats.get(), request, format, palette, mesh.name(), file, out) : "";
-		const bool closed = out->close();
-		const int error = out->reason();
-		out->drop();
-		if (!closed || !reason.empty())
-			return "cannot write " + file.Path + ": " + (error ? std::strerror(error) : reason.c_str());
+		const std::string reason = writeInto(set, file.Path, [&](io::IWriteFile* out) {
+			return writeOne(surface, splats.get(), request, format, palette, mesh.name(), file, out);
+		});
+		if (!reason.empty())
+			return reason;
 	}
-	const std::string sidecarPath = companionOf(request.Path, ".json");
 	const std::string text = sidecarText(surface, request, files, format, palette);
-	const std::string temporary = set.create(sidecarPath);
-	if (temporary.empty())
-		return set.error();
-	CPosixWriteFile* out = new CPosixWriteFile(temporary.c_str());
-	out->write(text.data(), static_cast<u32>(text.size()));
-	const bool closed = out->close();
-	const int error = out->reason();
-	out->drop();
-	if (!closed)
-		return "cannot write " + sidecarPath + ": " + std::strerror(error);
+	const std::string reason = writeInto(set, companionOf(request.Path, ".json"), [&](io::IWriteFile* out) {
+		return out->write(text.data(), static_cast<u32>(text.size())) == static_cast<s32>(text.size())
+			? "" : "a write failed";
+	});
+	if (!reason.empty())
+		return reason;
 	return set.commit() ? "" : set.error();
 }

@@ -159,6 +159,22 @@ std::string writeTypePng(const TerrainSurface& surface, const RasterJob& job,
 	return reason.empty() ? png.finish() : reason;
 }
 
+namespace
+{
+
+// The centre of sub-sample i along an axis: block i / S, at (2 (i % S) + 1) / 2S across it.
+AxisSample subsample(u32 i)
+{
+	AxisSample s;
+	s.Block = i / SplatSubsamples;
+	s.Steps = 2 * SplatSubsamples;
+	s.Offset = 2 * (i % SplatSubsamples) + 1;
+	s.Fraction = static_cast<f64>(s.Offset) / static_cast<f64>(s.Steps);
+	return s;
+}
+
+} // end anonymous namespace
+
 SplatWeights::SplatWeights(const TerrainSurface& surface, u32 blend)
 	: Surface(surface), Blend(blend)
 {
@@ -173,19 +189,10 @@ SplatWeights::SplatWeights(const TerrainSurface& surface, u32 blend)
 	Sums.assign(8 * plane, 0);
 	for (u32 r = 0; r < Rows; ++r)
 	{
-		AxisSample y;
-		y.Block = r / SplatSubsamples;
-		y.Steps = 2 * SplatSubsamples;
-		y.Offset = 2 * (r % SplatSubsamples) + 1;
-		y.Fraction = static_cast<f64>(y.Offset) / static_cast<f64>(y.Steps);
+		const AxisSample y = subsample(r);
 		for (u32 c = 0; c < Columns; ++c)
 		{
-			AxisSample x;
-			x.Block = c / SplatSubsamples;
-			x.Steps = 2 * SplatSubsamples;
-			x.Offset = 2 * (c % SplatSubsamples) + 1;
-			x.Fraction = static_cast<f64>(x.Offset) / static_cast<f64>(x.Steps);
-			const s32 t = surface.type(x, y);
+			const s32 t = surface.type(subsample(c), y);
 			for (s32 k = 0; k < 8; ++k)
 			{
 				u32* s = &Sums[k * plane];
