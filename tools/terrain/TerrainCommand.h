@@ -48,9 +48,7 @@ std::string parseTiles(const std::string& text, irr::u32& columns, irr::u32& row
 //! tiles that do not divide the resolution), or "".
 std::string terrainMisuse(const TerrainRequest& request);
 
-//! Writes the request's files (or standard output for "-"); "" or the reason.
-/** lowest and highest are the corner heights in world units that the
-heightmap's levels 0 and 65535 stand for. */
+//! Writes the request's files, or standard output for "-", and the heights of levels 0 and 65535; "" or the reason.
 std::string writeTerrain(const WorldMesh& mesh, irr::video::IImage* atlas, const TerrainRequest& request,
 	irr::f32& lowest, irr::f32& highest);
 
