@@ -30,8 +30,10 @@ selvarinth-world builds the same world without a display and shows it
 with one of its commands: summary (counts of block types, heights and
 rivers), ascii (text art), png (a top-down picture), dump (every block,
 vertex and triangle), export (the mesh as binary or JSON glTF, OBJ, PLY,
-or STL as a surface or a closed solid for printing) and heightmap (the
-corner heights as a 16-bit greyscale PNG).")
+or STL as a surface or a closed solid for printing), heightmap (the
+heights at any resolution as a 16-bit PNG, raw 16-bit rows or OpenEXR, in
+tiles if asked, for game engines' terrain), typemap (the block type under
+each pixel) and splatmap (terrain layer weights).")
 
 # The package's time stamps: SOURCE_DATE_EPOCH when it is set, else the date
 # of the latest entry in packaging/changelog, so that two builds of the same

@@ -114,21 +114,12 @@ s32 splitOf(CWorldMapSceneNode& map, s32 x, s32 y)
 	return 0;
 }
 
-// Height of corner c of block (x, y): the mean of the four blocks that meet
-// there, each partial sum rounded to f32, in the order that fixes the last
-// bit (neighbours' copies of a corner may differ in it). Nothing lies below
-// the water line.
-f32 cornerHeight(CWorldMapSceneNode& map, s32 x, s32 y, u32 c)
+// Height of corner c of block (x, y) as the mesh lays it: nothing lies
+// below the water line.
+f32 cornerHeight(const CWorldMapSceneNode& map, s32 x, s32 y, u32 c)
 {
-	const s32 dx = CornerX[c], dy = CornerY[c];
-	f32 z = map.getMapBlock(x + dx, y + dy).height;
-	z = z + map.getMapBlock(x, y + dy).height;
-	z = z + map.getMapBlock(x + dx, y).height;
-	z = z + map.getMapBlock(x, y).height;
-	z = z * 0.25f;
-	if (z < 0.f)
-		z = 0.f;
-	return z;
+	const f32 z = map.cornerMean(x, y, c);
+	return z < 0.f ? 0.f : z;
 }
 
 // Tiles A and B of block (x, y). A plain quad shows its own tile only; on a
@@ -520,6 +511,21 @@ void CWorldMapSceneNode::addRegion(s32 type)
 		}
 		y += step;
 	}
+}
+
+f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
+{
+	// Each partial sum is rounded to f32, in the order that fixes the last
+	// bit: neighbours' copies of a corner may differ in it. Reading through
+	// the lookup has no side effect, so a const node may use it.
+	CWorldMapSceneNode& map = const_cast<CWorldMapSceneNode&>(*this);
+	const s32 dx = corner & 1 ? 1 : -1;
+	const s32 dy = corner & 2 ? 1 : -1;
+	f32 z = map.getMapBlock(x + dx, y + dy).height;
+	z = z + map.getMapBlock(x, y + dy).height;
+	z = z + map.getMapBlock(x + dx, y).height;
+	z = z + map.getMapBlock(x, y).height;
+	return z * 0.25f;
 }
 
 void CWorldMapSceneNode::buildMesh()

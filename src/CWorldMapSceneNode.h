@@ -119,6 +119,9 @@ public:
 	//! Carves a river from start down to water, always to the lowest lower neighbour.
 	void addRiver(irr::core::vector2df start);
 
+	//! The mean height of the four blocks at corner 0 to 3 of block (x, y), before the mesh lays it at 0.
+	irr::f32 cornerMean(irr::s32 x, irr::s32 y, irr::u32 corner) const;
+
 	//! Builds Vertices, Indices, every block's diagonal and Box from the grid.
 	void buildMesh();
 

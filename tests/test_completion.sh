@@ -21,7 +21,7 @@ cd "$2"
 [[ $(complete -p selvarinth-world) == "complete -F _selvarinth_world selvarinth-world" ]] ||
 	fail "the completion is registered as '$(complete -p selvarinth-world 2>&1)'"
 
-touch a.png B.PNG c.jpg "my world.png" w.glb w.GLTF m.obj p.ply s.stl t.txt h.png.txt
+touch a.png B.PNG c.jpg "my world.png" w.glb w.GLTF m.obj p.ply s.stl t.txt h.png.txt h.r16 h.raw h.EXR
 mkdir folder
 
 # offers "WORDS" "EXPECTED": the line as typed, split on spaces, completed at
@@ -39,17 +39,19 @@ offers() {
 }
 
 echo "commands, then the file each writes by its extension"
-offers "selvarinth-world " "ascii|dump|export|heightmap|png|summary"
+offers "selvarinth-world " "ascii|dump|export|heightmap|png|splatmap|summary|typemap"
 offers "selvarinth-world p" "png"
 offers "selvarinth-world png " "B.PNG|a.png|folder|my world.png"
 offers "selvarinth-world png a" "a.png"
-offers "selvarinth-world heightmap " "B.PNG|a.png|folder|my world.png"
+offers "selvarinth-world heightmap " "B.PNG|a.png|folder|h.EXR|h.r16|h.raw|my world.png"
+offers "selvarinth-world typemap " "B.PNG|a.png|folder|my world.png"
+offers "selvarinth-world splatmap " "B.PNG|a.png|folder|my world.png"
 offers "selvarinth-world export " "folder|m.obj|p.ply|s.stl|w.GLTF|w.glb"
 offers "selvarinth-world export w" "w.GLTF|w.glb"
 offers "selvarinth-world summary " ""
 offers "selvarinth-world png a.png " ""
 offers "selvarinth-world png - " ""
-offers "selvarinth-world --world 3 " "ascii|dump|export|heightmap|png|summary"
+offers "selvarinth-world --world 3 " "ascii|dump|export|heightmap|png|splatmap|summary|typemap"
 offers "selvarinth-world --seed 5 export " "folder|m.obj|p.ply|s.stl|w.GLTF|w.glb"
 
 echo "options: the common ones and the command's own"
@@ -58,6 +60,10 @@ offers "selvarinth-world ascii --c" "--color"
 offers "selvarinth-world export --s" "--seed|--solid"
 offers "selvarinth-world summary --s" "--seed"
 offers "selvarinth-world heightmap --a" ""
+offers "selvarinth-world heightmap --s" "--seabed|--seed"
+offers "selvarinth-world typemap --a" "--atlas"
+offers "selvarinth-world splatmap --b" "--blend"
+offers "selvarinth-world png --r" ""
 offers "selvarinth-world dump -" "--help|--quiet|--seed|--version|--world|-h|-q"
 offers "selvarinth-world --q" "--quiet"
 
@@ -74,6 +80,9 @@ offers "selvarinth-world png --atlas = a.png " "B.PNG|a.png|folder|my world.png"
 offers "selvarinth-world --world " ""
 offers "selvarinth-world summary --seed " ""
 offers "selvarinth-world png x.png --scale " ""
+offers "selvarinth-world heightmap h.png --tiles " ""
+offers "selvarinth-world splatmap s.png --blend " ""
+offers "selvarinth-world heightmap h.png --resolution 40" "4033|4097"
 
 echo "the completion offers what --help lists"
 # shellcheck disable=SC2034 # read by tool_help.sh

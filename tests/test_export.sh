@@ -73,7 +73,7 @@ high=$(sed -n 's/^highest height: //p' h.txt)
 # ImageMagick as an independent reader of the PNG's text
 held=$(identify -format '%[Lowest height] %[Highest height] %z %[colorspace] %wx%h' h.png 2>&1 || true)
 [[ $held == "$low $high 16 Gray 101x101" ]] || fail "ImageMagick reads the heightmap as '$held'"
-rm h.png h.txt
+rm h.png h.json h.txt
 
 echo "bad usage: exit 2, the reason and a pointer to --help on stderr"
 bad_usages=(

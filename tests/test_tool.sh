@@ -57,7 +57,7 @@ echo "summary: agrees with the dump"
 grep -q "there are" summary.txt && fail "the node's ice line leaked into the summary"
 value() { sed -n "s/^$1: //p" summary.txt; }
 [[ $(value "ice before rivers") == 14 ]] || fail "summary ice count: $(value "ice before rivers")"
-names=(water shore plain region3 region4 hills mountain ice)
+names=(water shore plain forest steppe hills mountain ice)
 total=0
 for t in "${!names[@]}"; do
 	n=$(value "${names[t]}")
@@ -80,8 +80,11 @@ echo "ascii: one character per block, plain unless asked for colour"
 "$tool" ascii > ascii.txt 2> /dev/null
 head -n 100 ascii.txt | awk 'length($0) != 100 { bad = 1 } END { exit bad }' || fail "a map row is not 100 characters"
 awk 'BEGIN { split("~ : . + * n ^ #", c, " ") }
-	$1 == "block" { row = row c[$5 + 1]; if ($2 == 99) { print row; row = "" } }' dump1.txt > ascii-from-dump.txt
-head -n 100 ascii.txt | cmp -s - ascii-from-dump.txt || fail "the ascii map is not the dump's grid, row 0 first"
+	$1 == "block" { row = row ($5 == 0 && $4 >= 0 ? "=" : c[$5 + 1]); if ($2 == 99) { print row; row = "" } }' \
+	dump1.txt > ascii-from-dump.txt
+head -n 100 ascii.txt | cmp -s - ascii-from-dump.txt || fail "the ascii map is not the dump's grid, row 0 first, rivers as ="
+tail -n 9 ascii.txt | cmp -s - <(printf '%s\n' "~ water" ": shore" ". plain" "+ forest" "* steppe" "n hills" "^ mountain" \
+	"# ice" "= river") || fail "the ascii legend: $(tail -n 9 ascii.txt | tr '\n' ' ')"
 grep -q $'\033' ascii.txt && fail "ascii without --color has escape codes"
 "$tool" ascii --color > ascii-color.txt 2> /dev/null
 grep -q $'\033\\[' ascii-color.txt || fail "ascii --color has no colours"
@@ -335,7 +338,7 @@ done
 "$tool" export - --format stl --solid > stdout.stl 2> "$tool_errors" || fail "export - --format stl --solid failed: $(told)"
 "$tool" export file.stl --solid 2> /dev/null
 cmp -s stdout.stl file.stl || fail "export - --format stl --solid is not the solid"
-only_files err.txt file.glb file.ply file.png file.stl heights.txt stdout.glb stdout.ply stdout.png stdout.stl
+only_files err.txt file.glb file.json file.ply file.png file.stl heights.txt stdout.glb stdout.ply stdout.png stdout.stl
 rm ./*
 stdout=/dev/full expect_failure "cannot write standard output: No space left on device" png - --atlas "$atlas"
 stdout=/dev/full expect_failure "cannot write standard output: No space left on device" export - --format ply

@@ -78,6 +78,12 @@ for world in 1 2 9; do
 		same "export-$format-$world" export "FILE:w$world.$format" --world "$world"
 	done
 	same "solid-$world" export "FILE:s$world.stl" --solid --world "$world"
+	# the terrain maps and their NAME.json, at sizes between the corners
+	same "terrain-png-$world" heightmap "FILE:t$world.png" --resolution 257x129 --seabed --world "$world"
+	same "terrain-r16-$world" heightmap "FILE:t$world.r16" --resolution 129 --tiles 2x2 --world "$world"
+	same "terrain-raw-$world" heightmap "FILE:t$world.raw" --resolution 65 --world "$world"
+	same "types-$world" typemap "FILE:y$world.png" --resolution 201 --atlas "$atlas" --world "$world"
+	same "splats-$world" splatmap "FILE:p$world.png" --resolution 129 --blend 2 --world "$world"
 done
 (cd "$work/linux" && ls -A) >"$work/linux.list"
 (cd "$work/windows" && ls -A) >"$work/windows.list"
@@ -126,6 +132,9 @@ usage_cases=(
 	"export w.xyz"
 	"export w.glb --solid"
 	"summary --atlas a.png"
+	"heightmap h.png --resolution 1"
+	"heightmap h.png --tiles 3x3"
+	"splatmap -"
 	"--help"
 	"--version"
 )
@@ -137,6 +146,14 @@ for c in "${usage_cases[@]}"; do
 done
 both missing png "FILE:no/such/folder/w.png"
 both missing-atlas png "FILE:w.png" --atlas "$work/no-atlas.png"
+
+echo "Windows tool: .exr refused, as the Windows build has no OpenEXR"
+rc=0
+(cd "$work/windows" && win heightmap h.exr >exr.out 2>exr.err) || rc=$?
+[[ $rc == 2 ]] || fail "heightmap h.exr gave exit $rc on Windows, not 2"
+grep -q "writes no .exr (it was built without OpenEXR)" "$work/windows/exr.err" ||
+	fail "heightmap h.exr said: $(head -n 1 "$work/windows/exr.err")"
+[[ ! -e $work/windows/h.exr && ! -e $work/windows/h.json ]] || fail "the refused .exr left files"
 
 echo "Windows tool: device names refused at once, exit 1, nothing left behind"
 # (named .png: a png without it is refused first, as misuse, exit 2)

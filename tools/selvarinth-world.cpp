@@ -4,14 +4,15 @@
 // and writes it out as a model or a heightmap for other programs.
 
 #include "AtlasFile.h"
+#include "BlockTypes.h"
 #include "AtomicFiles.h"
 #include "CPosixWriteFile.h"
 #include "Platform.h"
 #include "Printable.h"
 #include "CWorldMapSceneNode.h"
-#include "CHeightmapWriter.h"
 #include "MapPicture.h"
 #include "OptionTable.h"
+#include "TerrainCommand.h"
 #include "WorldMesh.h"
 #include "WorldOptions.h"
 #include "WorldWriters.h"
@@ -42,10 +43,11 @@ const char* const Program = "selvarinth-world";
 const long MaxScale = 32; // 3200 x 3200 pixels; more only costs memory and time
 const long DefaultScale = 8;
 
-const char* const TypeNames[8] = {
-	"water", "shore", "plain", "region3", "region4", "hills", "mountain", "ice"};
 const char TypeChars[8] = {'~', ':', '.', '+', '*', 'n', '^', '#'};
 const char* const TypeColours[8] = {"34", "93", "32", "36", "35", "33", "90", "97"};
+// a river's water lies on dry ground: its own character and colour
+const char RiverChar = '=';
+const char* const RiverColour = "94";
 
 // Each command's bit, for the options that belong to some commands only.
 enum
@@ -55,10 +57,14 @@ enum
 	CMD_PNG = 1 << 2,
 	CMD_DUMP = 1 << 3,
 	CMD_EXPORT = 1 << 4,
-	CMD_HEIGHTMAP = 1 << 5
+	CMD_HEIGHTMAP = 1 << 5,
+	CMD_TYPEMAP = 1 << 6,
+	CMD_SPLATMAP = 1 << 7,
+	CMD_TERRAIN = CMD_HEIGHTMAP | CMD_TYPEMAP | CMD_SPLATMAP
 };
 
-enum { OPT_COLOR = 1, OPT_SCALE, OPT_ATLAS, OPT_SOLID, OPT_FORMAT, OPT_QUIET, OPT_HELP, OPT_VERSION };
+enum { OPT_COLOR = 1, OPT_SCALE, OPT_ATLAS, OPT_SOLID, OPT_FORMAT, OPT_QUIET, OPT_HELP, OPT_VERSION,
+	OPT_RESOLUTION, OPT_SEABED, OPT_TILES, OPT_BLEND };
 
 // The tool's own options. The parser's table has the world options after
 // them, so "--s" may be "--scale, --solid or --seed" in that order; --help
@@ -72,13 +78,22 @@ const std::vector<OptionRow> ToolOptions = {
 		"the tile atlas; by default background.png beside the\n"
 		"program, then the one installed for it\n"
 		"(../share/selvarinth), then the working directory's",
-		CMD_PNG | CMD_EXPORT, false},
+		CMD_PNG | CMD_EXPORT | CMD_TYPEMAP, false},
 	{OPT_SOLID, "solid", 0, EOV_NONE, nullptr, 0, 0, nullptr, CMD_EXPORT, false},
 	{OPT_FORMAT, "format", 0, EOV_TEXT, "F", 0, 0, nullptr, CMD_EXPORT, false},
 	{OPT_QUIET, "quiet", 'q', EOV_NONE, nullptr, 0, 0,
 		"nothing on standard error unless something fails", AllCommands, false},
 	{OPT_HELP, "help", 'h', EOV_NONE, nullptr, 0, 0, "print this text", AllCommands, true},
-	{OPT_VERSION, "version", 0, EOV_NONE, nullptr, 0, 0, "print the version", AllCommands, true}};
+	{OPT_VERSION, "version", 0, EOV_NONE, nullptr, 0, 0, "print the version", AllCommands, true},
+	{OPT_RESOLUTION, "resolution", 0, EOV_TEXT, "N|WxH", 0, 0,
+		"pixels of a terrain map, 2 to 8193 a side (default 101,\n"
+		"one a grid corner), sampled on the mesh's triangles", CMD_TERRAIN, false},
+	{OPT_SEABED, "seabed", 0, EOV_NONE, nullptr, 0, 0,
+		"the ground under the sea and lakes, not their flat surface", CMD_HEIGHTMAP, false},
+	{OPT_TILES, "tiles", 0, EOV_TEXT, "CxR", 0, 0,
+		"C x R tiles NAME_X_Y.EXT sharing their border pixels", CMD_TERRAIN, false},
+	{OPT_BLEND, "blend", 0, EOV_NUMBER, "R", 0, MaxBlend,
+		"blocks over which the splat weights blend (0 to 16)", CMD_SPLATMAP, false}};
 
 // Options whose place the export format decides as well as the command:
 // checked once the format is known, with messages that name the formats.
@@ -105,6 +120,7 @@ struct Options
 	bool Solid = false;
 	const ExportFormat* Exported = nullptr; // export's format
 	std::unique_ptr<IWorldWriter> Writer;   // and its writer
+	TerrainRequest Terrain;                 // heightmap's, typemap's and splatmap's
 };
 
 class World;
@@ -292,7 +308,7 @@ void printSummary(const CWorldMapSceneNode& node, const Options& options)
 	{
 		const int n = counted(node, t);
 		known += n;
-		std::printf("%s: %d\n", TypeNames[t], n);
+		std::printf("%s: %d\n", BlockTypeNames[t], n);
 	}
 	if (known != static_cast<int>(node.Blocks.size()))
 		std::printf("other: %d\n", static_cast<int>(node.Blocks.size()) - known);
@@ -326,11 +342,13 @@ void printAscii(CWorldMapSceneNode& node, bool color)
 		s32 shown = -1; // the colour in force on this line
 		for (s32 x = 0; x < node.MapWidth; ++x)
 		{
-			const s32 t = node.getMapBlock(x, y).type;
-			const bool known = t >= 0 && t < 8;
+			const MapBlock& b = node.getMapBlock(x, y);
+			// rivers are shown apart from the sea, as type 8
+			const s32 t = b.type == EMBT_WATER && b.height >= 0.f ? 8 : b.type;
+			const bool known = t >= 0 && t <= 8;
 			if (color && known && t != shown)
 			{
-				std::printf("\033[%sm", TypeColours[t]);
+				std::printf("\033[%sm", t == 8 ? RiverColour : TypeColours[t]);
 				shown = t;
 			}
 			else if (color && !known && shown != -1)
@@ -338,19 +356,21 @@ void printAscii(CWorldMapSceneNode& node, bool color)
 				std::fputs("\033[0m", stdout);
 				shown = -1;
 			}
-			std::putchar(known ? TypeChars[t] : '?');
+			std::putchar(!known ? '?' : t == 8 ? RiverChar : TypeChars[t]);
 		}
 		if (color && shown != -1)
 			std::fputs("\033[0m", stdout);
 		std::putchar('\n');
 	}
 	std::putchar('\n');
-	for (s32 t = 0; t < 8; ++t)
+	for (s32 t = 0; t <= 8; ++t)
 	{
+		const char shownAs = t == 8 ? RiverChar : TypeChars[t];
+		const char* const name = t == 8 ? "river" : BlockTypeNames[t];
 		if (color)
-			std::printf("\033[%sm%c\033[0m %s\n", TypeColours[t], TypeChars[t], TypeNames[t]);
+			std::printf("\033[%sm%c\033[0m %s\n", t == 8 ? RiverColour : TypeColours[t], shownAs, name);
 		else
-			std::printf("%c %s\n", TypeChars[t], TypeNames[t]);
+			std::printf("%c %s\n", shownAs, name);
 	}
 }
 
@@ -542,13 +562,19 @@ int runPng(const Options& options, World& world)
 	return 0;
 }
 
+// The chosen world's mesh, named after it.
+WorldMesh meshOf(const Options& options, const World& world)
+{
+	const CWorldMapSceneNode& node = *world.Node;
+	return options.Chosen.SeedGiven
+		? WorldMesh(node, world.Atlas, "Selvarinth seed " + std::to_string(options.Chosen.Seed))
+		: WorldMesh(node, world.Atlas, options.Chosen.World);
+}
+
 // The world's mesh through writer into the command's FILE; 0 or 1.
 int writeMesh(const Options& options, World& world, IWorldWriter& writer)
 {
-	const CWorldMapSceneNode& node = *world.Node;
-	const WorldMesh mesh = options.Chosen.SeedGiven
-		? WorldMesh(node, world.Atlas, "Selvarinth seed " + std::to_string(options.Chosen.Seed))
-		: WorldMesh(node, world.Atlas, options.Chosen.World);
+	const WorldMesh mesh = meshOf(options, world);
 	if (!mesh.valid())
 		return failure("the map mesh has a vertex index or position out of range");
 	return writeWorld(writer, mesh, options.Output);
@@ -559,16 +585,26 @@ int runExport(const Options& options, World& world)
 	return writeMesh(options, world, *options.Writer);
 }
 
-int runHeightmap(const Options& options, World& world)
+// heightmap, typemap and splatmap: the mesh's surface sampled into FILE; 0 or 1.
+int runTerrain(const Options& options, World& world)
 {
-	CHeightmapWriter heights;
-	if (writeMesh(options, world, heights) != 0)
-		return 1;
+	const WorldMesh mesh = meshOf(options, world);
+	if (!mesh.valid())
+		return failure("the map mesh has a vertex index or position out of range");
+	TerrainRequest request = options.Terrain;
+	request.World = worldName(options.Chosen);
+	request.Seed = seedOf(options.Chosen);
+	f32 lowest = 0.f, highest = 0.f;
+	const std::string reason = writeTerrain(mesh, world.Atlas, request, lowest, highest);
+	if (!reason.empty())
+		return failure(reason);
+	if (request.Output != ETO_HEIGHTS)
+		return 0;
 	// beside a heightmap on standard output they are a note on stderr
 	FILE* const told = options.Output == "-" ? stderr : stdout;
 	if (!(told == stderr && options.Quiet))
 		std::fprintf(told, "lowest height: %.9g\nhighest height: %.9g\n",
-			static_cast<double>(heights.Lowest), static_cast<double>(heights.Highest));
+			static_cast<double>(lowest), static_cast<double>(highest));
 	return 0;
 }
 
@@ -592,11 +628,21 @@ const Command Commands[] = {
 		"or with --solid a closed solid for printing; FILE - with\n"
 		"--format " + exportExtensions(&ExportFormat::ToStdout, true) + " writes to standard output",
 		runExport},
-	{"heightmap", CMD_HEIGHTMAP, true, ".png", EAU_NONE,
-		"the corner heights as a 16-bit greyscale PNG, into FILE\n"
-		"ending in .png or to standard output for -; prints the\n"
-		"heights of black and white in world units (10 a block),\n"
-		"on standard error when the PNG goes to standard output", runHeightmap},
+	{"heightmap", CMD_HEIGHTMAP, true, nullptr, EAU_NONE,
+		"the heights of the mesh's surface, into FILE ending in\n"
+		".png (16-bit greyscale, also to standard output for -),\n"
+		".r16 or .raw (16-bit little-endian rows) or .exr (float\n"
+		"world units), with NAME.json beside it saying what the\n"
+		"pixels mean; prints the heights of black and white in\n"
+		"world units (10 a block), on standard error for -", runTerrain},
+	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS,
+		"the block type under each pixel, as the heightmap of the\n"
+		"same size samples it, into FILE ending in .png (8-bit\n"
+		"palette, the tiles' colours) or to standard output for -", runTerrain},
+	{"splatmap", CMD_SPLATMAP, true, ".png", EAU_NONE,
+		"eight layer weights a pixel summing to 255, for FILE\n"
+		"ending in .png in two RGBA PNGs: NAME-0.png (water, shore,\n"
+		"plain, forest) and NAME-1.png (steppe, hills, mountain, ice)", runTerrain},
 };
 
 // The commands an option belongs to: "png and export".
@@ -719,6 +765,25 @@ std::string readOwnOptions(const OptionValues& values, Options& options)
 	return readFormat(options);
 }
 
+// The terrain commands' request, and what they allow of it. "" or the misuse's reason.
+std::string readTerrain(const OptionValues& values, Options& options)
+{
+	if (!(options.Command->Bit & CMD_TERRAIN))
+		return "";
+	TerrainRequest& request = options.Terrain;
+	request.Output = options.Command->Bit == CMD_HEIGHTMAP ? ETO_HEIGHTS
+		: options.Command->Bit == CMD_TYPEMAP ? ETO_TYPES : ETO_SPLATS;
+	request.Path = options.Output;
+	request.Seabed = values.given(OPT_SEABED);
+	request.Blend = static_cast<u32>(values.number(OPT_BLEND, 0));
+	std::string reason;
+	if (values.given(OPT_RESOLUTION))
+		reason = parseResolution(values.text(OPT_RESOLUTION), request.Width, request.Height);
+	if (reason.empty() && values.given(OPT_TILES))
+		reason = parseTiles(values.text(OPT_TILES), request.TileColumns, request.TileRows);
+	return reason.empty() ? terrainMisuse(request) : reason;
+}
+
 // The command line into options. Returns -1 when the arguments are fine,
 // otherwise the exit code (0 for --help and --version, answered here).
 int parseArguments(int argc, char** argv, Options& options)
@@ -751,6 +816,8 @@ int parseArguments(int argc, char** argv, Options& options)
 	reason = readOperands(values, options);
 	if (reason.empty())
 		reason = readOwnOptions(values, options);
+	if (reason.empty())
+		reason = readTerrain(values, options);
 	return reason.empty() ? -1 : usageError(Program, reason);
 }
 

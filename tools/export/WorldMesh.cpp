@@ -121,12 +121,31 @@ void WorldMesh::cornerOf(u32 i, u32& column, u32& row) const
 
 WorldMesh::CornerGrid WorldMesh::corners() const
 {
+	return cornerHeights(false);
+}
+
+WorldMesh::CornerGrid WorldMesh::seabedCorners() const
+{
+	return cornerHeights(true);
+}
+
+WorldMesh::CornerGrid WorldMesh::cornerHeights(bool seabed) const
+{
 	// one value per corner closes the seams of the blocks' own copies of it
 	CornerGrid grid;
 	grid.Columns = static_cast<u32>(Node.MapWidth) + 1;
 	grid.Rows = static_cast<u32>(Node.MapHeight) + 1;
 	grid.Heights.assign(grid.Columns * grid.Rows, 0.f);
 	std::vector<bool> seen(grid.Heights.size(), false);
+	// Under the sea the vertex lies at 0; its block gives the height the mesh
+	// laid there. Block k owns indices 6k to 6k + 5.
+	std::vector<u32> blockOf;
+	if (seabed)
+	{
+		blockOf.assign(Node.Vertices.size(), 0);
+		for (u32 k = 0; k < Node.Indices.size(); ++k)
+			blockOf[Node.Indices[k]] = k / 6;
+	}
 	bool first = true;
 	for (u32 i = 0; i < Node.Vertices.size(); ++i)
 	{
@@ -136,7 +155,15 @@ WorldMesh::CornerGrid WorldMesh::corners() const
 		if (seen[at])
 			continue;
 		seen[at] = true;
-		const f32 z = Node.Vertices[i].Pos.Z;
+		f32 z = Node.Vertices[i].Pos.Z;
+		if (seabed)
+		{
+			const s32 x = static_cast<s32>(blockOf[i] % static_cast<u32>(Node.MapWidth));
+			const s32 y = static_cast<s32>(blockOf[i] / static_cast<u32>(Node.MapWidth));
+			const u32 corner = (static_cast<s32>(column) > x ? 1u : 0u)
+				+ (static_cast<s32>(row) > y ? 2u : 0u);
+			z = Node.cornerMean(x, y, corner);
+		}
 		grid.Heights[at] = z;
 		if (first || z < grid.Lowest)
 			grid.Lowest = z;

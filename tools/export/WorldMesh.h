@@ -62,6 +62,9 @@ public:
 	//! The height of every grid corner, taken from the first vertex that lies on it.
 	CornerGrid corners() const;
 
+	//! The same corners before the mesh lays negative heights at 0: the ground under the sea.
+	CornerGrid seabedCorners() const;
+
 	//! Grid corner of vertex i: column and row of (x + 0.5, y + 0.5).
 	void cornerOf(irr::u32 i, irr::u32& column, irr::u32& row) const;
 
@@ -69,6 +72,9 @@ public:
 	std::string atlasPng(std::string& bytes) const;
 
 private:
+	//! corners() or, for seabed, seabedCorners().
+	CornerGrid cornerHeights(bool seabed) const;
+
 	const CWorldMapSceneNode& Node;
 	irr::video::IImage* Atlas;
 	std::string Name;

@@ -1,0 +1,378 @@
+// The terrain rasters against a reference sampling of their own: every pixel
+// of every size and format is found on the mesh's triangles by brute force
+// (which triangle holds the point, then the plane through its vertices) and
+// compared with what the writers put in the file.
+
+#include "CStringWriteFile.h"
+#include "CHeightmapWriter.h"
+#include "ExportReaders.h"
+#include "TerrainRasters.h"
+#include "TerrainSurface.h"
+#include "WorldFixture.h"
+#include "WorldMesh.h"
+
+#include <OpenEXR/ImfArray.h>
+#include <OpenEXR/ImfChannelList.h>
+#include <OpenEXR/ImfFrameBuffer.h>
+#include <OpenEXR/ImfHeader.h>
+#include <OpenEXR/ImfIO.h>
+#include <OpenEXR/ImfInputFile.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+using namespace irr;
+
+namespace
+{
+
+// What the reference finds under one point: the heights and tiles of every
+// triangle that holds it (more than one on an edge).
+struct Under
+{
+	std::vector<f64> Heights;
+	std::set<s32> Types;
+};
+
+class Reference
+{
+public:
+	explicit Reference(const CWorldMapSceneNode& node) : Node(node)
+	{
+		// each triangle in the cells its bounding box touches, for speed
+		Buckets.resize(static_cast<size_t>(node.MapWidth + 1) * (node.MapHeight + 1));
+		for (u32 k = 0; k < node.Indices.size() / 3; ++k)
+		{
+			f32 x0 = 1e9f, y0 = 1e9f;
+			for (int m = 0; m < 3; ++m)
+			{
+				x0 = std::min(x0, node.Vertices[node.Indices[3 * k + m]].Pos.X);
+				y0 = std::min(y0, node.Vertices[node.Indices[3 * k + m]].Pos.Y);
+			}
+			Buckets[bucket(x0 + 0.5, y0 + 0.5)].push_back(k);
+		}
+	}
+
+	// Point (x, y) in mesh units.
+	Under at(f64 x, f64 y) const
+	{
+		Under under;
+		const s32 bx = static_cast<s32>(std::floor(x + 0.5)), by = static_cast<s32>(std::floor(y + 0.5));
+		for (s32 dy = -1; dy <= 0; ++dy)
+			for (s32 dx = -1; dx <= 0; ++dx)
+			{
+				if (bx + dx < 0 || by + dy < 0 || bx + dx >= Node.MapWidth || by + dy >= Node.MapHeight)
+					continue;
+				for (u32 k : Buckets[bucket(bx + dx, by + dy)])
+					onTriangle(k, x, y, under);
+			}
+		return under;
+	}
+
+private:
+	size_t bucket(f64 column, f64 row) const
+	{
+		return static_cast<size_t>(column) + static_cast<size_t>(row) * (Node.MapWidth + 1);
+	}
+
+	void onTriangle(u32 k, f64 x, f64 y, Under& under) const
+	{
+		const core::vector3df& a = Node.Vertices[Node.Indices[3 * k]].Pos;
+		const core::vector3df& b = Node.Vertices[Node.Indices[3 * k + 1]].Pos;
+		const core::vector3df& c = Node.Vertices[Node.Indices[3 * k + 2]].Pos;
+		const f64 d = (static_cast<f64>(b.Y) - c.Y) * (a.X - c.X) + (static_cast<f64>(c.X) - b.X) * (a.Y - c.Y);
+		const f64 wa = ((static_cast<f64>(b.Y) - c.Y) * (x - c.X) + (static_cast<f64>(c.X) - b.X) * (y - c.Y)) / d;
+		const f64 wb = ((static_cast<f64>(c.Y) - a.Y) * (x - c.X) + (static_cast<f64>(a.X) - c.X) * (y - c.Y)) / d;
+		const f64 wc = 1.0 - wa - wb;
+		const f64 slack = -1e-9;
+		if (wa < slack || wb < slack || wc < slack)
+			return;
+		under.Heights.push_back(wa * a.Z + wb * b.Z + wc * c.Z);
+		// the tile a triangle shows: the atlas cell of its texture coordinates
+		const core::vector2df uv = (Node.Vertices[Node.Indices[3 * k]].TCoords
+			+ Node.Vertices[Node.Indices[3 * k + 1]].TCoords + Node.Vertices[Node.Indices[3 * k + 2]].TCoords) / 3.f;
+		under.Types.insert(static_cast<s32>(uv.X * 4.f) + 4 * static_cast<s32>(uv.Y * 2.f));
+	}
+
+	const CWorldMapSceneNode& Node;
+	std::vector<std::vector<u32>> Buckets;
+};
+
+// OpenEXR's reader on bytes in memory.
+class MemoryStream : public Imf::IStream
+{
+public:
+	explicit MemoryStream(const std::string& bytes) : Imf::IStream("memory"), Bytes(bytes) {}
+	bool read(char c[], int n) override
+	{
+		if (Pos + n > Bytes.size())
+			throw std::runtime_error("read past the end");
+		std::memcpy(c, Bytes.data() + Pos, n);
+		Pos += n;
+		return Pos < Bytes.size();
+	}
+	uint64_t tellg() override { return Pos; }
+	void seekg(uint64_t pos) override { Pos = pos; }
+
+private:
+	const std::string& Bytes;
+	uint64_t Pos = 0;
+};
+
+std::vector<float> readExr(const std::string& bytes, int& width, int& height, std::string& channel)
+{
+	MemoryStream stream(bytes);
+	Imf::InputFile file(stream);
+	const Imath::Box2i window = file.header().dataWindow();
+	width = window.max.x - window.min.x + 1;
+	height = window.max.y - window.min.y + 1;
+	channel = file.header().channels().begin().name();
+	std::vector<float> pixels(static_cast<size_t>(width) * height);
+	Imf::FrameBuffer frame;
+	frame.insert(channel, Imf::Slice(Imf::FLOAT, reinterpret_cast<char*>(pixels.data()), sizeof(float),
+		sizeof(float) * width));
+	file.setFrameBuffer(frame);
+	file.readPixels(window.min.y, window.max.y);
+	return pixels;
+}
+
+struct Size
+{
+	u32 Width, Height;
+};
+
+// Pixel i of n over blocks blocks, in mesh units, and whether it lies on a grid corner.
+f64 position(u32 i, u32 n, u32 blocks, bool& onCorner)
+{
+	onCorner = (static_cast<u64>(i) * blocks) % (n - 1) == 0;
+	return -0.5 + static_cast<f64>(i) * blocks / (n - 1);
+}
+
+class TerrainTest : public WorldFixture
+{
+protected:
+	// The file a writer makes of the whole raster.
+	std::string written(const TerrainSurface& surface, Size size,
+		std::string (*write)(const TerrainSurface&, const RasterJob&, io::IWriteFile*))
+	{
+		std::string bytes;
+		CStringWriteFile out("raster", bytes);
+		RasterJob job;
+		job.Width = size.Width;
+		job.Height = size.Height;
+		job.Region.Width = size.Width;
+		job.Region.Height = size.Height;
+		EXPECT_EQ(write(surface, job, &out), "");
+		return bytes;
+	}
+};
+
+const Size Sizes[] = {{2, 2}, {3, 5}, {101, 101}, {102, 57}, {201, 201}, {257, 129}, {64, 300}};
+
+} // end anonymous namespace
+
+TEST_F(TerrainTest, HeightmapsOfEverySizeAndFormatLieOnTheMeshTriangles)
+{
+	const WorldMesh mesh(*Node, nullptr, 1);
+	const TerrainSurface surface(mesh, false);
+	ASSERT_EQ(surface.error(), "");
+	const WorldMesh::CornerGrid corners = mesh.corners();
+	const Reference reference(*Node);
+	const f64 range = static_cast<f64>(surface.highest()) - surface.lowest();
+	for (const Size& size : Sizes)
+	{
+		SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
+		const ReadPng png = readPng(written(surface, size, writeHeightPng));
+		ASSERT_TRUE(png.Ok);
+		ASSERT_EQ(png.Width, size.Width);
+		ASSERT_EQ(png.Height, size.Height);
+		ASSERT_EQ(png.BitDepth, 16);
+		const std::string raw = written(surface, size, writeHeightRaw);
+		ASSERT_EQ(raw.size(), 2u * size.Width * size.Height);
+		int w = 0, h = 0;
+		std::string channel;
+		const std::vector<float> exr = readExr(written(surface, size, writeHeightExr), w, h, channel);
+		ASSERT_EQ(w, static_cast<int>(size.Width));
+		ASSERT_EQ(h, static_cast<int>(size.Height));
+		EXPECT_EQ(channel, "Y");
+
+		int wrong = 0;
+		for (u32 py = 0; py < size.Height; ++py)
+			for (u32 px = 0; px < size.Width; ++px)
+			{
+				bool cx, cy;
+				const f64 x = position(px, size.Width, Node->MapWidth, cx);
+				const f64 y = position(py, size.Height, Node->MapHeight, cy);
+				const Under under = reference.at(x, y);
+				ASSERT_FALSE(under.Heights.empty()) << "no triangle under pixel " << px << ", " << py;
+				const size_t at = px + static_cast<size_t>(py) * size.Width;
+				const unsigned level = png.Samples[at];
+				const unsigned rawLevel = static_cast<u8>(raw[2 * at]) | static_cast<u8>(raw[2 * at + 1]) << 8;
+				EXPECT_EQ(rawLevel, level) << "the .r16 and the .png differ at " << px << ", " << py;
+				const f64 z = under.Heights[0];
+				const f64 expected = (z - surface.lowest()) / range * 65535.0;
+				if (std::fabs(level - expected) > 1.0 || std::fabs(exr[at] - 10.0 * z) > 1e-4 * (1 + std::fabs(z)))
+					++wrong;
+				if (cx && cy)
+				{
+					// on a corner: that corner's one height, exactly
+					const u32 column = static_cast<u32>(x + 0.5), row = static_cast<u32>(y + 0.5);
+					const f32 corner = corners.Heights[column + row * corners.Columns];
+					EXPECT_EQ(exr[at], 10.f * corner) << "corner " << column << ", " << row;
+					EXPECT_EQ(level, heightLevel(surface, corner));
+				}
+			}
+		EXPECT_EQ(wrong, 0) << "pixels off the mesh's surface";
+	}
+}
+
+TEST_F(TerrainTest, TheCornerHeightmapIsTheOneTheToolAlwaysWrote)
+{
+	const WorldMesh mesh(*Node, nullptr, 1);
+	const TerrainSurface surface(mesh, false);
+	std::string bytes;
+	CStringWriteFile out("raster", bytes);
+	RasterJob job;
+	job.Region.Width = job.Region.Height = 101;
+	job.Text = {{"Title", "Selvarinth world 1 heightmap"}, {"Software", "selvarinth-world"},
+		{"Lowest height", "0"}, {"Highest height", "89.1986694"}};
+	ASSERT_EQ(writeHeightPng(surface, job, &out), "");
+	CHeightmapWriter old;
+	std::vector<ExportFile> files;
+	ASSERT_TRUE(old.writeWorld(mesh, "h.png", files));
+	EXPECT_TRUE(files.at(0).Bytes == bytes) << "the 101 x 101 heightmap is no longer byte for byte the corner one";
+}
+
+TEST_F(TerrainTest, TypeMapsCarryTheTileOfTheTriangleUnderEachPixel)
+{
+	const WorldMesh mesh(*Node, nullptr, 1);
+	const TerrainSurface surface(mesh, false);
+	const Reference reference(*Node);
+	std::vector<unsigned char> palette(24);
+	for (int i = 0; i < 24; ++i)
+		palette[i] = static_cast<unsigned char>(10 * i);
+	int splitBlocksSeen = 0;
+	for (const Size& size : Sizes)
+	{
+		SCOPED_TRACE(std::to_string(size.Width) + "x" + std::to_string(size.Height));
+		std::string bytes;
+		CStringWriteFile out("types", bytes);
+		RasterJob job;
+		job.Width = job.Region.Width = size.Width;
+		job.Height = job.Region.Height = size.Height;
+		ASSERT_EQ(writeTypePng(surface, job, palette, &out), "");
+		const ReadPng png = readPng(bytes);
+		ASSERT_TRUE(png.Ok);
+		ASSERT_EQ(png.ColourType, 3); // palette
+		ASSERT_EQ(png.BitDepth, 8);
+		int wrong = 0;
+		for (u32 py = 0; py < size.Height; ++py)
+			for (u32 px = 0; px < size.Width; ++px)
+			{
+				bool cx, cy;
+				const Under under = reference.at(position(px, size.Width, Node->MapWidth, cx),
+					position(py, size.Height, Node->MapHeight, cy));
+				const s32 t = static_cast<s32>(png.Samples[px + static_cast<size_t>(py) * size.Width]);
+				wrong += under.Types.count(t) == 0;
+				splitBlocksSeen += under.Types.size() == 1 && t != Node->getMapBlock(
+					static_cast<s32>(std::floor(position(px, size.Width, Node->MapWidth, cx) + 0.5)),
+					static_cast<s32>(std::floor(position(py, size.Height, Node->MapHeight, cy) + 0.5))).type;
+			}
+		EXPECT_EQ(wrong, 0) << "pixels whose type is no tile of a triangle under them";
+	}
+	EXPECT_GT(splitBlocksSeen, 0) << "no pixel showed a split block's second tile";
+}
+
+TEST_F(TerrainTest, SplatWeightsSumTo255AndBlendOnlyNearBorders)
+{
+	const WorldMesh mesh(*Node, nullptr, 1);
+	const TerrainSurface surface(mesh, false);
+	const SplatWeights sharp(surface, 0), soft(surface, 2);
+	const u32 n = 201;
+	int mixed = 0;
+	for (u32 py = 0; py < n; ++py)
+		for (u32 px = 0; px < n; ++px)
+		{
+			const AxisSample x = axisSample(px, n, surface.blockColumns());
+			const AxisSample y = axisSample(py, n, surface.blockRows());
+			u8 a[8], b[8];
+			sharp.at(x, y, a);
+			soft.at(x, y, b);
+			unsigned sa = 0, sb = 0;
+			for (int k = 0; k < 8; ++k)
+			{
+				sa += a[k];
+				sb += b[k];
+			}
+			ASSERT_EQ(sa, 255u);
+			ASSERT_EQ(sb, 255u);
+			ASSERT_EQ(a[surface.type(x, y)], 255) << "without --blend a pixel is its own type";
+			// a pixel whose 5 x 5 blocks around it hold one type keeps it whole
+			std::set<s32> around;
+			for (s32 dy = -3; dy <= 3; ++dy)
+				for (s32 dx = -3; dx <= 3; ++dx)
+				{
+					const s32 bx = static_cast<s32>(x.Block) + dx, by = static_cast<s32>(y.Block) + dy;
+					if (bx >= 0 && by >= 0 && bx < Node->MapWidth && by < Node->MapHeight)
+						around.insert(Node->getMapBlock(bx, by).type);
+				}
+			if (around.size() == 1)
+			{
+				EXPECT_EQ(b[*around.begin()], 255) << "blended far from any border at " << px << ", " << py;
+			}
+			int nonzero = 0;
+			for (int k = 0; k < 8; ++k)
+				nonzero += b[k] != 0;
+			mixed += nonzero > 1;
+		}
+	EXPECT_GT(mixed, 1000) << "--blend 2 softened hardly any border";
+}
+
+TEST_F(TerrainTest, TheSeabedIsTheDrawnSurfaceAboveTheSeaAndItsFloorBelow)
+{
+	// a lake of -2 in a plain of 1: its middle corners lie at -2 under the sea
+	craft({"22222222", "22222222", "22000022", "22000022", "22000022", "22222222", "22222222"}, 1.f);
+	for (s32 y = 2; y <= 4; ++y)
+		for (s32 x = 2; x <= 5; ++x)
+			Node->getMapBlock(x, y).height = -2.f;
+	Node->buildMesh();
+	const WorldMesh mesh(*Node, nullptr, 1);
+	const WorldMesh::CornerGrid drawn = mesh.corners(), seabed = mesh.seabedCorners();
+	ASSERT_EQ(drawn.Heights.size(), seabed.Heights.size());
+	for (size_t i = 0; i < drawn.Heights.size(); ++i)
+		EXPECT_EQ(std::max(0.f, seabed.Heights[i]), drawn.Heights[i]) << "corner " << i;
+	// corners (3..5, 3..4) have four lake blocks around them
+	EXPECT_EQ(seabed.Heights[4 + 3 * seabed.Columns], -2.f);
+	EXPECT_EQ(drawn.Heights[4 + 3 * drawn.Columns], 0.f);
+	EXPECT_EQ(seabed.Lowest, -2.f);
+	const TerrainSurface floor(mesh, true);
+	ASSERT_EQ(floor.error(), "");
+	EXPECT_EQ(floor.height(axisSample(4, 9, 8), axisSample(3, 8, 7)), -2.f);
+	EXPECT_EQ(heightLevel(floor, -2.f), 0);
+	EXPECT_EQ(heightLevel(floor, 1.f), 65535);
+}
+
+TEST_F(TerrainTest, PixelCentresRunFromTheFirstCornerToTheLastEdgeToEdge)
+{
+	struct Case
+	{
+		u32 I, N, Blocks, Block;
+		u64 Offset, Steps;
+	} cases[] = {
+		{0, 101, 100, 0, 0, 100},       // the first corner
+		{100, 101, 100, 99, 100, 100},  // the last corner, the far edge of the last block
+		{50, 101, 100, 50, 0, 100},
+		{4096, 4097, 100, 99, 4096, 4096},
+		{41, 4097, 100, 1, 4100 - 4096, 4096}, // 41 * 100 / 4096 = 1.0009...
+		{1, 2, 100, 99, 1, 1},
+		{1, 3, 100, 50, 0, 2},
+	};
+	for (const Case& c : cases)
+	{
+		const AxisSample s = axisSample(c.I, c.N, c.Blocks);
+		EXPECT_EQ(s.Block, c.Block) << c.I << " of " << c.N;
+		EXPECT_EQ(s.Offset, c.Offset) << c.I << " of " << c.N;
+		EXPECT_EQ(s.Steps, c.Steps) << c.I << " of " << c.N;
+	}
+}

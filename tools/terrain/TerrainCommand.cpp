@@ -1,0 +1,352 @@
+#include "TerrainCommand.h"
+
+#include "AtomicFiles.h"
+#include "BlockTypes.h"
+#include "CPosixWriteFile.h"
+#include "FileNames.h"
+#include "TerrainRasters.h"
+#include "TerrainSurface.h"
+#include "WorldMesh.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+using namespace irr;
+
+namespace
+{
+
+// Decimal digits only, from low to high; false otherwise.
+bool readWhole(const std::string& text, u32 low, u32 high, u32& value)
+{
+	if (text.empty() || text.size() > 9)
+		return false;
+	u32 v = 0;
+	for (char c : text)
+	{
+		if (c < '0' || c > '9')
+			return false;
+		v = v * 10 + static_cast<u32>(c - '0');
+	}
+	if (v < low || v > high)
+		return false;
+	value = v;
+	return true;
+}
+
+// "A" or "AxB" (with "x" or "X"); a single number stands for both.
+bool readPair(const std::string& text, u32 low, u32 high, bool single, u32& a, u32& b)
+{
+	const std::string::size_type x = text.find_first_of("xX");
+	if (x == std::string::npos)
+		return single && readWhole(text, low, high, a) && readWhole(text, low, high, b);
+	return readWhole(text.substr(0, x), low, high, a) && readWhole(text.substr(x + 1), low, high, b);
+}
+
+std::string decimal(f32 v)
+{
+	char text[32];
+	std::snprintf(text, sizeof text, "%.9g", static_cast<double>(v));
+	return text;
+}
+
+// Standard output as an engine write file; it cannot seek.
+class CStdoutWriteFile : public io::IWriteFile
+{
+public:
+	s32 write(const void* buffer, u32 sizeToWrite) override
+	{
+		const size_t n = std::fwrite(buffer, 1, sizeToWrite, stdout);
+		Pos += static_cast<long>(n);
+		return static_cast<s32>(n);
+	}
+	bool seek(long, bool) override { return false; }
+	long getPos() const override { return Pos; }
+	const io::path& getFileName() const override { return Name; }
+
+private:
+	io::path Name = "-";
+	long Pos = 0;
+};
+
+// One file of the set: where it goes, which pixels it holds, and for a splat
+// map which group of four types.
+struct PlannedFile
+{
+	std::string Path;
+	RasterRegion Region;
+	u32 Column = 0, Row = 0;
+	int Group = -1;
+};
+
+const char* const Kinds[3] = {"heightmap", "typemap", "splatmap"};
+
+std::vector<PlannedFile> planFiles(const TerrainRequest& request)
+{
+	// Tiles share their border pixels: tile X starts where tile X - 1 ends.
+	std::vector<PlannedFile> files;
+	const bool tiled = request.TileColumns * request.TileRows > 1;
+	const std::string extension = request.Path.substr(request.Path.size() - extensionOf(request.Path).size());
+	const u32 w = (request.Width - 1) / request.TileColumns, h = (request.Height - 1) / request.TileRows;
+	for (u32 row = 0; row < request.TileRows; ++row)
+		for (u32 column = 0; column < request.TileColumns; ++column)
+		{
+			PlannedFile f;
+			f.Column = column;
+			f.Row = row;
+			f.Region.X = column * w;
+			f.Region.Y = row * h;
+			f.Region.Width = tiled ? w + 1 : request.Width;
+			f.Region.Height = tiled ? h + 1 : request.Height;
+			const std::string tile = tiled
+				? "_" + std::to_string(column) + "_" + std::to_string(row) : "";
+			if (request.Output != ETO_SPLATS)
+			{
+				f.Path = tiled ? companionOf(request.Path, tile + extension) : request.Path;
+				files.push_back(f);
+				continue;
+			}
+			for (int group = 0; group < 2; ++group)
+			{
+				f.Group = group;
+				f.Path = companionOf(request.Path, tile + "-" + std::to_string(group) + extension);
+				files.push_back(f);
+			}
+		}
+	return files;
+}
+
+// The sampling rule, as the sidecar and the manual page state it.
+const char* const SamplingRule =
+	"Pixel centres run from the map's first grid corner to its last, edge to edge: pixel i of N "
+	"lies at x = -5 + 10 * i * B / (N - 1) world units for a map of B blocks, rows alike along z. "
+	"Each sample lies on the mesh triangle it falls in, as the mesh splits its blocks, so a sample "
+	"on a corner is that corner's height exactly; a sample on a split's cut takes the block's first "
+	"triangle.";
+
+nlohmann::ordered_json extentOf(const TerrainSurface& surface, const TerrainRequest& request,
+	const RasterRegion& region)
+{
+	// world units of the export files: mesh corner (x, y) at (10x, 10y) along X and Z
+	const f64 sx = 10.0 * surface.blockColumns() / (request.Width - 1);
+	const f64 sz = 10.0 * surface.blockRows() / (request.Height - 1);
+	nlohmann::ordered_json e;
+	e["x"] = {-5.0 + sx * region.X, -5.0 + sx * (region.X + region.Width - 1)};
+	e["z"] = {-5.0 + sz * region.Y, -5.0 + sz * (region.Y + region.Height - 1)};
+	return e;
+}
+
+std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& request,
+	const std::vector<PlannedFile>& files, const HeightmapFormat* format,
+	const std::vector<unsigned char>& palette)
+{
+	nlohmann::ordered_json j;
+	j["kind"] = Kinds[request.Output];
+	j["world"] = request.World;
+	j["seed"] = request.Seed;
+	j["resolution"] = {request.Width, request.Height};
+	j["pixel size"] = {10.0 * surface.blockColumns() / (request.Width - 1),
+		10.0 * surface.blockRows() / (request.Height - 1)};
+	RasterRegion whole;
+	whole.Width = request.Width;
+	whole.Height = request.Height;
+	j["extent"] = extentOf(surface, request, whole);
+	j["axes"] = "world units of the exports (10 a block, Y up): pixel columns along +x, "
+		"rows along +z from the top row; the viewer's z is the negative";
+	j["sampling"] = SamplingRule;
+	j["sea level"] = 0.0;
+	if (request.Output == ETO_HEIGHTS)
+	{
+		j["surface"] = request.Seabed ? "seabed: the ground under the sea and lakes, below the sea level"
+			: "drawn: the mesh's surface, the sea and lakes flat at the sea level";
+		j["pixels"] = format->Pixels;
+		if (format->Levels)
+		{
+			j["height of 0"] = 10.f * surface.lowest();
+			j["height of 65535"] = 10.f * surface.highest();
+		}
+		else
+			j["heights"] = "float, world units";
+		j["lowest height"] = 10.f * surface.lowest();
+		j["highest height"] = 10.f * surface.highest();
+	}
+	if (request.Output == ETO_TYPES)
+	{
+		j["pixels"] = "8-bit palette index: the block type of the mesh triangle under the pixel";
+		nlohmann::ordered_json legend = nlohmann::ordered_json::array();
+		for (int t = 0; t < 8; ++t)
+		{
+			char colour[8];
+			std::snprintf(colour, sizeof colour, "#%02x%02x%02x", palette[3 * t], palette[3 * t + 1],
+				palette[3 * t + 2]);
+			legend.push_back({{"index", t}, {"type", BlockTypeNames[t]}, {"colour", colour}});
+		}
+		j["legend"] = legend;
+	}
+	if (request.Output == ETO_SPLATS)
+	{
+		j["pixels"] = "8-bit weights, the eight of a pixel summing to 255";
+		j["blend"] = request.Blend;
+		nlohmann::ordered_json layers = nlohmann::ordered_json::array();
+		const char* const channels[4] = {"R", "G", "B", "A"};
+		for (int group = 0; group < 2; ++group)
+		{
+			nlohmann::ordered_json g;
+			g["files ending in"] = "-" + std::to_string(group) + ".png";
+			for (int c = 0; c < 4; ++c)
+				g[channels[c]] = BlockTypeNames[4 * group + c];
+			layers.push_back(g);
+		}
+		j["layers"] = layers;
+	}
+	nlohmann::ordered_json list = nlohmann::ordered_json::array();
+	for (const PlannedFile& f : files)
+	{
+		nlohmann::ordered_json entry;
+		entry["file"] = fileNameOf(f.Path);
+		if (f.Group >= 0)
+			entry["layers"] = f.Group;
+		entry["tile"] = {f.Column, f.Row};
+		entry["first pixel"] = {f.Region.X, f.Region.Y};
+		entry["size"] = {f.Region.Width, f.Region.Height};
+		entry["extent"] = extentOf(surface, request, f.Region);
+		list.push_back(entry);
+	}
+	j["files"] = list;
+	return j.dump(2) + "\n";
+}
+
+std::string writeOne(const TerrainSurface& surface, const SplatWeights* splats, const TerrainRequest& request,
+	const HeightmapFormat* format, const std::vector<unsigned char>& palette, const std::string& title,
+	const PlannedFile& file, io::IWriteFile* out)
+{
+	RasterJob job;
+	job.Width = request.Width;
+	job.Height = request.Height;
+	job.Region = file.Region;
+	job.Text.push_back({"Title", title + " " + Kinds[request.Output]});
+	job.Text.push_back({"Software", "selvarinth-world"});
+	if (request.Output == ETO_HEIGHTS)
+	{
+		job.Text.push_back({"Lowest height", decimal(10.f * surface.lowest())});
+		job.Text.push_back({"Highest height", decimal(10.f * surface.highest())});
+		return format->Write(surface, job, out);
+	}
+	if (request.Output == ETO_TYPES)
+		return writeTypePng(surface, job, palette, out);
+	return writeSplatPng(*splats, surface, job, file.Group, out);
+}
+
+// One file of the set, filled by write under its temporary name; "" or the
+// reason, the system's where a write or the close failed.
+std::string writeInto(AtomicFiles& set, const std::string& path,
+	const std::function<std::string(io::IWriteFile*)>& write)
+{
+	const std::string temporary = set.create(path);
+	if (temporary.empty())
+		return set.error();
+	CPosixWriteFile* out = new CPosixWriteFile(temporary.c_str());
+	const std::string reason = out->good() ? write(out) : "";
+	const bool closed = out->close();
+	const int error = out->reason();
+	out->drop();
+	if (!closed || !reason.empty())
+		return "cannot write " + path + ": " + (error ? std::strerror(error) : reason.c_str());
+	return "";
+}
+
+} // end anonymous namespace
+
+std::string parseResolution(const std::string& text, u32& width, u32& height)
+{
+	if (!readPair(text, 2, MaxResolution, true, width, height))
+		return "--resolution takes N or WxH, each from 2 to " + std::to_string(MaxResolution)
+			+ ", not '" + text + "'";
+	return "";
+}
+
+std::string parseTiles(const std::string& text, u32& columns, u32& rows)
+{
+	if (!readPair(text, 1, MaxTiles, false, columns, rows))
+		return "--tiles takes CxR, each from 1 to " + std::to_string(MaxTiles) + ", not '" + text + "'";
+	return "";
+}
+
+std::string terrainMisuse(const TerrainRequest& request)
+{
+	const std::string command = Kinds[request.Output];
+	const bool toStdout = request.Path == "-";
+	if (request.Output == ETO_HEIGHTS && !toStdout)
+	{
+		const HeightmapFormat* format = findHeightmapFormat(request.Path);
+		if (!format)
+			return "heightmap writes " + heightmapExtensions() + ", not '" + request.Path + "'";
+		if (format->Refusal && !format->Refusal().empty())
+			return format->Refusal();
+	}
+	if (request.Output != ETO_HEIGHTS && !toStdout && extensionOf(request.Path) != ".png")
+		return command + " writes .png" + (request.Output == ETO_TYPES ? " or -" : "") + ", not '"
+			+ request.Path + "'";
+	if (request.Output == ETO_SPLATS && toStdout)
+		return "splatmap writes two files, NAME-0.png and NAME-1.png, not standard output";
+	if (toStdout && request.TileColumns * request.TileRows > 1)
+		return "--tiles writes files, not standard output";
+	if ((request.Width - 1) % request.TileColumns != 0 || (request.Height - 1) % request.TileRows != 0)
+		return "--tiles " + std::to_string(request.TileColumns) + "x" + std::to_string(request.TileRows)
+			+ " shares border pixels, so the resolution less one must divide by the tiles: "
+			+ std::to_string(request.Width) + "x" + std::to_string(request.Height) + " does not";
+	return "";
+}
+
+std::string writeTerrain(const WorldMesh& mesh, video::IImage* atlas, const TerrainRequest& request,
+	f32& lowest, f32& highest)
+{
+	const TerrainSurface surface(mesh, request.Seabed);
+	if (!surface.error().empty())
+		return "the map mesh cannot be sampled: " + surface.error();
+	lowest = 10.f * surface.lowest();
+	highest = 10.f * surface.highest();
+	const HeightmapFormat* format = request.Output == ETO_HEIGHTS
+		? findHeightmapFormat(request.Path == "-" ? "-.png" : request.Path) : nullptr;
+	const std::vector<unsigned char> palette = tilePalette(atlas);
+	std::unique_ptr<SplatWeights> splats;
+	if (request.Output == ETO_SPLATS)
+		splats.reset(new SplatWeights(surface, request.Blend));
+	const std::vector<PlannedFile> files = planFiles(request);
+
+	if (request.Path == "-")
+	{
+		CStdoutWriteFile out;
+		errno = 0;
+		const std::string reason = writeOne(surface, splats.get(), request, format, palette, mesh.name(),
+			files[0], &out);
+		if (!reason.empty())
+			return std::string("cannot write standard output: ")
+				+ (errno ? std::strerror(errno) : reason.c_str());
+		return "";
+	}
+
+	// every file under a temporary name, renamed into place together
+	AtomicFiles set;
+	for (const PlannedFile& file : files)
+	{
+		const std::string reason = writeInto(set, file.Path, [&](io::IWriteFile* out) {
+			return writeOne(surface, splats.get(), request, format, palette, mesh.name(), file, out);
+		});
+		if (!reason.empty())
+			return reason;
+	}
+	const std::string text = sidecarText(surface, request, files, format, palette);
+	const std::string reason = writeInto(set, companionOf(request.Path, ".json"), [&](io::IWriteFile* out) {
+		return out->write(text.data(), static_cast<u32>(text.size())) == static_cast<s32>(text.size())
+			? "" : "a write failed";
+	});
+	if (!reason.empty())
+		return reason;
+	return set.commit() ? "" : set.error();
+}

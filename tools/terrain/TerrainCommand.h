@@ -1,0 +1,55 @@
+// TerrainCommand: the terrain outputs of selvarinth-world (heightmap, typemap,
+// splatmap) at any resolution, in tiles, with their sidecar, written as one
+// set of files that appears complete or not at all.
+
+#ifndef SELVARINTH_TERRAIN_COMMAND_H_INCLUDED
+#define SELVARINTH_TERRAIN_COMMAND_H_INCLUDED
+
+#include <irrlicht.h>
+
+#include <string>
+
+class WorldMesh;
+
+//! What a terrain command writes.
+enum E_TERRAIN_OUTPUT
+{
+	ETO_HEIGHTS, //!< heightmap: heights, in the format of the file's extension
+	ETO_TYPES,   //!< typemap: block types, an 8-bit palette PNG
+	ETO_SPLATS   //!< splatmap: eight weights a pixel, in two RGBA PNGs
+};
+
+//! One terrain command as the command line gave it.
+struct TerrainRequest
+{
+	E_TERRAIN_OUTPUT Output = ETO_HEIGHTS;
+	std::string Path;               //!< FILE, or "-" for standard output
+	irr::u32 Width = 101, Height = 101; //!< --resolution
+	bool Seabed = false;            //!< --seabed
+	irr::u32 TileColumns = 1, TileRows = 1; //!< --tiles
+	irr::u32 Blend = 0;             //!< --blend, in blocks
+	std::string World;              //!< the world in a sentence: "world 1 (seed 7)"
+	irr::u32 Seed = 0;              //!< its seed
+};
+
+//! The greatest side of --resolution; 2 is the least.
+const irr::u32 MaxResolution = 8193;
+//! The most tiles along a side of --tiles.
+const irr::u32 MaxTiles = 16;
+//! The greatest --blend, in blocks.
+const irr::u32 MaxBlend = 16;
+
+//! Reads "N" or "WxH" into width and height; "" or the misuse's reason.
+std::string parseResolution(const std::string& text, irr::u32& width, irr::u32& height);
+//! Reads "CxR" into columns and rows; "" or the misuse's reason.
+std::string parseTiles(const std::string& text, irr::u32& columns, irr::u32& rows);
+
+//! What is wrong with the request before any world is made (the file's name,
+//! tiles that do not divide the resolution), or "".
+std::string terrainMisuse(const TerrainRequest& request);
+
+//! Writes the request's files, or standard output for "-", and the heights of levels 0 and 65535; "" or the reason.
+std::string writeTerrain(const WorldMesh& mesh, irr::video::IImage* atlas, const TerrainRequest& request,
+	irr::f32& lowest, irr::f32& highest);
+
+#endif
