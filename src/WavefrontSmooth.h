@@ -1,0 +1,23 @@
+// One in-place pass of the map's box filter over a plain grid of heights:
+// in scan order on one core, or on a wavefront of rows over every core with
+// the very same result.
+
+#ifndef SELVARINTH_WAVEFRONT_SMOOTH_H_INCLUDED
+#define SELVARINTH_WAVEFRONT_SMOOTH_H_INCLUDED
+
+#include <irrTypes.h>
+
+//! Largest radius either pass takes; any other radius, or a negative one, leaves the heights as they are.
+const irr::s32 MaxSmoothRadius = 65535;
+
+//! One pass in scan order over width x height heights, row after row; the reference.
+void smoothInScanOrder(irr::f32* heights, irr::s32 width, irr::s32 height, irr::s32 radius);
+
+//! The same pass, bit for bit, on up to threads threads (0: as many as wavefrontThreads gives).
+void smoothOnWavefront(irr::f32* heights, irr::s32 width, irr::s32 height, irr::s32 radius,
+	irr::s32 threads = 0);
+
+//! The threads smoothOnWavefront uses by default for a grid of this size: one per core, or 1 for a small one.
+irr::s32 wavefrontThreads(irr::s32 width, irr::s32 height);
+
+#endif
