@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace irr;
 
 // The pass is in place: the box of a cell reads the cells before it in scan
@@ -54,6 +58,22 @@ namespace
 // Rows a thread interleaves. Eight sums in flight cover the latency of an
 // f32 addition on two adders; more only spill registers.
 const s32 BandRows = 8;
+
+// How far the band above must be past the cells a band reads of it: two
+// cache lines of cells, so that no core reads a line that another still
+// writes, which would pass it to and fro. And having waited, a band waits
+// a little longer, so that it reads the other core's progress once in a
+// while rather than at every step.
+const s32 LineGap = 32;
+const s32 AheadSlack = 16;
+
+// A hint to the core that this thread only waits.
+inline void relax()
+{
+#if defined(__SSE2__)
+	_mm_pause();
+#endif
+}
 
 // |v| modulo size, the remainder taken first: the lookup's rule, in 64 bits
 // for the columns and rows a box reaches past the grid.
@@ -106,25 +126,59 @@ struct Wavefront
 	s32 rowOf(size_t rowStart) const { return static_cast<s32>(rowStart / Width); }
 };
 
-// The new height of a cell whose box reaches past the left or right edge.
-f32 edgeCell(const Wavefront& w, s32 y, s32 x)
+// The rows one band's boxes read, box row j being row y0 - R + j resolved:
+// the grid's own rows, except those below the band, which it reads as they
+// were before it began. Those are copied when it begins (no band below has
+// begun then), so the band below writes into cache lines no other core reads.
+struct BandView
+{
+	std::vector<const f32*> Rows; // first cell of box row j
+	std::vector<s32> RowIndex;    // its row in the grid, for the copies past an edge
+	std::vector<f32> Below;       // the rows below the band, R of them at most
+
+	void begin(const Wavefront& w, s32 y0, s32 rows)
+	{
+		const s32 r = w.Radius, width = w.Width;
+		const s32 below = y0 + rows, belowEnd = std::min(below + r, w.Height);
+		Below.resize(static_cast<size_t>(r) * width);
+		for (s32 a = below; a < belowEnd; ++a)
+			std::copy(w.Heights + static_cast<size_t>(a) * width, w.Heights + static_cast<size_t>(a + 1) * width,
+				Below.begin() + static_cast<std::ptrdiff_t>(a - below) * width);
+		Rows.resize(static_cast<size_t>(rows) + 2 * r);
+		RowIndex.resize(Rows.size());
+		for (size_t j = 0; j < Rows.size(); ++j)
+		{
+			const s32 a = w.rowOf(w.RowStart[y0 + j]);
+			RowIndex[j] = a;
+			Rows[j] = a >= below ? Below.data() + static_cast<size_t>(a - below) * width
+				: w.Heights + static_cast<size_t>(a) * width;
+		}
+	}
+};
+
+// The new height of cell x of band row k, whose box reaches past the left or right edge.
+f32 edgeCell(const Wavefront& w, const BandView& v, s32 k, s32 x)
 {
 	f32 sum = 0.f;
 	for (s32 dy = 0; dy < w.Box; ++dy)
 	{
-		const size_t start = w.RowStart[y + dy];
-		const s32 row = w.rowOf(start);
+		const f32* row = v.Rows[k + dy];
+		const size_t pads = static_cast<size_t>(v.RowIndex[k + dy]) * w.Radius;
 		for (s32 dx = 0; dx < w.Box; ++dx)
-			sum = sum + w.cell(start, row, x - w.Radius + dx);
+		{
+			const s32 c = x - w.Radius + dx;
+			sum = sum + (c < 0 ? w.Left[pads + (-c - 1)] : c >= w.Width ? w.Right[pads + (c - w.Width)] : row[c]);
+		}
 	}
 	return sum / w.Cells;
 }
 
 // The new heights of N cells whose boxes lie inside the grid's columns: cell
-// x of row y, x - Lag of row y + 1, and so on. Their sums are independent,
-// so their additions interleave; each sum still takes its own in order.
+// x of band row k, x - Lag of row k + 1, and so on. Their sums are
+// independent, so their additions interleave; each sum still takes its own
+// in order.
 template <s32 N>
-void innerCells(const Wavefront& w, s32 y, s32 x, f32* out)
+void innerCells(const Wavefront& w, const BandView& v, s32 k, s32 x, f32* out)
 {
 	f32 sum[N];
 	for (s32 i = 0; i < N; ++i)
@@ -134,7 +188,7 @@ void innerCells(const Wavefront& w, s32 y, s32 x, f32* out)
 		const f32* p[N];
 #pragma GCC unroll 16
 		for (s32 i = 0; i < N; ++i)
-			p[i] = w.Heights + w.RowStart[y + i + dy] + (x - i * w.Lag - w.Radius);
+			p[i] = v.Rows[k + i + dy] + (x - i * w.Lag - w.Radius);
 		for (s32 dx = 0; dx < w.Box; ++dx)
 		{
 #pragma GCC unroll 16
@@ -146,29 +200,34 @@ void innerCells(const Wavefront& w, s32 y, s32 x, f32* out)
 		out[i] = sum[i] / w.Cells;
 }
 
-void innerCellsOf(s32 n, const Wavefront& w, s32 y, s32 x, f32* out)
+// Eight at a time at most: more sums than that only spill registers.
+void innerCellsOf(s32 n, const Wavefront& w, const BandView& v, s32 k, s32 x, f32* out)
 {
+	for (; n > 8; n -= 8, k += 8, x -= 8 * w.Lag, out += 8)
+		innerCells<8>(w, v, k, x, out);
 	switch (n)
 	{
-	case 1: innerCells<1>(w, y, x, out); break;
-	case 2: innerCells<2>(w, y, x, out); break;
-	case 3: innerCells<3>(w, y, x, out); break;
-	case 4: innerCells<4>(w, y, x, out); break;
-	case 5: innerCells<5>(w, y, x, out); break;
-	case 6: innerCells<6>(w, y, x, out); break;
-	case 7: innerCells<7>(w, y, x, out); break;
-	default: innerCells<8>(w, y, x, out); break;
+	case 1: innerCells<1>(w, v, k, x, out); break;
+	case 2: innerCells<2>(w, v, k, x, out); break;
+	case 3: innerCells<3>(w, v, k, x, out); break;
+	case 4: innerCells<4>(w, v, k, x, out); break;
+	case 5: innerCells<5>(w, v, k, x, out); break;
+	case 6: innerCells<6>(w, v, k, x, out); break;
+	case 7: innerCells<7>(w, v, k, x, out); break;
+	default: innerCells<8>(w, v, k, x, out); break;
 	}
 }
-static_assert(BandRows == 8, "innerCellsOf covers one to eight rows");
 
 // Waits until the band above has done at least need cells of its last row.
 s32 waitFor(const std::atomic<s32>& done, s32 need)
 {
+
 	s32 d = done.load(std::memory_order_acquire);
 	for (s32 spins = 0; d < need; ++spins)
 	{
-		if (spins >= 64)
+		if (spins < 4096)
+			relax();
+		else
 			std::this_thread::yield(); // the machine may have fewer cores free than threads
 		d = done.load(std::memory_order_acquire);
 	}
@@ -176,7 +235,7 @@ s32 waitFor(const std::atomic<s32>& done, s32 need)
 }
 
 // One band: its rows interleaved, row k of the band at cell t - k * Lag in step t.
-void runBand(Wavefront& w, s32 band)
+void runBand(Wavefront& w, BandView& v, s32 band)
 {
 	const s32 y0 = band * BandRows;
 	const s32 rows = std::min(BandRows, w.Height - y0);
@@ -184,11 +243,12 @@ void runBand(Wavefront& w, s32 band)
 	const s32 steps = width + (rows - 1) * lag;
 	s32 above = band == 0 ? width : 0;
 	f32 out[BandRows];
+	v.begin(w, y0, rows);
 
 	for (s32 t = 0; t < steps; ++t)
 	{
-		if (t < width && above < std::min(t + r + 1, width))
-			above = waitFor(w.BandDone[band - 1].Done, std::min(t + r + 1, width));
+		if (t < width && above < std::min(t + r + 1 + LineGap, width))
+			above = waitFor(w.BandDone[band - 1].Done, std::min(t + r + 1 + LineGap + AheadSlack, width));
 
 		// rows working: k from first to last, at cells from high to low
 		const s32 first = t < width ? 0 : (t - width) / lag + 1;
@@ -214,10 +274,10 @@ void runBand(Wavefront& w, s32 band)
 		for (s32 k = first; k <= last; ++k)
 		{
 			if (k < innerFirst || k > innerLast)
-				out[k] = edgeCell(w, y0 + k, t - k * lag);
+				out[k] = edgeCell(w, v, k, t - k * lag);
 		}
 		if (innerFirst <= innerLast)
-			innerCellsOf(innerLast - innerFirst + 1, w, y0 + innerFirst, t - innerFirst * lag,
+			innerCellsOf(innerLast - innerFirst + 1, w, v, innerFirst, t - innerFirst * lag,
 				out + innerFirst);
 
 		for (s32 k = first; k <= last; ++k)
@@ -236,12 +296,13 @@ void runBand(Wavefront& w, s32 band)
 
 void runBands(Wavefront& w)
 {
+	BandView v;
 	for (;;)
 	{
 		const s32 band = w.NextBand.fetch_add(1, std::memory_order_relaxed);
 		if (band >= w.Bands)
 			return;
-		runBand(w, band);
+		runBand(w, v, band);
 	}
 }
 
