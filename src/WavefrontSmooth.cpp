@@ -25,39 +25,42 @@ using namespace irr;
 // its cells up to x + R (or all of them): that is all the box needs from
 // above, and it leaves row y at least R + 1 cells behind row y - 1, so it
 // never writes a cell that a row above still reads as it was, and never reads
-// one of its own row's cells ahead of row y - 1. Threads take bands of rows
-// in order; within a band the rows run R + 1 cells apart, interleaved, so
-// that one core keeps several independent sums going at once (each sum is a
-// chain of dependent additions, bound by their latency, not by the adder).
+// one of its own row's cells ahead of row y - 1. Threads take bands of 16
+// rows in order, each band waiting for the one above. Within a band the rows
+// run R + 1 cells apart, all 16 at once: row k of the band works on cell
+// t - k (R + 1) in step t. Each sum is a chain of dependent additions, bound
+// by their latency; sixteen independent ones keep the adders busy.
 //
-// The edges. The box reaches past the grid through the lookup's rule:
-// column -c is column c (mirrored), column W + c is column c (wrapped), rows
-// alike. Rows are resolved by a table, columns past either side by two
-// small copies per row, kept so that each holds what the scan-order pass
-// would read there:
-// - Left, columns -R..-1 (cells R..1): the old heights at first; a cell's new
-//   height goes in as the cell is stored. Its own row then reads cell c new
-//   exactly when c is left of it; rows below read it only once the row is
-//   far past c; rows above read it only before the row has begun.
-// - Right, columns W..W+R-1 (cells 0..R-1): the old heights until the row
-//   reaches cell W - R, then its new ones. The row below reads these wrapped
-//   cells of a row that the scan-order pass has not reached yet, although in
-//   the wavefront that row has long begun, so they must stay old until every
-//   row above is done; that holds by the time a row reaches W - R, for the
-//   row above must then have done all of its cells.
-// - Rows: rows 1..R mirrored above row 0 are rows of the grid like any other
-//   (not yet begun where the box reaches, or the row itself); the rows past
-//   the bottom wrap to rows 0..R-1, long done in both passes.
-// This needs the box to fit inside the grid (2R + 1 cells each way) so that
-// every column past an edge is one plain cell of its own row; otherwise the
-// scan-order pass runs.
+// The lanes. A band copies its rows and the R rows on either side into a
+// skewed layout, lane row j shifted by j (R + 1) columns and the rows
+// interleaved, so that the 16 cells a step reads for one place of their
+// boxes lie side by side: one step adds whole vectors, element by element,
+// which rounds each element exactly as the scalar addition does.
+//
+// What each copy holds is what the scan-order pass would read there:
+// - the band's own rows: their old heights at first, each new height as it
+//   is worked out (in every place of the layout that shows that row: row 0
+//   sees rows 1..R mirrored above it);
+// - rows above the band: copied from the grid as the band above finishes
+//   them, so new;
+// - rows below the band: copied when the band begins, before any band below
+//   has begun, so old; the band below writes into lines no other core reads.
+// Columns past the edges are copies too: column -c is cell c (mirrored) and
+// column W + c cell c (wrapped). The wrapped ones are the subtle ones: row y
+// near its end reads cells 0..R-1 of the rows below, which the scan-order
+// pass has not reached, though in the wavefront those rows began long ago.
+// A row's own copy of them keeps the old heights until the row reaches cell
+// W - R, when every row above is done, and only then takes the new ones.
+// Rows past the bottom wrap to rows 0..R-1, done in both passes.
+// This needs the box to fit inside the grid (2R + 1 cells each way), so that
+// every column past an edge is one plain cell of its own row; otherwise, or
+// for a radius whose layout would be too large, the scan-order pass runs.
 
 namespace
 {
 
-// Rows a thread interleaves. Eight sums in flight cover the latency of an
-// f32 addition on two adders; more only spill registers.
-const s32 BandRows = 8;
+// Rows a band works on at once: four SSE vectors.
+const s32 BandRows = 16;
 
 // How far the band above must be past the cells a band reads of it: two
 // cache lines of cells, so that no core reads a line that another still
@@ -66,6 +69,10 @@ const s32 BandRows = 8;
 // while rather than at every step.
 const s32 LineGap = 32;
 const s32 AheadSlack = 16;
+
+// Largest layout a band may take, in floats (16 MiB); only radii far
+// above the default's reach it.
+const s64 MaxLaneFloats = 4 * 1024 * 1024;
 
 // A hint to the core that this thread only waits.
 inline void relax()
@@ -94,134 +101,101 @@ f32 boxCells(s32 radius)
 	return static_cast<f32>(box * box);
 }
 
+// Skewed columns of a band's layout: every column of every lane row, shifted.
+s64 laneColumns(s32 width, s32 radius)
+{
+	const s64 r = radius;
+	return width + 2 * r + (BandRows + 2 * r) * (r + 1) + 1;
+}
+
+s64 laneFloats(s32 width, s32 radius)
+{
+	return laneColumns(width, radius) * (BandRows + 2 * static_cast<s64>(radius));
+}
+
 // What the threads of one wavefront pass share.
 struct Wavefront
 {
 	f32* Heights;
 	s32 Width, Height, Radius, Box, Lag;
 	f32 Cells;
-	std::vector<size_t> RowStart; // row yy + R of a box, resolved: its first cell
-	std::vector<f32> Left;        // R per row: columns -1, -2, ..., -R
-	std::vector<f32> Right;       // R per row: columns W, W + 1, ..., W + R - 1
 	s32 Bands;
 	std::atomic<s32> NextBand;
 
-	// cells done in the last row of each band, on a cache line of its own
-	struct alignas(64) Progress
+	// cells done in the last row of each band, on cache lines of its own
+	struct alignas(128) Progress
 	{
 		std::atomic<s32> Done;
 	};
 	std::vector<Progress> BandDone;
 
-	// Cell (x, y), x from -R to W + R - 1: the row's own cell or its copy past an edge.
-	f32 cell(size_t rowStart, s32 row, s32 x) const
+	// The grid's cell for column c of row a, c from -R to W + R - 1.
+	f32 cell(s32 a, s32 c) const
 	{
-		if (x < 0)
-			return Left[static_cast<size_t>(row) * Radius + (-x - 1)];
-		if (x >= Width)
-			return Right[static_cast<size_t>(row) * Radius + (x - Width)];
-		return Heights[rowStart + x];
-	}
-
-	s32 rowOf(size_t rowStart) const { return static_cast<s32>(rowStart / Width); }
-};
-
-// The rows one band's boxes read, box row j being row y0 - R + j resolved:
-// the grid's own rows, except those below the band, which it reads as they
-// were before it began. Those are copied when it begins (no band below has
-// begun then), so the band below writes into cache lines no other core reads.
-struct BandView
-{
-	std::vector<const f32*> Rows; // first cell of box row j
-	std::vector<s32> RowIndex;    // its row in the grid, for the copies past an edge
-	std::vector<f32> Below;       // the rows below the band, R of them at most
-
-	void begin(const Wavefront& w, s32 y0, s32 rows)
-	{
-		const s32 r = w.Radius, width = w.Width;
-		const s32 below = y0 + rows, belowEnd = std::min(below + r, w.Height);
-		Below.resize(static_cast<size_t>(r) * width);
-		for (s32 a = below; a < belowEnd; ++a)
-			std::copy(w.Heights + static_cast<size_t>(a) * width, w.Heights + static_cast<size_t>(a + 1) * width,
-				Below.begin() + static_cast<std::ptrdiff_t>(a - below) * width);
-		Rows.resize(static_cast<size_t>(rows) + 2 * r);
-		RowIndex.resize(Rows.size());
-		for (size_t j = 0; j < Rows.size(); ++j)
-		{
-			const s32 a = w.rowOf(w.RowStart[y0 + j]);
-			RowIndex[j] = a;
-			Rows[j] = a >= below ? Below.data() + static_cast<size_t>(a - below) * width
-				: w.Heights + static_cast<size_t>(a) * width;
-		}
+		const s32 x = c < 0 ? -c : c >= Width ? c - Width : c;
+		return Heights[static_cast<size_t>(a) * Width + x];
 	}
 };
 
-// The new height of cell x of band row k, whose box reaches past the left or right edge.
-f32 edgeCell(const Wavefront& w, const BandView& v, s32 k, s32 x)
+// One thread's band: lane row j is grid row y0 - R + j resolved, and column c
+// of it lies at (c + j Lag + R) Stride + j.
+struct Lanes
 {
-	f32 sum = 0.f;
-	for (s32 dy = 0; dy < w.Box; ++dy)
+	std::vector<f32> Cells;
+	s32 Stride, Lag, Radius;
+	std::vector<s32> Above;              // lane rows copied as the band above finishes them
+	std::vector<std::pair<s32, s32>> Own; // (lane row, band row) for each place a band row shows
+
+	f32& at(s32 j, s32 c)
 	{
-		const f32* row = v.Rows[k + dy];
-		const size_t pads = static_cast<size_t>(v.RowIndex[k + dy]) * w.Radius;
-		for (s32 dx = 0; dx < w.Box; ++dx)
+		return Cells[(static_cast<size_t>(c) + static_cast<size_t>(j) * Lag + Radius) * Stride + j];
+	}
+};
+
+// The 16 sums of one step, each in its own order, then the one division.
+void stepSums(const Wavefront& w, const Lanes& lanes, s32 t, f32* out)
+{
+	const size_t stride = static_cast<size_t>(lanes.Stride);
+	const size_t rowStep = static_cast<size_t>(w.Lag) * stride + 1;
+	const f32* first = lanes.Cells.data() + static_cast<size_t>(t) * stride;
+#if defined(__SSE2__)
+	static_assert(BandRows == 16, "four vectors of four");
+	__m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+	for (s32 dy = 0; dy < w.Box; ++dy, first += rowStep)
+	{
+		const f32* p = first;
+		for (s32 dx = 0; dx < w.Box; ++dx, p += stride)
 		{
-			const s32 c = x - w.Radius + dx;
-			sum = sum + (c < 0 ? w.Left[pads + (-c - 1)] : c >= w.Width ? w.Right[pads + (c - w.Width)] : row[c]);
+			s0 = _mm_add_ps(s0, _mm_loadu_ps(p));
+			s1 = _mm_add_ps(s1, _mm_loadu_ps(p + 4));
+			s2 = _mm_add_ps(s2, _mm_loadu_ps(p + 8));
+			s3 = _mm_add_ps(s3, _mm_loadu_ps(p + 12));
 		}
 	}
-	return sum / w.Cells;
-}
-
-// The new heights of N cells whose boxes lie inside the grid's columns: cell
-// x of band row k, x - Lag of row k + 1, and so on. Their sums are
-// independent, so their additions interleave; each sum still takes its own
-// in order.
-template <s32 N>
-void innerCells(const Wavefront& w, const BandView& v, s32 k, s32 x, f32* out)
-{
-	f32 sum[N];
-	for (s32 i = 0; i < N; ++i)
-		sum[i] = 0.f;
-	for (s32 dy = 0; dy < w.Box; ++dy)
+	const __m128 cells = _mm_set1_ps(w.Cells);
+	_mm_storeu_ps(out, _mm_div_ps(s0, cells));
+	_mm_storeu_ps(out + 4, _mm_div_ps(s1, cells));
+	_mm_storeu_ps(out + 8, _mm_div_ps(s2, cells));
+	_mm_storeu_ps(out + 12, _mm_div_ps(s3, cells));
+#else
+	f32 sum[BandRows];
+	for (s32 k = 0; k < BandRows; ++k)
+		sum[k] = 0.f;
+	for (s32 dy = 0; dy < w.Box; ++dy, first += rowStep)
 	{
-		const f32* p[N];
-#pragma GCC unroll 16
-		for (s32 i = 0; i < N; ++i)
-			p[i] = v.Rows[k + i + dy] + (x - i * w.Lag - w.Radius);
-		for (s32 dx = 0; dx < w.Box; ++dx)
-		{
-#pragma GCC unroll 16
-			for (s32 i = 0; i < N; ++i)
-				sum[i] = sum[i] + p[i][dx];
-		}
+		const f32* p = first;
+		for (s32 dx = 0; dx < w.Box; ++dx, p += stride)
+			for (s32 k = 0; k < BandRows; ++k)
+				sum[k] = sum[k] + p[k];
 	}
-	for (s32 i = 0; i < N; ++i)
-		out[i] = sum[i] / w.Cells;
-}
-
-// Eight at a time at most: more sums than that only spill registers.
-void innerCellsOf(s32 n, const Wavefront& w, const BandView& v, s32 k, s32 x, f32* out)
-{
-	for (; n > 8; n -= 8, k += 8, x -= 8 * w.Lag, out += 8)
-		innerCells<8>(w, v, k, x, out);
-	switch (n)
-	{
-	case 1: innerCells<1>(w, v, k, x, out); break;
-	case 2: innerCells<2>(w, v, k, x, out); break;
-	case 3: innerCells<3>(w, v, k, x, out); break;
-	case 4: innerCells<4>(w, v, k, x, out); break;
-	case 5: innerCells<5>(w, v, k, x, out); break;
-	case 6: innerCells<6>(w, v, k, x, out); break;
-	case 7: innerCells<7>(w, v, k, x, out); break;
-	default: innerCells<8>(w, v, k, x, out); break;
-	}
+	for (s32 k = 0; k < BandRows; ++k)
+		out[k] = sum[k] / w.Cells;
+#endif
 }
 
 // Waits until the band above has done at least need cells of its last row.
 s32 waitFor(const std::atomic<s32>& done, s32 need)
 {
-
 	s32 d = done.load(std::memory_order_acquire);
 	for (s32 spins = 0; d < need; ++spins)
 	{
@@ -234,58 +208,77 @@ s32 waitFor(const std::atomic<s32>& done, s32 need)
 	return d;
 }
 
-// One band: its rows interleaved, row k of the band at cell t - k * Lag in step t.
-void runBand(Wavefront& w, BandView& v, s32 band)
+// The layout for band rows y0..y0+rows-1: its own rows and the rows below
+// copied now, the rows above left for later.
+void beginLanes(const Wavefront& w, Lanes& lanes, s32 y0, s32 rows)
+{
+	const s32 r = w.Radius, width = w.Width;
+	lanes.Stride = BandRows + 2 * r;
+	lanes.Lag = w.Lag;
+	lanes.Radius = r;
+	lanes.Cells.resize(static_cast<size_t>(laneFloats(width, r)));
+	lanes.Above.clear();
+	lanes.Own.clear();
+	for (s32 j = 0; j < lanes.Stride; ++j)
+	{
+		const s32 a = static_cast<s32>(wrapped(static_cast<s64>(y0) - r + j, w.Height));
+		if (a < y0)
+		{
+			lanes.Above.push_back(j);
+			continue;
+		}
+		if (a < y0 + rows)
+			lanes.Own.emplace_back(j, a - y0);
+		for (s32 c = -r; c < width + r; ++c)
+			lanes.at(j, c) = w.cell(a, c);
+	}
+}
+
+// One band: row k of the band at cell t - k * Lag in step t.
+void runBand(Wavefront& w, Lanes& lanes, s32 band)
 {
 	const s32 y0 = band * BandRows;
 	const s32 rows = std::min(BandRows, w.Height - y0);
 	const s32 width = w.Width, r = w.Radius, lag = w.Lag;
 	const s32 steps = width + (rows - 1) * lag;
+	beginLanes(w, lanes, y0, rows);
 	s32 above = band == 0 ? width : 0;
+	s32 copied = -r; // next column of the rows above to copy
 	f32 out[BandRows];
-	v.begin(w, y0, rows);
 
 	for (s32 t = 0; t < steps; ++t)
 	{
 		if (t < width && above < std::min(t + r + 1 + LineGap, width))
 			above = waitFor(w.BandDone[band - 1].Done, std::min(t + r + 1 + LineGap + AheadSlack, width));
 
-		// rows working: k from first to last, at cells from high to low
+		// the rows above, as far as row 0 of the band reads them this step
+		for (const s32 last = std::min(t + r, width + r - 1); copied <= last; ++copied)
+			for (s32 j : lanes.Above)
+				lanes.at(j, copied) = w.cell(static_cast<s32>(wrapped(static_cast<s64>(y0) - r + j, w.Height)), copied);
+
+		// rows that reach cell W - R: every row above is done, so the
+		// wrapped cells may turn new
+		const s32 k = (t - (width - r)) / lag;
+		if (r > 0 && t >= width - r && (t - (width - r)) % lag == 0 && k < rows)
+			for (const std::pair<s32, s32>& own : lanes.Own)
+				if (own.second == k)
+					for (s32 c = 0; c < r; ++c)
+						lanes.at(own.first, width + c) = w.cell(y0 + k, c);
+
+		stepSums(w, lanes, t, out);
+
 		const s32 first = t < width ? 0 : (t - width) / lag + 1;
 		const s32 last = std::min(rows - 1, t / lag);
-
-		for (s32 k = first; k <= last; ++k)
+		for (s32 i = first; i <= last; ++i)
+			w.Heights[static_cast<size_t>(y0 + i) * width + (t - i * lag)] = out[i];
+		for (const std::pair<s32, s32>& own : lanes.Own)
 		{
-			if (t - k * lag == width - r && r > 0)
-			{
-				// every row above is done: the wrapped cells may turn new
-				const size_t start = w.RowStart[y0 + k + r];
-				std::copy(w.Heights + start, w.Heights + start + r,
-					w.Right.begin() + static_cast<std::ptrdiff_t>(y0 + k) * r);
-			}
-		}
-
-		// the rows whose boxes reach past no edge, k from innerFirst to innerLast
-		s32 innerFirst = first, innerLast = last;
-		while (innerFirst <= innerLast && t - innerFirst * lag > width - 1 - r)
-			++innerFirst;
-		while (innerLast >= innerFirst && t - innerLast * lag < r)
-			--innerLast;
-		for (s32 k = first; k <= last; ++k)
-		{
-			if (k < innerFirst || k > innerLast)
-				out[k] = edgeCell(w, v, k, t - k * lag);
-		}
-		if (innerFirst <= innerLast)
-			innerCellsOf(innerLast - innerFirst + 1, w, v, innerFirst, t - innerFirst * lag,
-				out + innerFirst);
-
-		for (s32 k = first; k <= last; ++k)
-		{
-			const s32 y = y0 + k, x = t - k * lag;
-			w.Heights[w.RowStart[y + r] + x] = out[k];
+			const s32 i = own.second, x = t - i * lag;
+			if (i < first || i > last)
+				continue;
+			lanes.at(own.first, x) = out[i];
 			if (x >= 1 && x <= r)
-				w.Left[static_cast<size_t>(y) * r + (x - 1)] = out[k];
+				lanes.at(own.first, -x) = out[i];
 		}
 
 		const s32 lastDone = t - (rows - 1) * lag + 1;
@@ -296,13 +289,13 @@ void runBand(Wavefront& w, BandView& v, s32 band)
 
 void runBands(Wavefront& w)
 {
-	BandView v;
+	Lanes lanes;
 	for (;;)
 	{
 		const s32 band = w.NextBand.fetch_add(1, std::memory_order_relaxed);
 		if (band >= w.Bands)
 			return;
-		runBand(w, v, band);
+		runBand(w, lanes, band);
 	}
 }
 
@@ -356,7 +349,7 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 {
 	if (!validPass(heights, width, height, radius))
 		return;
-	if (2 * static_cast<s64>(radius) + 1 > std::min(width, height))
+	if (2 * static_cast<s64>(radius) + 1 > std::min(width, height) || laneFloats(width, radius) > MaxLaneFloats)
 	{
 		smoothInScanOrder(heights, width, height, radius);
 		return;
@@ -370,20 +363,6 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	w.Box = 2 * radius + 1;
 	w.Lag = radius + 1;
 	w.Cells = boxCells(radius);
-	w.RowStart.resize(static_cast<size_t>(height) + 2 * radius);
-	for (s32 y = -radius; y < height + radius; ++y)
-		w.RowStart[y + radius] = static_cast<size_t>(wrapped(y, height)) * width;
-	w.Left.resize(static_cast<size_t>(height) * radius);
-	w.Right.resize(static_cast<size_t>(height) * radius);
-	for (s32 y = 0; y < height; ++y)
-	{
-		const f32* row = heights + static_cast<size_t>(y) * width;
-		for (s32 c = 0; c < radius; ++c)
-		{
-			w.Left[static_cast<size_t>(y) * radius + c] = row[c + 1];
-			w.Right[static_cast<size_t>(y) * radius + c] = row[c];
-		}
-	}
 	w.Bands = (height + BandRows - 1) / BandRows;
 	w.NextBand.store(0);
 	w.BandDone = std::vector<Wavefront::Progress>(static_cast<size_t>(w.Bands));
