@@ -97,7 +97,7 @@ void BM_SmoothWavefront(benchmark::State& state)
 	const s32 side = static_cast<s32>(state.range(0));
 	s32 threads = static_cast<s32>(state.range(1));
 	if (threads == 0)
-		threads = wavefrontThreads(side, side);
+		threads = wavefrontThreads(side, side, Radius);
 	const double seconds = smoothLikeGeneration(state, side,
 		[side, threads](f32* h) { smoothOnWavefront(h, side, side, Radius, threads); });
 	state.counters["threads"] = threads;

@@ -59,8 +59,16 @@ using namespace irr;
 namespace
 {
 
-// Rows a band works on at once: four SSE vectors.
-const s32 BandRows = 16;
+// Rows a band works on at once: four SSE vectors, or eight on grids wide
+// enough to keep every core busy with bands that far apart (a band starts
+// some (R + 1) rows after the one above).
+const s32 NarrowBandRows = 16, WideBandRows = 32;
+const s32 WideBands = 2048; // grid width from which bands are wide
+
+s32 bandRowsFor(s32 width)
+{
+	return width >= WideBands ? WideBandRows : NarrowBandRows;
+}
 
 // How far the band above must be past the cells a band reads of it: two
 // cache lines of cells, so that no core reads a line that another still
@@ -105,19 +113,19 @@ f32 boxCells(s32 radius)
 s64 laneColumns(s32 width, s32 radius)
 {
 	const s64 r = radius;
-	return width + 2 * r + (BandRows + 2 * r) * (r + 1) + 1;
+	return width + 2 * r + (bandRowsFor(width) + 2 * r) * (r + 1) + 1;
 }
 
 s64 laneFloats(s32 width, s32 radius)
 {
-	return laneColumns(width, radius) * (BandRows + 2 * static_cast<s64>(radius));
+	return laneColumns(width, radius) * (bandRowsFor(width) + 2 * static_cast<s64>(radius));
 }
 
 // What the threads of one wavefront pass share.
 struct Wavefront
 {
 	f32* Heights;
-	s32 Width, Height, Radius, Box, Lag;
+	s32 Width, Height, Radius, Box, Lag, BandRows;
 	f32 Cells;
 	s32 Bands;
 	std::atomic<s32> NextBand;
@@ -143,7 +151,7 @@ struct Lanes
 {
 	std::vector<f32> Cells;
 	s32 Stride, Lag, Radius;
-	std::vector<s32> Above;              // lane rows copied as the band above finishes them
+	std::vector<std::pair<s32, s32>> Above; // (lane row, grid row) copied as the band above finishes them
 	std::vector<std::pair<s32, s32>> Own; // (lane row, band row) for each place a band row shows
 
 	f32& at(s32 j, s32 c)
@@ -152,31 +160,34 @@ struct Lanes
 	}
 };
 
-// The 16 sums of one step, each in its own order, then the one division.
+// The sums of one step, BandRows of them, each in its own order, then the one division.
+template <s32 BandRows>
 void stepSums(const Wavefront& w, const Lanes& lanes, s32 t, f32* out)
 {
 	const size_t stride = static_cast<size_t>(lanes.Stride);
 	const size_t rowStep = static_cast<size_t>(w.Lag) * stride + 1;
 	const f32* first = lanes.Cells.data() + static_cast<size_t>(t) * stride;
 #if defined(__SSE2__)
-	static_assert(BandRows == 16, "four vectors of four");
-	__m128 s0 = _mm_setzero_ps(), s1 = _mm_setzero_ps(), s2 = _mm_setzero_ps(), s3 = _mm_setzero_ps();
+	const s32 Vectors = BandRows / 4;
+	static_assert(BandRows % 4 == 0, "whole vectors of four");
+	__m128 sum[Vectors];
+#pragma GCC unroll 16
+	for (s32 v = 0; v < Vectors; ++v)
+		sum[v] = _mm_setzero_ps();
 	for (s32 dy = 0; dy < w.Box; ++dy, first += rowStep)
 	{
 		const f32* p = first;
 		for (s32 dx = 0; dx < w.Box; ++dx, p += stride)
 		{
-			s0 = _mm_add_ps(s0, _mm_loadu_ps(p));
-			s1 = _mm_add_ps(s1, _mm_loadu_ps(p + 4));
-			s2 = _mm_add_ps(s2, _mm_loadu_ps(p + 8));
-			s3 = _mm_add_ps(s3, _mm_loadu_ps(p + 12));
+#pragma GCC unroll 16
+			for (s32 v = 0; v < Vectors; ++v)
+				sum[v] = _mm_add_ps(sum[v], _mm_loadu_ps(p + 4 * v));
 		}
 	}
 	const __m128 cells = _mm_set1_ps(w.Cells);
-	_mm_storeu_ps(out, _mm_div_ps(s0, cells));
-	_mm_storeu_ps(out + 4, _mm_div_ps(s1, cells));
-	_mm_storeu_ps(out + 8, _mm_div_ps(s2, cells));
-	_mm_storeu_ps(out + 12, _mm_div_ps(s3, cells));
+#pragma GCC unroll 16
+	for (s32 v = 0; v < Vectors; ++v)
+		_mm_storeu_ps(out + 4 * v, _mm_div_ps(sum[v], cells));
 #else
 	f32 sum[BandRows];
 	for (s32 k = 0; k < BandRows; ++k)
@@ -213,7 +224,7 @@ s32 waitFor(const std::atomic<s32>& done, s32 need)
 void beginLanes(const Wavefront& w, Lanes& lanes, s32 y0, s32 rows)
 {
 	const s32 r = w.Radius, width = w.Width;
-	lanes.Stride = BandRows + 2 * r;
+	lanes.Stride = w.BandRows + 2 * r;
 	lanes.Lag = w.Lag;
 	lanes.Radius = r;
 	lanes.Cells.resize(static_cast<size_t>(laneFloats(width, r)));
@@ -224,27 +235,35 @@ void beginLanes(const Wavefront& w, Lanes& lanes, s32 y0, s32 rows)
 		const s32 a = static_cast<s32>(wrapped(static_cast<s64>(y0) - r + j, w.Height));
 		if (a < y0)
 		{
-			lanes.Above.push_back(j);
+			lanes.Above.emplace_back(j, a);
 			continue;
 		}
 		if (a < y0 + rows)
 			lanes.Own.emplace_back(j, a - y0);
-		for (s32 c = -r; c < width + r; ++c)
-			lanes.at(j, c) = w.cell(a, c);
+		const f32* row = w.Heights + static_cast<size_t>(a) * width;
+		f32* to = &lanes.at(j, 0);
+		const size_t stride = static_cast<size_t>(lanes.Stride);
+		for (s32 c = 0; c < width; ++c)
+			to[c * stride] = row[c];
+		for (s32 c = 1; c <= r; ++c)
+		{
+			lanes.at(j, -c) = row[c];
+			lanes.at(j, width + c - 1) = row[c - 1];
+		}
 	}
 }
 
 // One band: row k of the band at cell t - k * Lag in step t.
 void runBand(Wavefront& w, Lanes& lanes, s32 band)
 {
-	const s32 y0 = band * BandRows;
-	const s32 rows = std::min(BandRows, w.Height - y0);
+	const s32 y0 = band * w.BandRows;
+	const s32 rows = std::min(w.BandRows, w.Height - y0);
 	const s32 width = w.Width, r = w.Radius, lag = w.Lag;
 	const s32 steps = width + (rows - 1) * lag;
 	beginLanes(w, lanes, y0, rows);
 	s32 above = band == 0 ? width : 0;
 	s32 copied = -r; // next column of the rows above to copy
-	f32 out[BandRows];
+	f32 out[WideBandRows];
 
 	for (s32 t = 0; t < steps; ++t)
 	{
@@ -253,8 +272,8 @@ void runBand(Wavefront& w, Lanes& lanes, s32 band)
 
 		// the rows above, as far as row 0 of the band reads them this step
 		for (const s32 last = std::min(t + r, width + r - 1); copied <= last; ++copied)
-			for (s32 j : lanes.Above)
-				lanes.at(j, copied) = w.cell(static_cast<s32>(wrapped(static_cast<s64>(y0) - r + j, w.Height)), copied);
+			for (const std::pair<s32, s32>& row : lanes.Above)
+				lanes.at(row.first, copied) = w.cell(row.second, copied);
 
 		// rows that reach cell W - R: every row above is done, so the
 		// wrapped cells may turn new
@@ -265,7 +284,10 @@ void runBand(Wavefront& w, Lanes& lanes, s32 band)
 					for (s32 c = 0; c < r; ++c)
 						lanes.at(own.first, width + c) = w.cell(y0 + k, c);
 
-		stepSums(w, lanes, t, out);
+		if (w.BandRows == WideBandRows)
+			stepSums<WideBandRows>(w, lanes, t, out);
+		else
+			stepSums<NarrowBandRows>(w, lanes, t, out);
 
 		const s32 first = t < width ? 0 : (t - width) / lag + 1;
 		const s32 last = std::min(rows - 1, t / lag);
@@ -335,14 +357,20 @@ void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius)
 	}
 }
 
-s32 wavefrontThreads(s32 width, s32 height)
+s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 {
 	// Below this many cells starting threads costs more than it saves.
 	const s64 threadedCells = 64 * 1024;
-	if (static_cast<s64>(width) * height < threadedCells)
+	if (static_cast<s64>(width) * height < threadedCells || radius < 0 || radius > MaxSmoothRadius)
 		return 1;
+	// A band starts once the one above is a band's rows of lag, and the gaps
+	// between cores, ahead of it; as many bands as fit in one band's time
+	// can work at once, and more threads would only wait.
+	const s64 rows = bandRowsFor(width), lag = static_cast<s64>(radius) + 1;
+	const s64 behind = rows * lag + lag + LineGap + AheadSlack;
+	const s64 atOnce = std::max<s64>(1, (width + (rows - 1) * lag) / behind);
 	const unsigned cores = std::thread::hardware_concurrency();
-	return cores > 0 ? static_cast<s32>(std::min(cores, 1024u)) : 1;
+	return static_cast<s32>(std::min<s64>(std::min<s64>(atOnce, cores > 0 ? cores : 1), 1024));
 }
 
 void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 threads)
@@ -363,7 +391,8 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	w.Box = 2 * radius + 1;
 	w.Lag = radius + 1;
 	w.Cells = boxCells(radius);
-	w.Bands = (height + BandRows - 1) / BandRows;
+	w.BandRows = bandRowsFor(width);
+	w.Bands = (height + w.BandRows - 1) / w.BandRows;
 	w.NextBand.store(0);
 	w.BandDone = std::vector<Wavefront::Progress>(static_cast<size_t>(w.Bands));
 	for (Wavefront::Progress& p : w.BandDone)
@@ -373,7 +402,7 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	// too, so a thread the system refuses leaves fewer workers, not a hole:
 	// bands are taken in order and each waits only for the one before it.
 	if (threads <= 0)
-		threads = wavefrontThreads(width, height);
+		threads = wavefrontThreads(width, height, radius);
 	threads = std::min(threads, w.Bands);
 	std::vector<std::thread> workers;
 	workers.reserve(static_cast<size_t>(threads));

@@ -17,7 +17,7 @@ void smoothInScanOrder(irr::f32* heights, irr::s32 width, irr::s32 height, irr::
 void smoothOnWavefront(irr::f32* heights, irr::s32 width, irr::s32 height, irr::s32 radius,
 	irr::s32 threads = 0);
 
-//! The threads smoothOnWavefront uses by default for a grid of this size: one per core, or 1 for a small one.
-irr::s32 wavefrontThreads(irr::s32 width, irr::s32 height);
+//! The threads smoothOnWavefront uses by default: one per core, fewer where the wavefront is too narrow for them.
+irr::s32 wavefrontThreads(irr::s32 width, irr::s32 height, irr::s32 radius);
 
 #endif

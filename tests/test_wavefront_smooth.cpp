@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace irr;
@@ -128,16 +129,30 @@ TEST_P(WavefrontSmoothing, PassesInARowStayTheSame)
 INSTANTIATE_TEST_SUITE_P(Sizes, WavefrontSmoothing,
 	::testing::Values(Size{ 8, 8 }, Size{ 9, 13 }, Size{ 13, 9 }, Size{ 17, 17 }, Size{ 100, 100 },
 		Size{ 101, 37 }, Size{ 257, 129 }, Size{ 1000, 3 }, Size{ 3, 1000 }, Size{ 1, 1 },
-		Size{ 2, 50 }, Size{ 64, 5 }, Size{ 41, 200 }, Size{ 200, 41 }),
+		Size{ 2, 50 }, Size{ 64, 5 }, Size{ 41, 200 }, Size{ 200, 41 },
+		// wide enough for the wide bands
+		Size{ 2048, 33 }, Size{ 2100, 70 }),
 	[](const ::testing::TestParamInfo<Size>& info) {
 		return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 	});
 
-TEST(WavefrontSmoothingDefaults, ThreadsForTheGridAreOneForSmallGridsAndAtLeastOne)
+TEST(WavefrontSmoothingDefaults, SmallOrNarrowGridsTakeOneThreadAndNoneTakesMoreThanTheCores)
 {
-	EXPECT_EQ(wavefrontThreads(100, 100), 1);
-	EXPECT_GE(wavefrontThreads(1024, 1024), 1);
-	EXPECT_GE(wavefrontThreads(4096, 3), 1);
+	const s32 cores = static_cast<s32>(std::max(1u, std::thread::hardware_concurrency()));
+	const struct { s32 width, height, radius, most; } cases[] = {
+		{ 100, 100, 4, 1 },  // the default world: no threads at all
+		{ 3, 100000, 1, 1 }, // many cells, but no room for a second band beside the first
+		{ 1024, 1024, 4, cores },
+		{ 4096, 4096, 4, cores },
+		{ 4096, 4096, -1, 1 },
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " radius " + std::to_string(c.radius));
+		const s32 threads = wavefrontThreads(c.width, c.height, c.radius);
+		EXPECT_GE(threads, 1);
+		EXPECT_LE(threads, c.most);
+	}
 }
 
 TEST(WavefrontSmoothingDefaults, TheDefaultThreadCountGivesTheScanOrderBits)
