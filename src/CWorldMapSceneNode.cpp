@@ -278,17 +278,11 @@ void CWorldMapSceneNode::generateMap()
 
 void CWorldMapSceneNode::smooth()
 {
-	// The pass works on the heights alone, on every core (WavefrontSmooth.cpp).
+	// The pass works on the heights in place, on every core (WavefrontSmooth.cpp).
 	const u32 cells = Blocks.size();
-	if (static_cast<s64>(MapWidth) * MapHeight != cells)
+	if (cells == 0 || static_cast<s64>(MapWidth) * MapHeight != cells)
 		return; // not a grid the lookup could read either
-	core::array<f32> heights;
-	heights.set_used(cells);
-	for (u32 i = 0; i < cells; ++i)
-		heights[i] = Blocks[i].height;
-	smoothOnWavefront(heights.pointer(), MapWidth, MapHeight, SmoothRadius);
-	for (u32 i = 0; i < cells; ++i)
-		Blocks[i].height = heights[i];
+	smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, 0, sizeof(MapBlock));
 }
 
 void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)

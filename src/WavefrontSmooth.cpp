@@ -98,10 +98,21 @@ s64 wrapped(s64 v, s64 size)
 	return r < 0 ? -r : r;
 }
 
-bool validPass(const f32* heights, s32 width, s32 height, s32 radius)
+bool validPass(const f32* heights, s32 width, s32 height, s32 radius, size_t stride)
 {
-	return heights && width > 0 && height > 0 && radius >= 0 && radius <= MaxSmoothRadius;
+	return heights && width > 0 && height > 0 && radius >= 0 && radius <= MaxSmoothRadius &&
+		stride >= sizeof(f32);
 }
+
+// Heights a stride of bytes apart: a plain array, or the height field of an
+// array of records, read and written in place.
+struct HeightGrid
+{
+	char* Base;
+	size_t Stride;
+
+	f32& operator[](size_t i) const { return *reinterpret_cast<f32*>(Base + i * Stride); }
+};
 
 f32 boxCells(s32 radius)
 {
@@ -124,7 +135,7 @@ s64 laneFloats(s32 width, s32 radius)
 // What the threads of one wavefront pass share.
 struct Wavefront
 {
-	f32* Heights;
+	HeightGrid Heights;
 	s32 Width, Height, Radius, Box, Lag, BandRows;
 	f32 Cells;
 	s32 Bands;
@@ -240,15 +251,15 @@ void beginLanes(const Wavefront& w, Lanes& lanes, s32 y0, s32 rows)
 		}
 		if (a < y0 + rows)
 			lanes.Own.emplace_back(j, a - y0);
-		const f32* row = w.Heights + static_cast<size_t>(a) * width;
+		const size_t row = static_cast<size_t>(a) * width;
 		f32* to = &lanes.at(j, 0);
 		const size_t stride = static_cast<size_t>(lanes.Stride);
 		for (s32 c = 0; c < width; ++c)
-			to[c * stride] = row[c];
+			to[c * stride] = w.Heights[row + c];
 		for (s32 c = 1; c <= r; ++c)
 		{
-			lanes.at(j, -c) = row[c];
-			lanes.at(j, width + c - 1) = row[c - 1];
+			lanes.at(j, -c) = w.Heights[row + c];
+			lanes.at(j, width + c - 1) = w.Heights[row + c - 1];
 		}
 	}
 }
@@ -323,10 +334,11 @@ void runBands(Wavefront& w)
 
 } // end anonymous namespace
 
-void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius)
+void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius, size_t stride)
 {
-	if (!validPass(heights, width, height, radius))
+	if (!validPass(heights, width, height, radius, stride))
 		return;
+	const HeightGrid grid = { reinterpret_cast<char*>(heights), stride };
 	const s64 r = radius;
 	const s64 box = 2 * r + 1;
 	const f32 cells = boxCells(radius);
@@ -348,11 +360,11 @@ void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius)
 			f32 sum = 0.f;
 			for (s64 yy = y; yy < y + box; ++yy)
 			{
-				const f32* row = heights + rows[yy];
+				const size_t row = rows[yy];
 				for (s64 xx = x; xx < x + box; ++xx)
-					sum = sum + row[columns[xx]];
+					sum = sum + grid[row + columns[xx]];
 			}
-			heights[rows[y + r] + x] = sum / cells;
+			grid[rows[y + r] + x] = sum / cells;
 		}
 	}
 }
@@ -373,18 +385,18 @@ s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 	return static_cast<s32>(std::min<s64>(std::min<s64>(atOnce, cores > 0 ? cores : 1), 1024));
 }
 
-void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 threads)
+void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 threads, size_t stride)
 {
-	if (!validPass(heights, width, height, radius))
+	if (!validPass(heights, width, height, radius, stride))
 		return;
 	if (2 * static_cast<s64>(radius) + 1 > std::min(width, height) || laneFloats(width, radius) > MaxLaneFloats)
 	{
-		smoothInScanOrder(heights, width, height, radius);
+		smoothInScanOrder(heights, width, height, radius, stride);
 		return;
 	}
 
 	Wavefront w;
-	w.Heights = heights;
+	w.Heights = HeightGrid{ reinterpret_cast<char*>(heights), stride };
 	w.Width = width;
 	w.Height = height;
 	w.Radius = radius;

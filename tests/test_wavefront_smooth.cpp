@@ -187,6 +187,35 @@ TEST(WavefrontSmoothingDefaults, ARadiusOutOfRangeOrNoGridLeavesTheHeightsAlone)
 	smoothOnWavefront(nullptr, 20, 20, 1, 4);
 }
 
+TEST(WavefrontSmoothingDefaults, HeightsInRecordsAreSmoothedInPlaceAndNothingElseIsTouched)
+{
+	struct Record
+	{
+		f32 Height;
+		s32 A, B;
+	};
+	const struct { s32 width, height, radius; } cases[] = { { 257, 129, 4 }, { 2100, 70, 3 }, { 8, 8, 4 } };
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+		std::vector<f32> want = randomHeights(c.width, c.height, 3);
+		std::vector<Record> records(want.size());
+		for (size_t i = 0; i < want.size(); ++i)
+			records[i] = Record{ want[i], static_cast<s32>(i), -static_cast<s32>(i) };
+		smoothInScanOrder(want.data(), c.width, c.height, c.radius);
+		smoothOnWavefront(&records[0].Height, c.width, c.height, c.radius, 3, sizeof(Record));
+		std::vector<f32> got(want.size());
+		bool othersKept = true;
+		for (size_t i = 0; i < records.size(); ++i)
+		{
+			got[i] = records[i].Height;
+			othersKept = othersKept && records[i].A == static_cast<s32>(i) && records[i].B == -static_cast<s32>(i);
+		}
+		EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, c.width);
+		EXPECT_TRUE(othersKept);
+	}
+}
+
 using NodeSmoothing = WorldFixture;
 
 TEST_F(NodeSmoothing, TheNodesPassIsTheScanOrderPassOnItsHeights)
