@@ -1,8 +1,9 @@
 // The smoothing of a generation (radius 4: four passes, a second seeding, two
-// more) in scan order and on the wavefront, on grids of 100², 256², 1024² and
-// 4096², measured in the same run. Each wavefront row prints its speedup over
-// the scan order of the same size, the threads it used, the speedup per
-// thread, and both the time per million cells.
+// more) in scan order and on the wavefront with 1, 4, 8 threads and its
+// default count, on grids of 100², 256², 1024² and 4096², measured in the
+// same run. Each wavefront row prints its speedup over the scan order of the
+// same size, the threads it used, the speedup per thread, and every row the
+// time per million cells.
 //
 //   build/bench/bench_smooth 2>&1
 // Run the scan order before the wavefront (the default order): the ratio
@@ -113,11 +114,17 @@ void BM_SmoothWavefront(benchmark::State& state)
 } // end anonymous namespace
 
 // side; for the wavefront also the threads (0: its default for the size)
+void wavefrontArgs(benchmark::internal::Benchmark* b)
+{
+	b->Args({ 100, 0 });
+	for (s64 side : { 256, 1024, 4096 })
+		for (s64 threads : { 1, 4, 8, 0 })
+			b->Args({ side, threads });
+}
+
 BENCHMARK(BM_SmoothScanOrder)->Arg(100)->Arg(256)->Arg(1024)->Arg(4096)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SmoothWavefront)->Args({ 100, 0 })->Args({ 256, 1 })->Args({ 256, 0 })
-	->Args({ 1024, 1 })->Args({ 1024, 2 })->Args({ 1024, 4 })->Args({ 1024, 8 })->Args({ 1024, 0 })->Args({ 4096, 1 })->Args({ 4096, 4 })->Args({ 4096, 8 })->Args({ 4096, 0 })
-	->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmoothWavefront)->Apply(wavefrontArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {

@@ -26,14 +26,15 @@ using namespace irr;
 // above, and it leaves row y at least R + 1 cells behind row y - 1, so it
 // never writes a cell that a row above still reads as it was, and never reads
 // one of its own row's cells ahead of row y - 1. Threads take bands of 16
-// rows in order, each band waiting for the one above. Within a band the rows
-// run R + 1 cells apart, all 16 at once: row k of the band works on cell
-// t - k (R + 1) in step t. Each sum is a chain of dependent additions, bound
-// by their latency; sixteen independent ones keep the adders busy.
+// rows (32 on wide grids) in order, each band waiting for the one above.
+// Within a band the rows run R + 1 cells apart, all at once: row k of the
+// band works on cell t - k (R + 1) in step t. Each sum is a chain of
+// dependent additions, bound by their latency; sixteen or more independent
+// ones keep the adders busy.
 //
 // The lanes. A band copies its rows and the R rows on either side into a
 // skewed layout, lane row j shifted by j (R + 1) columns and the rows
-// interleaved, so that the 16 cells a step reads for one place of their
+// interleaved, so that the cells a step reads for one place of their
 // boxes lie side by side: one step adds whole vectors, element by element,
 // which rounds each element exactly as the scalar addition does.
 //
@@ -167,7 +168,8 @@ struct Lanes
 
 	f32& at(s32 j, s32 c)
 	{
-		return Cells[(static_cast<size_t>(c) + static_cast<size_t>(j) * Lag + Radius) * Stride + j];
+		const s64 column = static_cast<s64>(c) + static_cast<s64>(j) * Lag + Radius;
+		return Cells[static_cast<size_t>(column) * Stride + j];
 	}
 };
 
