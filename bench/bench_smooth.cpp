@@ -1,6 +1,6 @@
 // The smoothing of a generation (radius 4: four passes, a second seeding, two
 // more) in scan order and on the wavefront with 1, 4, 8 threads and its
-// default count, on grids of 100², 256², 1024² and 4096², measured in the
+// default count, on grids of 100², 256², 512², 1024² and 4096², measured in the
 // same run. Each wavefront row prints its speedup over the scan order of the
 // same size, the threads it used, the speedup per thread, and every row the
 // time per million cells.
@@ -117,12 +117,12 @@ void BM_SmoothWavefront(benchmark::State& state)
 void wavefrontArgs(benchmark::internal::Benchmark* b)
 {
 	b->Args({ 100, 0 });
-	for (s64 side : { 256, 1024, 4096 })
+	for (s64 side : { 256, 512, 1024, 4096 })
 		for (s64 threads : { 1, 4, 8, 0 })
 			b->Args({ side, threads });
 }
 
-BENCHMARK(BM_SmoothScanOrder)->Arg(100)->Arg(256)->Arg(1024)->Arg(4096)
+BENCHMARK(BM_SmoothScanOrder)->Arg(100)->Arg(256)->Arg(512)->Arg(1024)->Arg(4096)
 	->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SmoothWavefront)->Apply(wavefrontArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -382,7 +382,9 @@ s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 	// can work at once, and more threads would only wait.
 	const s64 rows = bandRowsFor(width), lag = static_cast<s64>(radius) + 1;
 	const s64 behind = rows * lag + lag + LineGap + AheadSlack;
-	const s64 atOnce = std::max<s64>(1, (width + (rows - 1) * lag) / behind);
+	const s64 atOnce = (width + (rows - 1) * lag) / behind;
+	if (atOnce < 3)
+		return 1; // measured: two bands side by side wait more than they gain
 	const unsigned cores = std::thread::hardware_concurrency();
 	return static_cast<s32>(std::min<s64>(std::min<s64>(atOnce, cores > 0 ? cores : 1), 1024));
 }

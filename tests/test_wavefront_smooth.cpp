@@ -157,8 +157,9 @@ TEST(WavefrontSmoothingDefaults, SmallOrNarrowGridsTakeOneThreadAndNoneTakesMore
 
 TEST(WavefrontSmoothingDefaults, TheDefaultThreadCountGivesTheScanOrderBits)
 {
-	// large enough for every core, not a multiple of the band height
-	const s32 w = 301, h = 299;
+	// wide enough for several threads, not a multiple of the band height
+	const s32 w = 700, h = 299;
+	ASSERT_GT(wavefrontThreads(w, h, 4), 1);
 	const std::vector<f32> input = randomHeights(w, h, 5);
 	std::vector<f32> want = input, got = input;
 	smoothInScanOrder(want.data(), w, h, 4);
