@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -232,15 +233,23 @@ s32 waitFor(const std::atomic<s32>& done, s32 need)
 	return d;
 }
 
+// A thread's layout, made before the threads start: a thread that failed to
+// allocate could not report it, so they allocate nothing.
+void makeLanes(const Wavefront& w, Lanes& lanes)
+{
+	lanes.Stride = w.BandRows + 2 * w.Radius;
+	lanes.Lag = w.Lag;
+	lanes.Radius = w.Radius;
+	lanes.Cells.resize(static_cast<size_t>(laneFloats(w.Width, w.Radius)));
+	lanes.Above.reserve(static_cast<size_t>(lanes.Stride));
+	lanes.Own.reserve(static_cast<size_t>(lanes.Stride));
+}
+
 // The layout for band rows y0..y0+rows-1: its own rows and the rows below
 // copied now, the rows above left for later.
 void beginLanes(const Wavefront& w, Lanes& lanes, s32 y0, s32 rows)
 {
 	const s32 r = w.Radius, width = w.Width;
-	lanes.Stride = w.BandRows + 2 * r;
-	lanes.Lag = w.Lag;
-	lanes.Radius = r;
-	lanes.Cells.resize(static_cast<size_t>(laneFloats(width, r)));
 	lanes.Above.clear();
 	lanes.Own.clear();
 	for (s32 j = 0; j < lanes.Stride; ++j)
@@ -322,9 +331,8 @@ void runBand(Wavefront& w, Lanes& lanes, s32 band)
 	}
 }
 
-void runBands(Wavefront& w)
+void runBands(Wavefront& w, Lanes& lanes)
 {
-	Lanes lanes;
 	for (;;)
 	{
 		const s32 band = w.NextBand.fetch_add(1, std::memory_order_relaxed);
@@ -420,20 +428,27 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	if (threads <= 0)
 		threads = wavefrontThreads(width, height, radius);
 	threads = std::min(threads, w.Bands);
+	std::vector<Lanes> lanes(static_cast<size_t>(threads));
+	for (Lanes& l : lanes)
+		makeLanes(w, l);
 	std::vector<std::thread> workers;
 	workers.reserve(static_cast<size_t>(threads));
 	for (s32 i = 1; i < threads; ++i)
 	{
 		try
 		{
-			workers.emplace_back(runBands, std::ref(w));
+			workers.emplace_back(runBands, std::ref(w), std::ref(lanes[i]));
 		}
 		catch (const std::system_error&)
 		{
 			break;
 		}
+		catch (const std::bad_alloc&)
+		{
+			break;
+		}
 	}
-	runBands(w);
+	runBands(w, lanes[0]);
 	for (std::thread& t : workers)
 		t.join();
 }
