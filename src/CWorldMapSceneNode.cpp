@@ -2,6 +2,7 @@
 #include "AtlasFile.h"
 #include "CRTTSkyBoxSceneNode.h"
 #include "ExactFraction.h"
+#include "WavefrontSmooth.h"
 #include "WorldRandom.h"
 
 #include <cmath>
@@ -353,36 +354,11 @@ void CWorldMapSceneNode::addSeeds(s32 count, s32 spanX, s32 marginX, s32 spanY, 
 
 void CWorldMapSceneNode::smooth()
 {
-	const s32 r = SmoothRadius;
-	const s32 box = 2 * r + 1;
-	const f32 cells = static_cast<f32>(box * box);
-
-	// The box is read through the lookup's wrap-and-mirror rule; resolving
-	// each column and row once per pass keeps the modulo out of the sums.
-	core::array<s32> columns, rows;
-	columns.set_used(MapWidth + 2 * r);
-	for (s32 x = -r; x < MapWidth + r; ++x)
-		columns[x + r] = wrapMapCoordinate(x, MapWidth);
-	rows.set_used(MapHeight + 2 * r);
-	for (s32 y = -r; y < MapHeight + r; ++y)
-		rows[y + r] = wrapMapCoordinate(y, MapHeight) * MapWidth;
-
-	MapBlock* blocks = Blocks.pointer();
-	for (s32 y = 0; y < MapHeight; ++y)
-	{
-		for (s32 x = 0; x < MapWidth; ++x)
-		{
-			// in place: later boxes see the heights already smoothed before them
-			f32 sum = 0.f;
-			for (s32 yy = y; yy < y + box; ++yy)
-			{
-				const MapBlock* row = blocks + rows[yy];
-				for (s32 xx = x; xx < x + box; ++xx)
-					sum = sum + row[columns[xx]].height;
-			}
-			blocks[rows[y + r] + x].height = sum / cells;
-		}
-	}
+	// The pass works on the heights in place, on every core (WavefrontSmooth.cpp).
+	const u32 cells = Blocks.size();
+	if (cells == 0 || static_cast<s64>(MapWidth) * MapHeight != cells)
+		return; // not a grid the lookup could read either
+	smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, 0, sizeof(MapBlock));
 }
 
 void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)

@@ -1,0 +1,132 @@
+// The smoothing of a generation (radius 4: four passes, a second seeding, two
+// more) in scan order and on the wavefront with 1, 4, 8 threads and its
+// default count, on grids of 100², 256², 512², 1024² and 4096², measured in the
+// same run. Each wavefront row prints its speedup over the scan order of the
+// same size, the threads it used, the speedup per thread, and every row the
+// time per million cells.
+//
+//   build/bench/bench_smooth 2>&1
+// Run the scan order before the wavefront (the default order): the ratio
+// needs it. --benchmark_filter=Wavefront prints no ratios.
+
+#include "BenchmarkMain.h"
+#include "WavefrontSmooth.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <vector>
+
+using namespace irr;
+
+namespace
+{
+
+const s32 Radius = 4;
+
+// Seeds of 500 on a sea of -10, as generation drops them: one in about 77
+// cells, then a tenth as many between the passes.
+struct Grid
+{
+	std::vector<f32> Heights;
+	std::vector<size_t> SecondSeeds;
+};
+
+const Grid& gridOf(s32 side)
+{
+	static std::map<s32, Grid> grids;
+	Grid& g = grids[side];
+	if (g.Heights.empty())
+	{
+		const size_t cells = static_cast<size_t>(side) * side;
+		g.Heights.assign(cells, -10.f);
+		std::mt19937 gen(static_cast<u32>(side));
+		std::uniform_int_distribution<size_t> cell(0, cells - 1);
+		for (size_t i = 0; i < cells * 130 / 10000 + 1; ++i)
+			g.Heights[cell(gen)] += 500.f;
+		for (size_t i = 0; i < cells * 13 / 10000 + 1; ++i)
+			g.SecondSeeds.push_back(cell(gen));
+	}
+	return g;
+}
+
+// Seconds per generation's smoothing in scan order, by grid side.
+std::map<s32, double>& scanOrderSeconds()
+{
+	static std::map<s32, double> seconds;
+	return seconds;
+}
+
+template <typename Pass>
+double smoothLikeGeneration(benchmark::State& state, s32 side, Pass pass)
+{
+	const Grid& grid = gridOf(side);
+	std::vector<f32> heights;
+	double seconds = 0.;
+	for (auto _ : state)
+	{
+		state.PauseTiming();
+		heights = grid.Heights;
+		state.ResumeTiming();
+		const auto start = std::chrono::steady_clock::now();
+		for (s32 i = 0; i < 4; ++i)
+			pass(heights.data());
+		for (size_t c : grid.SecondSeeds)
+			heights[c] += 500.f;
+		for (s32 i = 0; i < 2; ++i)
+			pass(heights.data());
+		seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+		benchmark::DoNotOptimize(heights.data());
+	}
+	const double perIteration = seconds / static_cast<double>(state.iterations());
+	const double megaCells = static_cast<double>(side) * side / 1e6;
+	state.counters["ms_per_Mcell"] = perIteration * 1e3 / megaCells;
+	return perIteration;
+}
+
+void BM_SmoothScanOrder(benchmark::State& state)
+{
+	const s32 side = static_cast<s32>(state.range(0));
+	scanOrderSeconds()[side] = smoothLikeGeneration(state, side,
+		[side](f32* h) { smoothInScanOrder(h, side, side, Radius); });
+}
+
+void BM_SmoothWavefront(benchmark::State& state)
+{
+	const s32 side = static_cast<s32>(state.range(0));
+	s32 threads = static_cast<s32>(state.range(1));
+	if (threads == 0)
+		threads = wavefrontThreads(side, side, Radius);
+	const double seconds = smoothLikeGeneration(state, side,
+		[side, threads](f32* h) { smoothOnWavefront(h, side, side, Radius, threads); });
+	state.counters["threads"] = threads;
+	const auto scan = scanOrderSeconds().find(side);
+	if (scan != scanOrderSeconds().end())
+	{
+		const double speedup = scan->second / seconds;
+		state.counters["speedup"] = speedup;
+		state.counters["speedup_per_thread"] = speedup / threads;
+	}
+}
+
+} // end anonymous namespace
+
+// side; for the wavefront also the threads (0: its default for the size)
+void wavefrontArgs(benchmark::internal::Benchmark* b)
+{
+	b->Args({ 100, 0 });
+	for (s64 side : { 256, 512, 1024, 4096 })
+		for (s64 threads : { 1, 4, 8, 0 })
+			b->Args({ side, threads });
+}
+
+BENCHMARK(BM_SmoothScanOrder)->Arg(100)->Arg(256)->Arg(512)->Arg(1024)->Arg(4096)
+	->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SmoothWavefront)->Apply(wavefrontArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+	return runBenchmarks(argc, argv);
+}

@@ -1,0 +1,234 @@
+// The smoothing pass on a wavefront of rows against the same pass in scan
+// order: the very same bits at every size, radius and thread count.
+
+#include "WavefrontSmooth.h"
+#include "WorldFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace irr;
+
+namespace
+{
+
+// Heights of every magnitude, so that any other order of the additions (or
+// a wider sum) rounds differently; a few signed zeros and subnormals too.
+std::vector<f32> randomHeights(s32 width, s32 height, u32 seed)
+{
+	std::mt19937 gen(seed);
+	std::uniform_real_distribution<f32> unit(-1.f, 1.f);
+	std::uniform_int_distribution<int> scale(-6, 9), special(0, 63);
+	std::vector<f32> h(static_cast<size_t>(width) * height);
+	for (f32& v : h)
+	{
+		v = unit(gen) * std::pow(10.f, static_cast<f32>(scale(gen)));
+		switch (special(gen))
+		{
+		case 0: v = -0.f; break;
+		case 1: v = std::numeric_limits<f32>::denorm_min() * 3.f; break;
+		case 2: v = 500.f; break;
+		default: break;
+		}
+	}
+	return h;
+}
+
+bool sameBits(const std::vector<f32>& a, const std::vector<f32>& b)
+{
+	return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(f32)) == 0;
+}
+
+// Where two grids first differ, for the failure message.
+std::string firstDifference(const std::vector<f32>& got, const std::vector<f32>& want, s32 width)
+{
+	for (size_t i = 0; i < got.size(); ++i)
+		if (std::memcmp(&got[i], &want[i], sizeof(f32)) != 0)
+			return "cell (" + std::to_string(i % width) + ", " + std::to_string(i / width) + "): " +
+				std::to_string(got[i]) + " instead of " + std::to_string(want[i]);
+	return "none";
+}
+
+struct Size
+{
+	s32 width, height;
+};
+
+const s32 ThreadCounts[] = { 1, 2, 3, 7, 16 };
+
+// The radii tried on a grid: 0 to 6, the largest whose box still fits (the
+// wavefront's narrowest case) and the first that does not (scan order kept),
+// and a wide one between, as long as the reference stays quick.
+std::vector<s32> radiiFor(Size s)
+{
+	const s32 side = std::min(s.width, s.height);
+	const s32 fits = (side - 1) / 2;
+	std::vector<s32> radii;
+	for (s32 r = 0; r <= 6; ++r)
+		radii.push_back(r);
+	for (s32 r : { fits / 2, fits - 1, fits, fits + 1 })
+	{
+		const s64 box = 2 * r + 1;
+		if (r > 6 && static_cast<s64>(s.width) * s.height * box * box <= 40000000)
+			radii.push_back(r);
+	}
+	return radii;
+}
+
+} // end anonymous namespace
+
+class WavefrontSmoothing : public ::testing::TestWithParam<Size>
+{
+};
+
+TEST_P(WavefrontSmoothing, GivesTheScanOrderBitsAtEveryRadiusAndThreadCount)
+{
+	const Size s = GetParam();
+	for (s32 r : radiiFor(s))
+	{
+		const std::vector<f32> input = randomHeights(s.width, s.height, static_cast<u32>(s.width * 7919 + s.height * 31 + r));
+		std::vector<f32> want = input;
+		smoothInScanOrder(want.data(), s.width, s.height, r);
+		if (r > 0 && s.width * s.height > 1)
+		{
+			ASSERT_FALSE(sameBits(want, input)) << "radius " << r << ": the pass changed nothing";
+		}
+		for (s32 threads : ThreadCounts)
+		{
+			SCOPED_TRACE("radius " + std::to_string(r) + ", " + std::to_string(threads) + " threads");
+			std::vector<f32> got = input;
+			smoothOnWavefront(got.data(), s.width, s.height, r, threads);
+			EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, s.width);
+		}
+	}
+}
+
+TEST_P(WavefrontSmoothing, PassesInARowStayTheSame)
+{
+	// each pass starts from the last one's heights, as generation chains them
+	const Size s = GetParam();
+	const s32 r = std::min(4, (std::min(s.width, s.height) - 1) / 2);
+	std::vector<f32> want = randomHeights(s.width, s.height, 99);
+	std::vector<f32> got = want;
+	for (s32 pass = 0; pass < 6; ++pass)
+	{
+		smoothInScanOrder(want.data(), s.width, s.height, r);
+		smoothOnWavefront(got.data(), s.width, s.height, r, 3);
+	}
+	EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, s.width);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WavefrontSmoothing,
+	::testing::Values(Size{ 8, 8 }, Size{ 9, 13 }, Size{ 13, 9 }, Size{ 17, 17 }, Size{ 100, 100 },
+		Size{ 101, 37 }, Size{ 257, 129 }, Size{ 1000, 3 }, Size{ 3, 1000 }, Size{ 1, 1 },
+		Size{ 2, 50 }, Size{ 64, 5 }, Size{ 41, 200 }, Size{ 200, 41 },
+		// wide enough for the wide bands
+		Size{ 2048, 33 }, Size{ 2100, 70 }),
+	[](const ::testing::TestParamInfo<Size>& info) {
+		return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+	});
+
+TEST(WavefrontSmoothingDefaults, SmallOrNarrowGridsTakeOneThreadAndNoneTakesMoreThanTheCores)
+{
+	const s32 cores = static_cast<s32>(std::max(1u, std::thread::hardware_concurrency()));
+	const struct { s32 width, height, radius, most; } cases[] = {
+		{ 100, 100, 4, 1 },  // the default world: no threads at all
+		{ 3, 100000, 1, 1 }, // many cells, but no room for a second band beside the first
+		{ 1024, 1024, 4, cores },
+		{ 4096, 4096, 4, cores },
+		{ 4096, 4096, -1, 1 },
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " radius " + std::to_string(c.radius));
+		const s32 threads = wavefrontThreads(c.width, c.height, c.radius);
+		EXPECT_GE(threads, 1);
+		EXPECT_LE(threads, c.most);
+	}
+}
+
+TEST(WavefrontSmoothingDefaults, TheDefaultThreadCountGivesTheScanOrderBits)
+{
+	// wide enough for several threads, not a multiple of the band height
+	const s32 w = 700, h = 299;
+	ASSERT_GT(wavefrontThreads(w, h, 4), 1);
+	const std::vector<f32> input = randomHeights(w, h, 5);
+	std::vector<f32> want = input, got = input;
+	smoothInScanOrder(want.data(), w, h, 4);
+	smoothOnWavefront(got.data(), w, h, 4);
+	EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, w);
+}
+
+TEST(WavefrontSmoothingDefaults, ARadiusOutOfRangeOrNoGridLeavesTheHeightsAlone)
+{
+	const std::vector<f32> input = randomHeights(20, 20, 1);
+	const struct { s32 width, height, radius; } cases[] = {
+		{ 20, 20, -1 }, { 20, 20, std::numeric_limits<s32>::min() },
+		{ 20, 20, MaxSmoothRadius + 1 }, { 20, 20, std::numeric_limits<s32>::max() },
+		{ 0, 20, 1 }, { 20, 0, 1 }, { -20, -20, 1 },
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " radius " + std::to_string(c.radius));
+		std::vector<f32> a = input, b = input;
+		smoothInScanOrder(a.data(), c.width, c.height, c.radius);
+		smoothOnWavefront(b.data(), c.width, c.height, c.radius, 4);
+		EXPECT_TRUE(sameBits(a, input));
+		EXPECT_TRUE(sameBits(b, input));
+	}
+	smoothInScanOrder(nullptr, 20, 20, 1);
+	smoothOnWavefront(nullptr, 20, 20, 1, 4);
+}
+
+TEST(WavefrontSmoothingDefaults, HeightsInRecordsAreSmoothedInPlaceAndNothingElseIsTouched)
+{
+	struct Record
+	{
+		f32 Height;
+		s32 A, B;
+	};
+	const struct { s32 width, height, radius; } cases[] = { { 257, 129, 4 }, { 2100, 70, 3 }, { 8, 8, 4 } };
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+		std::vector<f32> want = randomHeights(c.width, c.height, 3);
+		std::vector<Record> records(want.size());
+		for (size_t i = 0; i < want.size(); ++i)
+			records[i] = Record{ want[i], static_cast<s32>(i), -static_cast<s32>(i) };
+		smoothInScanOrder(want.data(), c.width, c.height, c.radius);
+		smoothOnWavefront(&records[0].Height, c.width, c.height, c.radius, 3, sizeof(Record));
+		std::vector<f32> got(want.size());
+		bool othersKept = true;
+		for (size_t i = 0; i < records.size(); ++i)
+		{
+			got[i] = records[i].Height;
+			othersKept = othersKept && records[i].A == static_cast<s32>(i) && records[i].B == -static_cast<s32>(i);
+		}
+		EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, c.width);
+		EXPECT_TRUE(othersKept);
+	}
+}
+
+using NodeSmoothing = WorldFixture;
+
+TEST_F(NodeSmoothing, TheNodesPassIsTheScanOrderPassOnItsHeights)
+{
+	// the first world's heights after generation, smoothed once more each way
+	std::vector<f32> want(Node->Blocks.size());
+	for (u32 i = 0; i < Node->Blocks.size(); ++i)
+		want[i] = Node->Blocks[i].height;
+	smoothInScanOrder(want.data(), Node->MapWidth, Node->MapHeight, Node->SmoothRadius);
+	Node->smooth();
+	std::vector<f32> got(Node->Blocks.size());
+	for (u32 i = 0; i < Node->Blocks.size(); ++i)
+		got[i] = Node->Blocks[i].height;
+	EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, Node->MapWidth);
+}
