@@ -2,9 +2,6 @@
 #include "FileNames.h"
 #include "Platform.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -99,43 +96,68 @@ AtomicFiles::~AtomicFiles()
 	discardAll();
 }
 
-std::string AtomicFiles::create(const std::string& path)
+namespace
 {
-	Error.clear();
+
+std::string cannotWrite(const std::string& path, const std::string& reason)
+{
+	return "cannot write " + path + ": " + reason;
+}
+
+} // end anonymous namespace
+
+std::string AtomicFiles::add(const std::string& path, const std::string& bytes)
+{
 	Entry entry;
 	entry.Path = path;
+	const std::string refused = create(entry);
+	if (!refused.empty())
+		return cannotWrite(path, refused);
+	Entry& added = Entries.back();
+	if (!platform::writeFully(added.Fd, bytes.data(), bytes.size()))
+	{
+		const int reason = errno;
+		discard(added);
+		Entries.pop_back();
+		return cannotWrite(path, std::strerror(reason));
+	}
+	return "";
+}
 
+std::string AtomicFiles::create(Entry& entry)
+{
+	const std::string& path = entry.Path;
 	// Only a regular file can be replaced by a rename: a device, a pipe or a
 	// dangling link would be swapped for a file. A link to a file is followed,
 	// so the link stays and its target gets the content. The file is held
 	// until the commit, so that its identity cannot pass to another file
 	// meanwhile: equal identities below are one file.
 	HeldFile replaced(platform::holdFile(path, entry.Device, entry.Inode));
-	struct stat st;
 	if (replaced.held())
 	{
-		if (::stat(path.c_str(), &st) != 0)
-			return refuse(path, std::strerror(errno));
-		if (!S_ISREG(st.st_mode))
-			return refuse(path, "not a regular file");
+		platform::FileStatus st;
+		if (!platform::statusOf(path, st))
+			return std::strerror(errno);
+		if (!st.Regular)
+			return "not a regular file";
 		entry.Target = platform::resolvedPath(path);
 		if (entry.Target.empty())
-			return refuse(path, std::strerror(errno));
-		entry.Mode = st.st_mode & 07777; // a replaced file keeps its permissions
+			return std::strerror(errno);
+		entry.Mode = st.Mode; // a replaced file keeps its permissions
 		entry.Replaces = true;
-		entry.Owner = st.st_uid;
-		entry.Group = st.st_gid;
+		entry.Owner = st.Owner;
+		entry.Group = st.Group;
 	}
 	else
 	{
 		const int reason = errno;
 		if (platform::isDanglingLink(path))
-			return refuse(path, "a link to nothing");
+			return "a link to nothing";
 		if (reason != ENOENT)
-			return refuse(path, std::strerror(reason));
+			return std::strerror(reason);
 		const std::string folder = platform::resolvedPath(directoryOf(path));
 		if (folder.empty())
-			return refuse(path, std::strerror(errno));
+			return std::strerror(errno);
 		entry.Target = inFolder(folder, fileNameOf(path));
 		entry.Mode = platform::newFilePermissions(); // an ordinary new file, not a private temporary
 	}
@@ -143,12 +165,12 @@ std::string AtomicFiles::create(const std::string& path)
 	for (const Entry& other : Entries)
 		if (other.Target == entry.Target || (entry.Replaces && other.Replaces
 			&& other.Device == entry.Device && other.Inode == entry.Inode))
-			return refuse(path, "the same file as " + other.Path);
+			return "the same file as " + other.Path;
 
 	const std::string extension = extensionOf(entry.Target);
 	entry.Temporary = inFolder(directoryOf(entry.Target), Prefix + std::string("XXXXXX") + extension);
 	if (entry.Temporary.size() >= PATH_MAX)
-		return refuse(path, std::strerror(ENAMETOOLONG));
+		return std::strerror(ENAMETOOLONG);
 	Entries.reserve(Entries.size() + 1); // nothing below may throw once the file exists
 
 	SignalsHeld held;
@@ -156,62 +178,57 @@ std::string AtomicFiles::create(const std::string& path)
 	while (slot < MaxPending && Pending[slot].State.load() != SlotFree)
 		++slot;
 	if (slot == MaxPending)
-		return refuse(path, "too many files written at once");
+		return "too many files written at once";
 
 	// private and writable while it is written; the final mode comes at commit
-	const int fd = platform::createTemporary(entry.Temporary, static_cast<int>(extension.size()));
-	if (fd < 0)
-		return refuse(path, std::strerror(errno));
-	::close(fd);
+	entry.Fd = platform::createTemporary(entry.Temporary, static_cast<int>(extension.size()));
+	if (entry.Fd < 0)
+		return std::strerror(errno);
 	std::memcpy(Pending[slot].Name, entry.Temporary.c_str(), entry.Temporary.size() + 1);
 	Pending[slot].State.store(SlotLive);
 	entry.Slot = slot;
 	entry.Held = replaced.release();
 	Entries.push_back(std::move(entry));
-	return Entries.back().Temporary;
+	return "";
 }
 
-bool AtomicFiles::commit()
+std::string AtomicFiles::commit()
 {
-	Error.clear();
 	// Everything written reaches the disk and gets its owner and mode before
 	// anything is renamed, so a failure here leaves every destination as it was.
+	std::string reason;
 	for (Entry& entry : Entries)
-		if (!finish(entry))
-		{
-			discardAll();
-			return false;
-		}
-	if (!renameAll())
+		if (reason.empty())
+			reason = finish(entry);
+	if (reason.empty())
+		reason = renameAll();
+	if (!reason.empty())
 	{
 		discardAll();
-		return false;
+		return reason;
 	}
 	Entries.clear();
-	return true;
+	return "";
 }
 
-bool AtomicFiles::finish(Entry& entry)
+std::string AtomicFiles::finish(Entry& entry)
 {
-	const int fd = platform::openToFlush(entry.Temporary.c_str());
-	bool ok = fd >= 0;
+	const int fd = entry.Fd;
+	entry.Fd = -1;
 	// The owner and group of the file replaced, where this process may give
 	// them; before the mode, as a change of owner clears set-id bits.
-	if (ok && entry.Replaces)
-		ok = platform::giveOwnerAndGroup(fd, entry.Owner, entry.Group);
+	bool ok = !entry.Replaces || platform::giveOwnerAndGroup(fd, entry.Owner, entry.Group);
 	ok = ok && platform::setPermissions(fd, entry.Mode) && platform::flushToDisk(fd);
 	int reason = errno;
-	if (fd >= 0 && ::close(fd) != 0 && ok)
+	if (!platform::closeFile(fd) && ok)
 	{
 		ok = false;
 		reason = errno;
 	}
-	if (!ok)
-		fail(entry.Path, std::strerror(reason));
-	return ok;
+	return ok ? "" : cannotWrite(entry.Path, std::strerror(reason));
 }
 
-bool AtomicFiles::renameAll()
+std::string AtomicFiles::renameAll()
 {
 	platform::FolderLocks locks;
 	if (Entries.size() > 1)
@@ -220,22 +237,16 @@ bool AtomicFiles::renameAll()
 		for (const Entry& entry : Entries)
 			folders.push_back(directoryOf(entry.Target));
 		if (!locks.lock(folders, PatienceSeconds))
-		{
-			fail(Entries.front().Path, "another process has kept its folder locked for "
+			return cannotWrite(Entries.front().Path, "another process has kept its folder locked for "
 				+ std::to_string(PatienceSeconds) + " seconds");
-			return false;
-		}
 	}
 	// A destination that has become a folder since would stop the renames
 	// half-way: found before the first, it leaves the set as it was.
 	for (const Entry& entry : Entries)
 	{
-		struct stat st;
-		if (::stat(entry.Target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-		{
-			fail(entry.Path, "not a regular file");
-			return false;
-		}
+		platform::FileStatus st;
+		if (platform::statusOf(entry.Target, st) && st.Folder)
+			return cannotWrite(entry.Path, "not a regular file");
 	}
 	// The files replaced are let go before they are: their identities have
 	// done their work, and Windows renames nothing onto an open file.
@@ -247,29 +258,10 @@ bool AtomicFiles::renameAll()
 	for (Entry& entry : Entries)
 	{
 		if (!platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str()))
-		{
-			fail(entry.Path, std::strerror(errno));
-			return false;
-		}
+			return cannotWrite(entry.Path, std::strerror(errno));
 		Pending[entry.Slot].State.store(SlotFree);
 		entry.Slot = -1;
 	}
-	return true;
-}
-
-const std::string& AtomicFiles::error() const
-{
-	return Error;
-}
-
-void AtomicFiles::fail(const std::string& path, const std::string& reason)
-{
-	Error = "cannot write " + path + ": " + reason;
-}
-
-std::string AtomicFiles::refuse(const std::string& path, const std::string& reason)
-{
-	fail(path, reason);
 	return "";
 }
 
@@ -282,6 +274,11 @@ void AtomicFiles::release(Entry& entry)
 void AtomicFiles::discard(Entry& entry)
 {
 	release(entry);
+	if (entry.Fd >= 0)
+	{
+		platform::closeFile(entry.Fd);
+		entry.Fd = -1;
+	}
 	if (entry.Slot < 0)
 		return; // already renamed into place
 	SignalsHeld held;

@@ -1,11 +1,15 @@
 // What the programs do differently on each platform: files, the console,
 // the program's own path and the GL library. One file per platform holds it
 // (PlatformPosix.cpp, PlatformWindows.cpp) and the build picks one; callers
-// never ask which platform they are on.
+// never ask which platform they are on. POSIX here means Linux: the file
+// uses /proc, O_PATH and Linux's signals.
 
 #ifndef SELVARINTH_PLATFORM_H_INCLUDED
 #define SELVARINTH_PLATFORM_H_INCLUDED
 
+#include "PlatformTypes.h"
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,15 +25,62 @@ extern const char* const PathSeparators;
 //! errno set.
 int openForReading(const char* path);
 
+//! What the system tells of a file, by its name or by a descriptor.
+struct FileStatus
+{
+	bool Regular = false; //!< a plain file: no folder, device, pipe or socket
+	bool Folder = false;
+	unsigned long long Size = 0;
+	unsigned Mode = 0;    //!< the permission bits, 07777 (Windows: the owner's read and write)
+	unsigned long long Owner = 0, Group = 0; //!< the system's ids (0 on Windows)
+};
+
+//! The status of what path names, links followed. False with errno set.
+bool statusOf(const std::string& path, FileStatus& status);
+
+//! The status of the file open on fd. False with errno set.
+bool statusOf(int fd, FileStatus& status);
+
+//! Whether anything at all lies under path, links followed.
+bool exists(const std::string& path);
+
+//! Reads up to size bytes from fd, fewer only at the end of the file. The
+//! count, or -1 with errno set.
+long long readFully(int fd, void* buffer, std::size_t size);
+
+//! Writes all of size bytes to fd. False with errno set (EIO for a write that
+//! took nothing).
+bool writeFully(int fd, const void* bytes, std::size_t size);
+
+//! Closes fd. False with errno set when the system reports a failure, which
+//! may mean that what was written did not reach the file.
+bool closeFile(int fd);
+
+//! Whether standard output is a terminal.
+bool standardOutputIsTerminal();
+
+//! While it lives, what is printed to standard output goes to standard error
+//! instead (nowhere when quiet, or when standard error is closed), so that a
+//! library's chatter stays out of the program's own output.
+class StandardOutputAside
+{
+public:
+	explicit StandardOutputAside(bool quiet);
+	~StandardOutputAside(); //!< standard output back as it was, its error state cleared
+	StandardOutputAside(const StandardOutputAside&) = delete;
+	StandardOutputAside& operator=(const StandardOutputAside&) = delete;
+	//! False when standard output could not be put aside.
+	bool ok() const { return Ok; }
+
+private:
+	int Saved = -1; //!< standard output's own descriptor, kept above 2
+	bool Ok = true;
+};
+
 //! Opens an existing file to write bytes as they are (binary mode), emptied;
 //! on POSIX systems not through a symbolic link in its last component. A
 //! descriptor, or -1 with errno set.
 int openForWriting(const char* path);
-
-//! Opens an existing file, as it is, to set its permissions and flush it to
-//! the disk (on POSIX systems not through a symbolic link). A descriptor, or
-//! -1 with errno set.
-int openToFlush(const char* path);
 
 //! Creates path for writing, in binary mode, failing when anything is there
 //! already, even a dangling link; mode as open takes it (Windows keeps only
@@ -59,13 +110,6 @@ void useBinaryStandardStreams();
 //! (SIGPIPE ignored on POSIX systems; Windows has no such signal).
 void surviveClosedPipes();
 
-//! A copy of descriptor fd numbered above 2 and not inherited by children;
-//! -1 with errno set.
-int duplicateAboveStandard(int fd);
-
-//! The name of the device that swallows what is written to it.
-const char* nullDevice();
-
 //! Calls handler when something from outside ends the program. On POSIX
 //! systems: every signal whose default ends the process and that comes from
 //! outside (HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, PIPE, XCPU,
@@ -92,7 +136,7 @@ public:
 	InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 
 private:
-	alignas(8) unsigned char Saved[128]; //!< what the platform restores
+	InterruptMask Saved; //!< what the platform puts back
 };
 
 //! Creates a new file from a name ending in "XXXXXX" and then suffixLength

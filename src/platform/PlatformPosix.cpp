@@ -1,4 +1,5 @@
-// The platform layer on POSIX systems (Linux, the BSDs).
+// The platform layer on Linux: POSIX calls, and Linux's own where POSIX has
+// none (/proc/self/exe, O_PATH, SIGPOLL and SIGSTKFLT).
 
 #include "Platform.h"
 
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -73,9 +75,130 @@ int openForWriting(const char* path)
 	return ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
 }
 
-int openToFlush(const char* path)
+namespace
 {
-	return ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW); // fsync needs no more
+
+void describe(const struct stat& st, FileStatus& status)
+{
+	status.Regular = S_ISREG(st.st_mode);
+	status.Folder = S_ISDIR(st.st_mode);
+	status.Size = static_cast<unsigned long long>(st.st_size);
+	status.Mode = st.st_mode & 07777;
+	status.Owner = st.st_uid;
+	status.Group = st.st_gid;
+}
+
+// A copy of descriptor fd numbered above 2 and not inherited by children:
+// with one of the standard three closed, a plain dup would become it.
+int duplicateAboveStandard(int fd)
+{
+	return ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+}
+
+} // end anonymous namespace
+
+bool statusOf(const std::string& path, FileStatus& status)
+{
+	struct stat st;
+	if (::stat(path.c_str(), &st) != 0)
+		return false;
+	describe(st, status);
+	return true;
+}
+
+bool statusOf(int fd, FileStatus& status)
+{
+	struct stat st;
+	if (::fstat(fd, &st) != 0)
+		return false;
+	describe(st, status);
+	return true;
+}
+
+bool exists(const std::string& path)
+{
+	struct stat st;
+	return ::stat(path.c_str(), &st) == 0;
+}
+
+long long readFully(int fd, void* buffer, size_t size)
+{
+	unsigned char* p = static_cast<unsigned char*>(buffer);
+	size_t got = 0;
+	while (got < size)
+	{
+		const ssize_t n = ::read(fd, p + got, size - got);
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n < 0)
+			return -1;
+		if (n == 0)
+			break;
+		got += static_cast<size_t>(n);
+	}
+	return static_cast<long long>(got);
+}
+
+bool writeFully(int fd, const void* bytes, size_t size)
+{
+	const unsigned char* p = static_cast<const unsigned char*>(bytes);
+	while (size > 0)
+	{
+		// a gigabyte at most: some systems take no more in one write
+		const ssize_t n = ::write(fd, p, std::min<size_t>(size, 1u << 30));
+		if (n < 0 && errno == EINTR)
+			continue;
+		if (n <= 0)
+		{
+			if (n == 0)
+				errno = EIO;
+			return false;
+		}
+		p += n;
+		size -= static_cast<size_t>(n);
+	}
+	return true;
+}
+
+bool closeFile(int fd)
+{
+	return ::close(fd) == 0;
+}
+
+bool standardOutputIsTerminal()
+{
+	return ::isatty(STDOUT_FILENO) == 1;
+}
+
+StandardOutputAside::StandardOutputAside(bool quiet)
+{
+	std::fflush(stdout);
+	Saved = duplicateAboveStandard(STDOUT_FILENO);
+	if (Saved < 0)
+	{
+		Ok = errno == EBADF; // a closed standard output has nothing to keep clean
+		return;
+	}
+	if (quiet || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+	{
+		// asked for silence, or no standard error to send it to: dropped instead
+		const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+		if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0)
+			Ok = false;
+		if (null >= 0)
+			::close(null);
+	}
+}
+
+StandardOutputAside::~StandardOutputAside()
+{
+	std::fflush(stdout);
+	std::clearerr(stdout); // what was printed meanwhile is not the program's to report
+	if (Saved >= 0)
+	{
+		::dup2(Saved, STDOUT_FILENO);
+		::close(Saved);
+	}
 }
 
 int createExclusive(const char* path, int mode)
@@ -117,16 +240,6 @@ void surviveClosedPipes()
 	::signal(SIGPIPE, SIG_IGN);
 }
 
-int duplicateAboveStandard(int fd)
-{
-	return ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-}
-
-const char* nullDevice()
-{
-	return "/dev/null";
-}
-
 void onInterrupt(void (*handler)(int reason))
 {
 	::signal(SIGXFSZ, SIG_IGN);
@@ -162,18 +275,16 @@ void endByInterrupt(int reason)
 	::_exit(128 + reason); // not reached
 }
 
-static_assert(sizeof(sigset_t) <= 128, "InterruptsHeld keeps a sigset_t");
-
 InterruptsHeld::InterruptsHeld()
 {
 	sigset_t all;
 	sigfillset(&all);
-	::sigprocmask(SIG_BLOCK, &all, reinterpret_cast<sigset_t*>(Saved));
+	::sigprocmask(SIG_BLOCK, &all, &Saved);
 }
 
 InterruptsHeld::~InterruptsHeld()
 {
-	::sigprocmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(Saved), nullptr);
+	::sigprocmask(SIG_SETMASK, &Saved, nullptr);
 }
 
 int createTemporary(std::string& name, int suffixLength)
@@ -254,7 +365,7 @@ void releaseFile(long long held)
 bool isDanglingLink(const std::string& path)
 {
 	struct stat st;
-	return ::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+	return !exists(path) && ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 void removeFile(const char* path)
