@@ -240,13 +240,16 @@ std::string AtomicFiles::renameAll()
 			return cannotWrite(Entries.front().Path, "another process has kept its folder locked for "
 				+ std::to_string(PatienceSeconds) + " seconds");
 	}
-	// A destination that has become a folder since would stop the renames
-	// half-way: found before the first, it leaves the set as it was.
+	// What can be told before the first rename is checked before it: a
+	// destination that has become a folder since, another user's file in a
+	// sticky folder, a mount point.
 	for (const Entry& entry : Entries)
 	{
 		platform::FileStatus st;
 		if (platform::statusOf(entry.Target, st) && st.Folder)
 			return cannotWrite(entry.Path, "not a regular file");
+		if (!platform::mayReplace(entry.Target))
+			return cannotWrite(entry.Path, std::strerror(errno));
 	}
 	// The files replaced are let go before they are: their identities have
 	// done their work, and Windows renames nothing onto an open file.
@@ -255,12 +258,43 @@ std::string AtomicFiles::renameAll()
 	// One step for every signal: a set is renamed whole, or not at all when a
 	// signal came before it.
 	SignalsHeld held;
+	std::string reason;
+	size_t done = 0;
+	for (; done < Entries.size() && reason.empty(); ++done)
+	{
+		Entry& entry = Entries[done];
+		// a file replaced is swapped with its temporary, so that it stays
+		// under the temporary's name until the whole set is in place
+		if (entry.Replaces && platform::exchangeFiles(entry.Temporary.c_str(), entry.Target.c_str()))
+			entry.Swapped = true;
+		else if (entry.Replaces && errno != ENOTSUP)
+			reason = cannotWrite(entry.Path, std::strerror(errno));
+		else if (!platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str()))
+			reason = cannotWrite(entry.Path, std::strerror(errno));
+		else
+			entry.Renamed = true;
+	}
+	if (!reason.empty())
+	{
+		// every member back as it was, the new files under their temporary
+		// names again for discardAll to remove
+		for (size_t i = done - 1; i-- > 0;)
+		{
+			Entry& entry = Entries[i];
+			if (entry.Swapped)
+				platform::exchangeFiles(entry.Temporary.c_str(), entry.Target.c_str());
+			else if (entry.Renamed && !entry.Replaces)
+				platform::replaceFile(entry.Target.c_str(), entry.Temporary.c_str());
+			else if (entry.Renamed)
+				entry.Slot = freeSlot(entry.Slot); // its old file is gone: this one stays
+		}
+		return reason;
+	}
 	for (Entry& entry : Entries)
 	{
-		if (!platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str()))
-			return cannotWrite(entry.Path, std::strerror(errno));
-		Pending[entry.Slot].State.store(SlotFree);
-		entry.Slot = -1;
+		if (entry.Swapped)
+			platform::removeFile(entry.Temporary.c_str()); // the file replaced
+		entry.Slot = freeSlot(entry.Slot);
 	}
 	return "";
 }
@@ -269,6 +303,12 @@ void AtomicFiles::release(Entry& entry)
 {
 	platform::releaseFile(entry.Held);
 	entry.Held = -1;
+}
+
+int AtomicFiles::freeSlot(int slot)
+{
+	Pending[slot].State.store(SlotFree);
+	return -1;
 }
 
 void AtomicFiles::discard(Entry& entry)

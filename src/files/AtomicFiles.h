@@ -40,12 +40,15 @@ private:
 		int Slot = -1;         // in the table the signal handler sees
 		long long Held = -1;   // the file replaced, held open until the commit
 		int Fd = -1;           // the temporary, open until the commit
+		bool Swapped = false;  // in place, the file replaced under Temporary
+		bool Renamed = false;  // in place, nothing kept of what was there
 	};
 
 	std::string create(Entry& entry); // the temporary made for entry.Path, or the reason
 	std::string finish(Entry& entry); // owner, group and mode set, contents on the disk
 	std::string renameAll();
 	void release(Entry& entry); // lets go of the file replaced
+	static int freeSlot(int slot); // the slot free again; -1
 	void discard(Entry& entry);
 	void discardAll();
 

@@ -94,6 +94,16 @@ bool flushToDisk(int fd);
 //! library's rename refuses that on Windows). False with errno set.
 bool replaceFile(const char* from, const char* to);
 
+//! Swaps the files a and b name, in one step. False with errno set: ENOTSUP
+//! where the system or the file system cannot (rename instead).
+bool exchangeFiles(const char* a, const char* b);
+
+//! Whether a rename may put another file in path's place, as far as can be
+//! told before trying: not a file of another user in a sticky folder (EPERM),
+//! not a mount point (EBUSY). True for a path with nothing there; false with
+//! errno set.
+bool mayReplace(const std::string& path);
+
 //! The absolute path of the running program; "" when the system does not say.
 std::string executablePath();
 
@@ -177,9 +187,11 @@ bool isDanglingLink(const std::string& path);
 void removeFile(const char* path);
 
 //! Locks on folders, so that writers of the same set of files there take
-//! turns: held from lock() until the object goes. A folder that cannot be
-//! locked (it cannot be opened, or its file system has no locks) is passed
-//! by unlocked.
+//! turns: held from lock() until the object goes. Only a process that may
+//! write in a folder can hold its lock (on Linux a lock file of the writer's
+//! own, removed as it is let go, also when an interruption ends the program).
+//! A folder that cannot be locked (no file can be made there, or its file
+//! system has no locks) is passed by unlocked.
 class FolderLocks
 {
 public:
@@ -194,7 +206,12 @@ public:
 	bool lock(const std::vector<std::string>& folders, int patienceSeconds);
 
 private:
-	std::vector<long long> Held; //!< descriptors or handles
+	struct Lock
+	{
+		long long Fd;  //!< a descriptor or a handle
+		int Slot;      //!< in the table an interruption sees, or -1
+	};
+	std::vector<Lock> Held;
 };
 
 //! glGetString(GL_RENDERER) of the GL library the engine loaded; null when

@@ -8,7 +8,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -43,24 +43,78 @@ const int EndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
 #endif
 };
 
-// An advisory lock (flock) on a folder, waiting up to patience seconds.
-bool lockFolder(int fd, int patienceSeconds)
+// The lock file a writer of a set takes in each of its folders. Only a
+// process that may create files there makes it, owner-only, and only its
+// owner's own is trusted: no reader of the folder, and no other user, can
+// hold a writer up.
+const char* const LockName = ".selvarinth-world.lock";
+
+// The lock files this process holds, by absolute name, in a table of fixed
+// size that endByInterrupt can walk: an interrupted writer leaves none.
+const int MaxLocks = 16;
+struct HeldLock
 {
-	struct timespec start, now;
+	volatile sig_atomic_t Live;
+	char Name[PATH_MAX];
+};
+HeldLock HeldLocks[MaxLocks];
+
+// Seconds since start on the monotonic clock.
+bool waitedPast(const struct timespec& start, int patienceSeconds)
+{
+	struct timespec now;
+	::clock_gettime(CLOCK_MONOTONIC, &now);
+	return now.tv_sec - start.tv_sec >= patienceSeconds;
+}
+
+// The lock file in the folder open on dir, locked (an open-file-description
+// lock, which needs the file open for writing): its descriptor, -1 when the
+// folder cannot be locked (no file can be made there, the one there is
+// another user's, or its file system has no locks), or -2 when another writer
+// held it for patienceSeconds.
+int lockFolder(int dir, int patienceSeconds)
+{
+	struct timespec start;
 	::clock_gettime(CLOCK_MONOTONIC, &start);
 	long pause = 100000; // ns, doubled up to 50 ms
-	while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+	for (;;)
 	{
-		if (errno != EWOULDBLOCK && errno != EINTR)
-			return true; // no locks here
-		::clock_gettime(CLOCK_MONOTONIC, &now);
-		if (now.tv_sec - start.tv_sec >= patienceSeconds)
-			return false;
-		const struct timespec wait = {0, pause};
-		::nanosleep(&wait, nullptr);
-		pause = std::min(pause * 2, 50000000L);
+		const int fd = ::openat(dir, LockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+		struct stat st;
+		if (fd < 0)
+			return -1;
+		if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+		{
+			::close(fd);
+			return -1;
+		}
+		struct flock lock = {};
+		lock.l_type = F_WRLCK;
+		lock.l_whence = SEEK_SET;
+		while (::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+		{
+			if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+			{
+				::close(fd);
+				return -1; // no locks here
+			}
+			if (waitedPast(start, patienceSeconds))
+			{
+				::close(fd);
+				return -2;
+			}
+			const struct timespec wait = {0, pause};
+			::nanosleep(&wait, nullptr);
+			pause = std::min(pause * 2, 50000000L);
+		}
+		// the holder before us removes the file as it lets go: locked, the
+		// name must still lead to this very file, or the lock is on nothing
+		struct stat named;
+		if (::fstatat(dir, LockName, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == st.st_dev
+			&& named.st_ino == st.st_ino)
+			return fd;
+		::close(fd);
 	}
-	return true;
 }
 
 } // end anonymous namespace
@@ -216,6 +270,46 @@ bool replaceFile(const char* from, const char* to)
 	return ::rename(from, to) == 0; // replaces to in one step
 }
 
+bool exchangeFiles(const char* a, const char* b)
+{
+	if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0)
+		return true;
+	if (errno == EINVAL || errno == ENOSYS)
+		errno = ENOTSUP; // a kernel or file system without the exchange
+	return false;
+}
+
+bool mayReplace(const std::string& path)
+{
+	struct stat st, folder;
+	const std::string::size_type slash = path.find_last_of('/');
+	const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+	if (::lstat(path.c_str(), &st) != 0)
+		return errno == ENOENT; // nothing there to stand in the way
+	if (::stat(parent.c_str(), &folder) != 0)
+		return false;
+	// a sticky folder lets only the file's owner, the folder's and root
+	// rename over a file
+	const uid_t me = ::geteuid();
+	if ((folder.st_mode & S_ISVTX) && me != 0 && st.st_uid != me && folder.st_uid != me)
+	{
+		errno = EPERM;
+		return false;
+	}
+	// a mount point cannot be renamed over, whether a file system or a file
+	// bound there from the same one
+	struct statx mount;
+	const bool mountRoot = ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &mount) == 0
+		&& (mount.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+		&& (mount.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+	if (st.st_dev != folder.st_dev || mountRoot)
+	{
+		errno = EBUSY;
+		return false;
+	}
+	return true;
+}
+
 std::string executablePath()
 {
 	char exe[PATH_MAX];
@@ -262,6 +356,9 @@ void onInterrupt(void (*handler)(int reason))
 
 void endByInterrupt(int reason)
 {
+	for (const HeldLock& lock : HeldLocks)
+		if (lock.Live)
+			::unlink(lock.Name);
 	struct sigaction action = {};
 	action.sa_handler = SIG_DFL;
 	::sigaction(reason, &action, nullptr);
@@ -375,41 +472,58 @@ void removeFile(const char* path)
 
 FolderLocks::~FolderLocks()
 {
-	for (const long long fd : Held)
-		::close(static_cast<int>(fd));
+	InterruptsHeld held; // the table and the files agree at every signal
+	for (const Lock& lock : Held)
+	{
+		HeldLocks[lock.Slot].Live = 0;
+		::unlink(HeldLocks[lock.Slot].Name); // before the close: still ours
+		::close(static_cast<int>(lock.Fd));
+	}
 }
 
 bool FolderLocks::lock(const std::vector<std::string>& folders, int patienceSeconds)
 {
-	// The folder is the one object that stays the same across the renames and
-	// that every name of a file in it leads to; locking it leaves no lock file.
 	// In the order of device and inode, each folder once: a second lock on it
 	// through another descriptor would wait on the first.
-	std::vector<std::pair<std::pair<dev_t, ino_t>, int>> found;
+	std::vector<std::pair<std::pair<dev_t, ino_t>, std::string>> found;
 	for (const std::string& folder : folders)
 	{
-		const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 		struct stat st;
-		if (fd < 0)
-			continue;
-		if (::fstat(fd, &st) != 0)
-		{
-			::close(fd);
-			continue;
-		}
-		found.push_back({{st.st_dev, st.st_ino}, fd});
+		if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+			found.push_back({{st.st_dev, st.st_ino}, folder});
 	}
 	std::sort(found.begin(), found.end());
-	for (size_t i = 0; i < found.size(); ++i)
+	found.erase(std::unique(found.begin(), found.end(),
+		[](const auto& a, const auto& b) { return a.first == b.first; }), found.end());
+	for (const auto& folder : found)
 	{
-		if (i > 0 && found[i].first == found[i - 1].first)
-			::close(found[i].second);
-		else
-			Held.push_back(found[i].second);
-	}
-	for (const long long fd : Held)
-		if (!lockFolder(static_cast<int>(fd), patienceSeconds))
+		const std::string name = folder.second + (folder.second.back() == '/' ? "" : "/") + LockName;
+		const int dir = ::open(folder.second.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+		if (dir < 0 || name.size() >= PATH_MAX)
+		{
+			if (dir >= 0)
+				::close(dir);
+			continue; // passed by unlocked
+		}
+		const int fd = lockFolder(dir, patienceSeconds);
+		::close(dir);
+		if (fd == -2)
 			return false;
+		if (fd < 0)
+			continue;
+		InterruptsHeld held;
+		int slot = 0;
+		while (slot < MaxLocks && HeldLocks[slot].Live)
+			++slot;
+		if (slot == MaxLocks)
+		{
+			::close(fd); // more folders than any set has: passed by
+			continue;
+		}
+		std::memcpy(HeldLocks[slot].Name, name.c_str(), name.size() + 1);
+		HeldLocks[slot].Live = 1;
+		Held.push_back({fd, slot});
+	}
 	return true;
 }
 

@@ -307,6 +307,53 @@ bool replaceFile(const char* from, const char* to)
 	return false;
 }
 
+namespace
+{
+
+bool moveFile(const std::wstring& from, const std::wstring& to)
+{
+	return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+} // end anonymous namespace
+
+bool exchangeFiles(const char* a, const char* b)
+{
+	// no swap in one call here: three moves, each undone when a later one
+	// fails, so that a failure leaves both as they were (a file another
+	// program holds open without delete sharing fails the first)
+	const std::wstring first = widened(a), second = widened(b), aside = first + L"~";
+	if (first.empty() || second.empty())
+	{
+		errno = ENOENT;
+		return false;
+	}
+	if (!moveFile(second, aside))
+	{
+		errno = errnoOf(GetLastError());
+		return false;
+	}
+	if (!moveFile(first, second))
+	{
+		errno = errnoOf(GetLastError());
+		moveFile(aside, second);
+		return false;
+	}
+	if (!moveFile(aside, first))
+	{
+		errno = errnoOf(GetLastError());
+		moveFile(second, first);
+		moveFile(aside, second);
+		return false;
+	}
+	return true;
+}
+
+bool mayReplace(const std::string&)
+{
+	return true; // what stands in the way here shows only when the move is tried
+}
+
 std::string executablePath()
 {
 	std::string path(MAX_PATH, '\0');
@@ -472,10 +519,10 @@ void removeFile(const char* path)
 
 FolderLocks::~FolderLocks()
 {
-	for (const long long handle : Held)
+	for (const Lock& lock : Held)
 	{
-		ReleaseMutex(reinterpret_cast<HANDLE>(handle));
-		CloseHandle(reinterpret_cast<HANDLE>(handle));
+		ReleaseMutex(reinterpret_cast<HANDLE>(lock.Fd));
+		CloseHandle(reinterpret_cast<HANDLE>(lock.Fd));
 	}
 }
 
@@ -513,7 +560,7 @@ bool FolderLocks::lock(const std::vector<std::string>& folders, int patienceSeco
 			CloseHandle(mutex);
 			return false;
 		}
-		Held.push_back(reinterpret_cast<long long>(mutex));
+		Held.push_back({reinterpret_cast<long long>(mutex), -1});
 	}
 	return true;
 }
