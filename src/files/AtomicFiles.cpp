@@ -218,7 +218,10 @@ std::string AtomicFiles::finish(Entry& entry)
 	// The owner and group of the file replaced, where this process may give
 	// them; before the mode, as a change of owner clears set-id bits.
 	bool ok = !entry.Replaces || platform::giveOwnerAndGroup(fd, entry.Owner, entry.Group);
-	ok = ok && platform::setPermissions(fd, entry.Mode) && platform::flushToDisk(fd);
+	ok = ok && platform::setPermissions(fd, entry.Mode);
+	// after the mode, which an access list's mask then rewrites as it was
+	ok = ok && (!entry.Replaces || platform::copyAttributes(entry.Target, fd));
+	ok = ok && platform::flushToDisk(fd);
 	int reason = errno;
 	if (!platform::closeFile(fd) && ok)
 	{

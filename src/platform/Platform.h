@@ -160,6 +160,13 @@ int createTemporary(std::string& name, int suffixLength);
 //! Windows keeps no owner in these numbers: nothing to do there.
 bool giveOwnerAndGroup(int fd, unsigned long long owner, unsigned long long group);
 
+//! Gives the file open on fd the access list and the user's extended
+//! attributes of the file at from, where the system has them; where the
+//! list does not carry over, the owning group keeps no more than the list
+//! gave it (the mode's group bits are the list's mask). True where there is
+//! nothing to copy; false with errno set on a real failure.
+bool copyAttributes(const std::string& from, int fd);
+
 //! Gives the file open on fd the permission bits mode where the system has
 //! them (Windows keeps none that matter here).
 bool setPermissions(int fd, unsigned mode);

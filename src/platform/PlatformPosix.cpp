@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -410,6 +411,99 @@ bool giveOwnerAndGroup(int fd, unsigned long long owner, unsigned long long grou
 	if (::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(group)) == 0)
 		return true;
 	return errno == EPERM || errno == EINVAL;
+}
+
+namespace
+{
+
+const char* const AccessList = "system.posix_acl_access";
+
+// The permissions an access list in the kernel's xattr form grants the
+// owning group, through its mask: never more than the group bits may show.
+// -1 when the list cannot be read.
+int groupOfAccessList(const std::vector<char>& list)
+{
+	const size_t header = 4, entry = 8;
+	if (list.size() < header || (list.size() - header) % entry)
+		return -1;
+	int group = -1, mask = 7;
+	for (size_t at = header; at < list.size(); at += entry)
+	{
+		const unsigned char* e = reinterpret_cast<const unsigned char*>(&list[at]);
+		const unsigned tag = e[0] | e[1] << 8, permissions = (e[2] | e[3] << 8) & 7;
+		if (tag == 0x04) // ACL_GROUP_OBJ
+			group = static_cast<int>(permissions);
+		else if (tag == 0x10) // ACL_MASK
+			mask = static_cast<int>(permissions);
+	}
+	return group < 0 ? -1 : group & mask;
+}
+
+// The attribute name of path, or false when it has none (or the system no
+// attributes) and with errno set on a real failure.
+bool readAttribute(const std::string& path, const char* name, std::vector<char>& value)
+{
+	for (;;)
+	{
+		const ssize_t n = ::lgetxattr(path.c_str(), name, nullptr, 0);
+		if (n < 0)
+			return false;
+		value.resize(static_cast<size_t>(n));
+		const ssize_t got = ::lgetxattr(path.c_str(), name, value.data(), value.size());
+		if (got >= 0)
+		{
+			value.resize(static_cast<size_t>(got));
+			return true;
+		}
+		if (errno != ERANGE) // grown in between: asked again
+			return false;
+	}
+}
+
+} // end anonymous namespace
+
+bool copyAttributes(const std::string& from, int to)
+{
+	std::vector<char> names;
+	for (;;)
+	{
+		const ssize_t n = ::llistxattr(from.c_str(), nullptr, 0);
+		if (n < 0)
+			return errno == ENOTSUP || errno == ENOENT; // none here
+		names.resize(static_cast<size_t>(n));
+		const ssize_t got = ::llistxattr(from.c_str(), names.data(), names.size());
+		if (got >= 0)
+		{
+			names.resize(static_cast<size_t>(got));
+			break;
+		}
+		if (errno != ERANGE)
+			return false;
+	}
+	std::vector<char> value;
+	for (size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1)
+	{
+		const char* name = &names[at];
+		const bool list = std::strcmp(name, AccessList) == 0;
+		// the user's own attributes and the access list; the system's and
+		// the security modules' belong to the file, not to its content
+		if (!list && std::strncmp(name, "user.", 5) != 0)
+			continue;
+		if (!readAttribute(from, name, value))
+			continue; // gone since it was listed
+		if (::fsetxattr(to, name, value.data(), value.size(), 0) == 0)
+			continue;
+		if (!list)
+			continue; // a user attribute the new file cannot take: kept nowhere, widens nothing
+		// the list does not carry over: its mask, in the group bits, must
+		// not become the owning group's permissions
+		struct stat st;
+		const int group = groupOfAccessList(value);
+		if (::fstat(to, &st) != 0
+			|| ::fchmod(to, (st.st_mode & 07707) | static_cast<mode_t>(group < 0 ? 0 : group) << 3) != 0)
+			return false;
+	}
+	return true;
 }
 
 bool setPermissions(int fd, unsigned mode)

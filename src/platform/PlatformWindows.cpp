@@ -458,6 +458,11 @@ bool giveOwnerAndGroup(int, unsigned long long, unsigned long long)
 	return true; // the new file takes the folder's access list, as the old one did
 }
 
+bool copyAttributes(const std::string&, int)
+{
+	return true; // the new file takes the folder's access list, as the old one did
+}
+
 bool setPermissions(int, unsigned)
 {
 	return true; // no permission bits: the folder's access list decides
