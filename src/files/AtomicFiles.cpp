@@ -37,6 +37,15 @@ void removePendingAndDie(int number)
 	platform::endByInterrupt(number);
 }
 
+// The first free slot of the table, or -1; called with interruptions held.
+int slotFree()
+{
+	for (int slot = 0; slot < MaxPending; ++slot)
+		if (Pending[slot].State.load() == SlotFree)
+			return slot;
+	return -1;
+}
+
 // Holds every interruption back while a temporary comes into being or goes
 // away, and across the renames of a commit: the table always names exactly
 // the files on disk, and a set is renamed whole or not at all.
@@ -89,7 +98,7 @@ std::string inFolder(const std::string& folder, const std::string& name)
 
 } // end anonymous namespace
 
-AtomicFiles::AtomicFiles() = default;
+AtomicFiles::AtomicFiles(bool oneFile) : OneFile(oneFile) {}
 
 AtomicFiles::~AtomicFiles()
 {
@@ -173,20 +182,26 @@ std::string AtomicFiles::create(Entry& entry)
 		return std::strerror(ENAMETOOLONG);
 	Entries.reserve(Entries.size() + 1); // nothing below may throw once the file exists
 
-	SignalsHeld held;
-	int slot = 0;
-	while (slot < MaxPending && Pending[slot].State.load() != SlotFree)
-		++slot;
-	if (slot == MaxPending)
-		return "too many files written at once";
-
-	// private and writable while it is written; the final mode comes at commit
-	entry.Fd = platform::createTemporary(entry.Temporary, static_cast<int>(extension.size()));
-	if (entry.Fd < 0)
-		return std::strerror(errno);
-	std::memcpy(Pending[slot].Name, entry.Temporary.c_str(), entry.Temporary.size() + 1);
-	Pending[slot].State.store(SlotLive);
-	entry.Slot = slot;
+	// A file with no name yet leaves nothing behind, whatever ends the
+	// program; it is named just before the renames.
+	if (OneFile && Entries.empty())
+	{
+		entry.Fd = platform::createUnnamed(directoryOf(entry.Target));
+		if (entry.Fd < 0 && errno != ENOTSUP)
+			return std::strerror(errno);
+		entry.Unnamed = entry.Fd >= 0;
+	}
+	if (!entry.Unnamed)
+	{
+		SignalsHeld held;
+		if (slotFree() < 0)
+			return "too many files written at once";
+		// private and writable while it is written; the final mode comes at commit
+		entry.Fd = platform::createTemporary(entry.Temporary, static_cast<int>(extension.size()));
+		if (entry.Fd < 0)
+			return std::strerror(errno);
+		entry.Slot = takeSlot(entry.Temporary);
+	}
 	entry.Held = replaced.release();
 	Entries.push_back(std::move(entry));
 	return "";
@@ -222,13 +237,38 @@ std::string AtomicFiles::finish(Entry& entry)
 	// after the mode, which an access list's mask then rewrites as it was
 	ok = ok && (!entry.Replaces || platform::copyAttributes(entry.Target, fd));
 	ok = ok && platform::flushToDisk(fd);
+	std::string unnamed;
+	if (ok && entry.Unnamed)
+		unnamed = name(entry, fd);
+	ok = ok && unnamed.empty();
 	int reason = errno;
 	if (!platform::closeFile(fd) && ok)
 	{
 		ok = false;
 		reason = errno;
 	}
-	return ok ? "" : cannotWrite(entry.Path, std::strerror(reason));
+	return ok ? "" : cannotWrite(entry.Path, unnamed.empty() ? std::strerror(reason) : unnamed);
+}
+
+std::string AtomicFiles::name(Entry& entry, int fd)
+{
+	const std::string extension = extensionOf(entry.Target);
+	SignalsHeld held; // named and in the table at once
+	if (slotFree() < 0)
+		return "too many files written at once";
+	if (!platform::nameUnnamed(fd, entry.Temporary, static_cast<int>(extension.size())))
+		return std::strerror(errno);
+	entry.Unnamed = false;
+	entry.Slot = takeSlot(entry.Temporary);
+	return "";
+}
+
+int AtomicFiles::takeSlot(const std::string& temporary)
+{
+	const int slot = slotFree();
+	std::memcpy(Pending[slot].Name, temporary.c_str(), temporary.size() + 1);
+	Pending[slot].State.store(SlotLive);
+	return slot;
 }
 
 std::string AtomicFiles::renameAll()

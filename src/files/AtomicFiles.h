@@ -11,7 +11,9 @@
 class AtomicFiles
 {
 public:
-	AtomicFiles();
+	//! oneFile: only one file is added, and its temporary has no name until
+	//! the commit where the system allows (nothing left even by SIGKILL).
+	explicit AtomicFiles(bool oneFile = false);
 	~AtomicFiles();                       //!< removes every temporary not yet committed
 	AtomicFiles(const AtomicFiles&) = delete;
 	AtomicFiles& operator=(const AtomicFiles&) = delete;
@@ -42,6 +44,7 @@ private:
 		int Fd = -1;           // the temporary, open until the commit
 		bool Swapped = false;  // in place, the file replaced under Temporary
 		bool Renamed = false;  // in place, nothing kept of what was there
+		bool Unnamed = false;  // Temporary is only the pattern of its name so far
 	};
 
 	std::string create(Entry& entry); // the temporary made for entry.Path, or the reason
@@ -52,6 +55,10 @@ private:
 	void discard(Entry& entry);
 	void discardAll();
 
+	std::string name(Entry& entry, int fd); // the unnamed temporary on fd named, or the reason
+	int takeSlot(const std::string& temporary); // in the signal table; -1 when full
+
+	bool OneFile;
 	std::vector<Entry> Entries;
 };
 

@@ -36,7 +36,7 @@ std::string writeOutput(const std::string& path, const std::string& bytes)
 {
 	if (path == StandardOutputName)
 		return writeStandardOutput(bytes);
-	AtomicFiles files;
+	AtomicFiles files(true);
 	const std::string reason = files.add(path, bytes);
 	return reason.empty() ? files.commit() : reason;
 }

@@ -25,7 +25,7 @@ std::string writeOutput(const std::string& path, const std::string& bytes);
 template <typename List>
 std::string writeOutputs(const List& list)
 {
-	AtomicFiles files;
+	AtomicFiles files(list.size() == 1);
 	for (const auto& file : list)
 	{
 		const std::string reason = files.add(file.Path, file.Bytes);

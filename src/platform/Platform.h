@@ -154,6 +154,17 @@ private:
 //! owner alone. A descriptor, or -1 with errno set.
 int createTemporary(std::string& name, int suffixLength);
 
+//! Creates a file without a name in folder, for writing, readable and
+//! writable by its owner alone, where the system can (Linux's O_TMPFILE):
+//! nothing of it is left when the program dies, even by SIGKILL. A
+//! descriptor, or -1 with errno set: ENOTSUP where there are no such files.
+int createUnnamed(const std::string& folder);
+
+//! Gives the unnamed file open on fd a name, from name ending in "XXXXXX" and
+//! then suffixLength characters, the X's replaced as createTemporary does;
+//! the name must lie in the file's folder. False with errno set.
+bool nameUnnamed(int fd, std::string& name, int suffixLength);
+
 //! Gives the file open on fd the owner and group of the file it replaces,
 //! where this process may (root, or a group of the user's own); elsewhere it
 //! keeps the writer's, as any file it makes. False only on a real failure.

@@ -401,6 +401,61 @@ int createTemporary(std::string& name, int suffixLength)
 	return fd;
 }
 
+int createUnnamed(const std::string& folder)
+{
+	const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+	if (fd < 0)
+	{
+		if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+			errno = ENOTSUP; // a kernel or file system without unnamed files
+		return -1;
+	}
+	if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) // as createTemporary's, whatever the umask
+	{
+		const int reason = errno;
+		::close(fd);
+		errno = reason;
+		return -1;
+	}
+	return fd;
+}
+
+bool nameUnnamed(int fd, std::string& name, int suffixLength)
+{
+	const size_t x = name.size() - static_cast<size_t>(suffixLength) - 6;
+	if (suffixLength < 0 || name.size() < static_cast<size_t>(suffixLength) + 6
+		|| name.compare(x, 6, "XXXXXX") != 0)
+	{
+		errno = EINVAL;
+		return false;
+	}
+	// the descriptor's own link: linkat from it needs no privilege, unlike
+	// AT_EMPTY_PATH
+	char self[32];
+	std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
+	static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+	unsigned long long state = 0;
+	for (int attempt = 0; attempt < 100; ++attempt)
+	{
+		if (attempt == 0 || state == 0)
+		{
+			struct timespec now;
+			::clock_gettime(CLOCK_REALTIME, &now);
+			state ^= static_cast<unsigned long long>(now.tv_nsec) << 20 ^ static_cast<unsigned long long>(::getpid());
+		}
+		for (int k = 0; k < 6; ++k)
+		{
+			state = state * 6364136223846793005ull + 1442695040888963407ull;
+			name[x + k] = Letters[(state >> 33) % 62];
+		}
+		if (::linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+			return true;
+		if (errno != EEXIST)
+			return false;
+	}
+	return false;
+}
+
 bool giveOwnerAndGroup(int fd, unsigned long long owner, unsigned long long group)
 {
 	// Before the mode: a change of owner clears set-id bits.

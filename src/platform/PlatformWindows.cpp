@@ -453,6 +453,18 @@ int createTemporary(std::string& name, int suffixLength)
 	return -1;
 }
 
+int createUnnamed(const std::string&)
+{
+	errno = ENOTSUP; // every file has a name here
+	return -1;
+}
+
+bool nameUnnamed(int, std::string&, int)
+{
+	errno = ENOTSUP;
+	return false;
+}
+
 bool giveOwnerAndGroup(int, unsigned long long, unsigned long long)
 {
 	return true; // the new file takes the folder's access list, as the old one did
