@@ -131,5 +131,34 @@ if $root; then
 	rm -r shared
 fi
 
+echo "a writer interrupted while it waits for the lock leaves nothing of its own"
+if strace -qq -o /dev/null true 2> /dev/null; then
+	mkdir waiting
+	# the holder's first rename held for 4 s, the lock with it
+	(cd waiting && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -qq -o /dev/null \
+		-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_enter=4000000:when=1 \
+		"$tool" export set.gltf --atlas "$atlas" 2> /dev/null) &
+	holder=$!
+	while [[ ! -e waiting/.selvarinth-world.lock ]]; do sleep 0.01; done
+	(cd waiting && exec "$tool" export other.gltf --atlas "$atlas" 2> /dev/null) &
+	waiter=$!
+	# its three temporaries beside the holder's three: it waits
+	while [[ $(compgen -G 'waiting/.selvarinth-world-*' | wc -l) -lt 6 ]] && kill -0 "$waiter" 2> /dev/null; do
+		sleep 0.01
+	done
+	sleep 0.2
+	kill -TERM "$waiter" || fail "the waiting writer ended before the signal"
+	set +e
+	wait "$waiter"
+	rc=$?
+	set -e
+	[[ $rc == 143 ]] || fail "SIGTERM while waiting for the lock gave exit $rc"
+	wait "$holder" || fail "the writer that held the lock failed"
+	(cd waiting && only_files $members)
+	rm -r waiting
+else
+	echo "note: strace cannot trace here; an interrupted wait is not checked"
+fi
+
 only_files reference
 echo PASS

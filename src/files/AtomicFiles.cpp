@@ -136,6 +136,9 @@ std::string AtomicFiles::add(const std::string& path, const std::string& bytes)
 std::string AtomicFiles::create(Entry& entry)
 {
 	const std::string& path = entry.Path;
+	const std::string invalid = platform::fileNameRefusal(path);
+	if (!invalid.empty())
+		return invalid; // before the system calls, which would say less
 	// Only a regular file can be replaced by a rename: a device, a pipe or a
 	// dangling link would be swapped for a file. A link to a file is followed,
 	// so the link stays and its target gets the content. The file is held

@@ -112,6 +112,12 @@ std::string executablePath();
 //! to LPT9, in any case and with any extension. Never on POSIX systems.
 bool isReservedDeviceName(const std::string& path);
 
+//! Why path cannot name a file on this system, in a few words, or "": on
+//! Windows a name with one of < > " | ? * or a control character ("not a
+//! valid file name on Windows"); never on Linux, where a name is any bytes
+//! but '/' and NUL.
+std::string fileNameRefusal(const std::string& path);
+
 //! Standard output and error carry the bytes as written: on Windows no
 //! carriage return is put before each line feed.
 void useBinaryStandardStreams();

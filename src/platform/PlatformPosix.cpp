@@ -325,6 +325,11 @@ bool isReservedDeviceName(const std::string&)
 	return false; // devices live under /dev, by path, not by name
 }
 
+std::string fileNameRefusal(const std::string&)
+{
+	return ""; // any bytes but '/' and NUL
+}
+
 void useBinaryStandardStreams()
 {
 	// a line feed is written as it is

@@ -390,6 +390,21 @@ bool isReservedDeviceName(const std::string& path)
 		&& name[3] >= '1' && name[3] <= '9';
 }
 
+std::string fileNameRefusal(const std::string& path)
+{
+	// the system's own prefixes for long and device paths hold a '?' or a '.'
+	std::string::size_type start = 0;
+	if (path.compare(0, 4, "\\\\?\\") == 0 || path.compare(0, 4, "\\\\.\\") == 0)
+		start = 4;
+	for (std::string::size_type i = start; i < path.size(); ++i)
+	{
+		const unsigned char c = static_cast<unsigned char>(path[i]);
+		if (c < 32 || std::strchr("<>\"|?*", c))
+			return "not a valid file name on Windows";
+	}
+	return "";
+}
+
 void useBinaryStandardStreams()
 {
 	std::fflush(stdout);
