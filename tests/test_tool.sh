@@ -516,7 +516,11 @@ if [[ ${#hold[@]} != 0 ]]; then
 	wait "$job" 2> /dev/null || true
 	if [[ -n $(ls -A) ]]; then
 		[[ $(ls -A) == .selvarinth-world-*.png ]] || fail "SIGKILL left $(ls -A)"
-		echo "note: no unnamed files here; SIGKILL left the temporary"
+		# these have had unnamed files since Linux 3.11 to 3.15
+		case $(stat -f -c %T .) in
+		ext2/ext3 | tmpfs | xfs | btrfs) fail "SIGKILL left $(ls -A) on $(stat -f -c %T .)" ;;
+		esac
+		echo "note: no unnamed files on $(stat -f -c %T .); SIGKILL left the temporary"
 		rm .selvarinth-world-*.png
 	fi
 fi
