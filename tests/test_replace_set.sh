@@ -160,5 +160,22 @@ else
 	echo "note: strace cannot trace here; an interrupted wait is not checked"
 fi
 
+echo "a folder whose absolute name is longer than PATH_MAX takes files by their short names"
+(
+	mkdir deep && cd deep
+	for i in $(seq 25); do
+		level=$(printf 'level%0200d' "$i")
+		mkdir "$level" && cd "$level"
+	done
+	[[ $(pwd | wc -c) -gt 4096 ]] || fail "the deep folder is only $(pwd | wc -c) characters"
+	for round in new replaced; do
+		"$tool" png p.png --atlas "$atlas" -q || fail "$round png in the deep folder failed"
+		"$tool" export set.gltf --atlas "$atlas" -q || fail "$round export in the deep folder failed"
+		"$tool" heightmap h.png -q > /dev/null || fail "$round heightmap in the deep folder failed"
+	done
+	only_files h.png p.png $members
+)
+rm -rf deep
+
 only_files reference
 echo PASS

@@ -96,6 +96,28 @@ std::string inFolder(const std::string& folder, const std::string& name)
 	return folder + "/" + name;
 }
 
+// path with every link resolved and made absolute; where that leaves no room
+// for a temporary of a file named in it (a folder deeper than PATH_MAX), path
+// as it is when asIs allows, since the renames work as well relative to the
+// working directory. "" with errno set.
+std::string resolvedOr(const std::string& path, const std::string& file, bool asIs)
+{
+	const size_t room = std::strlen(Prefix) + 6 + extensionOf(file).size() + 1;
+	// the temporary lies in the folder: of path itself when path is the file
+	const auto folderSize = [&](const std::string& name)
+	{
+		return path == file ? directoryOf(name).size() : name.size();
+	};
+	const std::string resolved = platform::resolvedPath(path);
+	const bool tooLong = resolved.empty() ? errno == ENAMETOOLONG || errno == ERANGE
+		: folderSize(resolved) + room >= PATH_MAX;
+	if (tooLong && asIs && folderSize(path) + room < PATH_MAX)
+		return path;
+	if (tooLong && !resolved.empty())
+		errno = ENAMETOOLONG;
+	return tooLong ? "" : resolved;
+}
+
 } // end anonymous namespace
 
 AtomicFiles::AtomicFiles(bool oneFile) : OneFile(oneFile) {}
@@ -152,7 +174,7 @@ std::string AtomicFiles::create(Entry& entry)
 			return std::strerror(errno);
 		if (!st.Regular)
 			return "not a regular file";
-		entry.Target = platform::resolvedPath(path);
+		entry.Target = resolvedOr(path, path, !platform::isSymbolicLink(path));
 		if (entry.Target.empty())
 			return std::strerror(errno);
 		entry.Mode = st.Mode; // a replaced file keeps its permissions
@@ -167,7 +189,7 @@ std::string AtomicFiles::create(Entry& entry)
 			return "a link to nothing";
 		if (reason != ENOENT)
 			return std::strerror(reason);
-		const std::string folder = platform::resolvedPath(directoryOf(path));
+		const std::string folder = resolvedOr(directoryOf(path), path, true);
 		if (folder.empty())
 			return std::strerror(errno);
 		entry.Target = inFolder(folder, fileNameOf(path));

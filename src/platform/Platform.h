@@ -204,6 +204,9 @@ long long holdFile(const std::string& path, unsigned long long& device, unsigned
 //! Lets go of a file holdFile held; -1 is none.
 void releaseFile(long long held);
 
+//! Whether the last component of path is a symbolic link.
+bool isSymbolicLink(const std::string& path);
+
 //! Whether path is a symbolic link that leads nowhere.
 bool isDanglingLink(const std::string& path);
 

@@ -613,6 +613,12 @@ void releaseFile(long long held)
 		::close(static_cast<int>(held));
 }
 
+bool isSymbolicLink(const std::string& path)
+{
+	struct stat st;
+	return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool isDanglingLink(const std::string& path)
 {
 	struct stat st;

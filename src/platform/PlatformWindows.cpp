@@ -539,6 +539,11 @@ void releaseFile(long long held)
 		CloseHandle(reinterpret_cast<HANDLE>(held));
 }
 
+bool isSymbolicLink(const std::string&)
+{
+	return false; // the C library follows no links here
+}
+
 bool isDanglingLink(const std::string&)
 {
 	return false; // the C library follows no links here: a missing file is missing
