@@ -172,6 +172,33 @@ for name in 'a?.png' 'b*.glb' 'c<.png' 'd|.stl' 'e".ply' 'f>.png'; do
 	[[ -z $(ls -A "$work/names") ]] || fail "'${command[*]}' left $(ls -A "$work/names")"
 done
 
+echo "Windows tool: absolute names of 238 to 259 characters, and \\\\?\\ names, are written like any other"
+mkdir "$work/long"
+for length in 238 250 259; do
+	# a folder whose name brings the whole Windows path to the length wanted
+	base=$(winpath "$work/long")
+	filler=$((length - ${#base} - 2 - 9)) # two separators, and "w-NNN.png"
+	folder=$work/long/$(printf 'f%.0s' $(seq "$filler"))
+	mkdir -p "$folder"
+	name=$(winpath "$folder")\\w-$length.png
+	[[ ${#name} == "$length" ]] || fail "the long name is ${#name} characters, not $length"
+	(cd "$work/long" && win png "$name" --scale 1 --atlas "$(winpath "$atlas")" >/dev/null 2>err.txt) ||
+		fail "png to a name of $length characters: $(cat "$work/long/err.txt")"
+	(cd "$work/long" && win png "$name" --scale 1 --atlas "$(winpath "$atlas")" >/dev/null 2>err.txt) ||
+		fail "png over a name of $length characters: $(cat "$work/long/err.txt")"
+	[[ $(ls -A "$folder") == "w-$length.png" ]] || fail "a name of $length characters left $(ls -A "$folder")"
+	rm -r "$folder" "$work/long/err.txt"
+done
+for command in "png" "export"; do
+	name="\\\\?\\$(winpath "$work/long")\\prefixed.glb"
+	[[ $command == export ]] || name=${name%.glb}.png
+	(cd "$work/long" && win "$command" "$name" --atlas "$(winpath "$atlas")" >/dev/null 2>err.txt) ||
+		fail "$command to $name: $(cat "$work/long/err.txt")"
+done
+[[ $(cd "$work/long" && ls -A | sort | tr '\n' ' ') == "err.txt prefixed.glb prefixed.png " ]] ||
+	fail "the \\\\?\\ names left $(ls -A "$work/long")"
+rm -r "$work/long"
+
 echo "Windows tool: Ctrl+C during a run leaves nothing behind and ends it as Ctrl+C does"
 # Wine hands a SIGINT to the console's Ctrl+C handlers, as the console would.
 # The picture is encoded in memory and written in a moment at the end: the

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace
@@ -20,7 +19,7 @@ const int SlotFree = 0, SlotLive = 1;
 struct PendingSlot
 {
 	std::atomic<int> State;
-	char Name[PATH_MAX];
+	char Name[platform::MaxPathLength];
 };
 
 PendingSlot Pending[MaxPending];
@@ -110,8 +109,8 @@ std::string resolvedOr(const std::string& path, const std::string& file, bool as
 	};
 	const std::string resolved = platform::resolvedPath(path);
 	const bool tooLong = resolved.empty() ? errno == ENAMETOOLONG || errno == ERANGE
-		: folderSize(resolved) + room >= PATH_MAX;
-	if (tooLong && asIs && folderSize(path) + room < PATH_MAX)
+		: folderSize(resolved) + room >= platform::MaxPathLength;
+	if (tooLong && asIs && folderSize(path) + room < platform::MaxPathLength)
 		return path;
 	if (tooLong && !resolved.empty())
 		errno = ENAMETOOLONG;
@@ -203,7 +202,7 @@ std::string AtomicFiles::create(Entry& entry)
 
 	const std::string extension = extensionOf(entry.Target);
 	entry.Temporary = inFolder(directoryOf(entry.Target), Prefix + std::string("XXXXXX") + extension);
-	if (entry.Temporary.size() >= PATH_MAX)
+	if (entry.Temporary.size() >= platform::MaxPathLength)
 		return std::strerror(ENAMETOOLONG);
 	Entries.reserve(Entries.size() + 1); // nothing below may throw once the file exists
 

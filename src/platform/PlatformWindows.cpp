@@ -46,6 +46,8 @@ int errnoOf(DWORD error)
 		return EROFS;
 	case ERROR_FILENAME_EXCED_RANGE:
 		return ENAMETOOLONG;
+	case ERROR_DIRECTORY:
+		return ENOTDIR;
 	case ERROR_NOT_ENOUGH_MEMORY:
 	case ERROR_OUTOFMEMORY:
 		return ENOMEM;
@@ -64,6 +66,35 @@ std::wstring widened(const char* path)
 	MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], n);
 	wide.resize(static_cast<size_t>(n - 1));
 	return wide;
+}
+
+// A path for the wide file calls: as it is when short, and an absolute one
+// that is long (a temporary beside a destination of 238 characters or more
+// no longer fits MAX_PATH) made full and given the \\?\ prefix that lifts
+// the limit. A path that has the prefix already passes as it is.
+std::wstring systemPath(const char* path)
+{
+	std::wstring wide = widened(path);
+	if (wide.compare(0, 4, L"\\\\?\\") == 0)
+	{
+		// the prefix turns off the system's own clean-up: a name joined with
+		// '/' would be a name with a '/' in it
+		std::replace(wide.begin(), wide.end(), L'/', L'\\');
+		return wide;
+	}
+	if (wide.size() < MAX_PATH - 12)
+		return wide;
+	const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+	if (n == 0)
+		return wide;
+	std::wstring full(n, L'\0');
+	const DWORD got = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+	if (got == 0 || got >= n)
+		return wide;
+	full.resize(got);
+	if (full.compare(0, 2, L"\\\\") == 0)
+		return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share
+	return L"\\\\?\\" + full;
 }
 
 void (*InterruptHandler)(int) = nullptr;
@@ -106,7 +137,7 @@ const char* const PathSeparators = "/\\:";
 int openForReading(const char* path)
 {
 	// binary: text mode would turn CR LF into LF and stop at a Ctrl+Z
-	return ::_open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+	return ::_wopen(systemPath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 namespace
@@ -116,7 +147,7 @@ namespace
 // interruption can remove it while it is open.
 int openExisting(const char* path, DWORD disposition)
 {
-	const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+	const HANDLE file = CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
 		nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 	if (file == INVALID_HANDLE_VALUE)
 	{
@@ -142,7 +173,7 @@ int createExclusive(const char* path, int mode)
 	// shared for deletion like openExisting's, as a temporary is written
 	// through this descriptor; the only permission Windows keeps is whether
 	// the owner may write
-	const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+	const HANDLE file = CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
 		nullptr, CREATE_NEW, mode & 0200 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY, nullptr);
 	if (file == INVALID_HANDLE_VALUE)
 	{
@@ -172,10 +203,29 @@ void describe(const Stat& st, FileStatus& status)
 
 bool statusOf(const std::string& path, FileStatus& status)
 {
-	struct _stat64 st;
-	if (::_stat64(path.c_str(), &st) != 0)
+	// through a handle: the C library's stat takes neither long paths nor
+	// the \\?\ prefix, whose '?' it reads as a wildcard
+	const HANDLE file = CreateFileW(systemPath(path.c_str()).c_str(), 0,
+		FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+		FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+	{
+		errno = errnoOf(GetLastError());
 		return false;
-	describe(st, status);
+	}
+	BY_HANDLE_FILE_INFORMATION information;
+	const bool known = GetFileInformationByHandle(file, &information) != 0;
+	const DWORD type = GetFileType(file);
+	if (!known)
+		errno = errnoOf(GetLastError());
+	CloseHandle(file);
+	if (!known)
+		return false;
+	status.Folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+	status.Regular = !status.Folder && type == FILE_TYPE_DISK;
+	status.Size = static_cast<unsigned long long>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+	status.Mode = information.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0666;
+	status.Owner = status.Group = 0;
 	return true;
 }
 
@@ -190,8 +240,7 @@ bool statusOf(int fd, FileStatus& status)
 
 bool exists(const std::string& path)
 {
-	struct _stat64 st;
-	return ::_stat64(path.c_str(), &st) == 0;
+	return GetFileAttributesW(systemPath(path.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 long long readFully(int fd, void* buffer, size_t size)
@@ -295,7 +344,7 @@ bool replaceFile(const char* from, const char* to)
 {
 	// rename refuses an existing destination here; this replaces it, and
 	// returns only once the move is on the disk
-	const std::wstring source = widened(from), target = widened(to);
+	const std::wstring source = systemPath(from), target = systemPath(to);
 	if (source.empty() || target.empty())
 	{
 		errno = ENOENT;
@@ -322,7 +371,7 @@ bool exchangeFiles(const char* a, const char* b)
 	// no swap in one call here: three moves, each undone when a later one
 	// fails, so that a failure leaves both as they were (a file another
 	// program holds open without delete sharing fails the first)
-	const std::wstring first = widened(a), second = widened(b), aside = first + L"~";
+	const std::wstring first = systemPath(a), second = systemPath(b), aside = first + L"~";
 	if (first.empty() || second.empty())
 	{
 		errno = ENOENT;
@@ -502,11 +551,25 @@ unsigned newFilePermissions()
 
 std::string resolvedPath(const std::string& path)
 {
-	char* full = ::_fullpath(nullptr, path.c_str(), 0);
-	if (!full)
+	// the wide call, unlike _fullpath, takes paths past MAX_PATH and keeps
+	// the \\?\ prefix of one that has it
+	const std::wstring wide = widened(path.c_str());
+	const DWORD n = wide.empty() ? 0 : GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+	std::wstring full(n, L'\0');
+	const DWORD got = n ? GetFullPathNameW(wide.c_str(), n, &full[0], nullptr) : 0;
+	if (got == 0 || got >= n)
+	{
+		errno = wide.empty() ? ENOENT : errnoOf(GetLastError());
 		return "";
-	const std::string resolved = full;
-	std::free(full);
+	}
+	const int bytes = WideCharToMultiByte(CP_ACP, 0, full.c_str(), static_cast<int>(got), nullptr, 0, nullptr, nullptr);
+	std::string resolved(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+	if (bytes <= 0 || WideCharToMultiByte(CP_ACP, 0, full.c_str(), static_cast<int>(got), &resolved[0], bytes,
+		nullptr, nullptr) != bytes)
+	{
+		errno = ENOENT;
+		return "";
+	}
 	return resolved;
 }
 
@@ -514,7 +577,7 @@ long long holdFile(const std::string& path, unsigned long long& device, unsigned
 {
 	// no access asked and every sharing allowed: the holder stands in no
 	// one's way; the C library's stat gives every file inode 0 here
-	const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+	const HANDLE file = CreateFileW(systemPath(path.c_str()).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
 		nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 	if (file == INVALID_HANDLE_VALUE)
 	{
@@ -551,7 +614,7 @@ bool isDanglingLink(const std::string&)
 
 void removeFile(const char* path)
 {
-	::_unlink(path);
+	DeleteFileW(systemPath(path).c_str());
 }
 
 FolderLocks::~FolderLocks()

@@ -3,6 +3,8 @@
 #ifndef SELVARINTH_PLATFORM_TYPES_H_INCLUDED
 #define SELVARINTH_PLATFORM_TYPES_H_INCLUDED
 
+#include <climits>
+#include <cstddef>
 #include <signal.h>
 
 namespace platform
@@ -10,6 +12,9 @@ namespace platform
 
 //! The signal mask InterruptsHeld puts back.
 typedef sigset_t InterruptMask;
+
+//! The longest path the system takes, its terminating NUL included.
+const std::size_t MaxPathLength = PATH_MAX;
 
 } // end namespace platform
 

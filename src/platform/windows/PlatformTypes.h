@@ -3,6 +3,8 @@
 #ifndef SELVARINTH_PLATFORM_TYPES_H_INCLUDED
 #define SELVARINTH_PLATFORM_TYPES_H_INCLUDED
 
+#include <cstddef>
+
 namespace platform
 {
 
@@ -10,6 +12,10 @@ namespace platform
 struct InterruptMask
 {
 };
+
+//! The longest path the wide calls take with the \\?\ prefix, its NUL
+//! included; MAX_PATH (260) binds only the short form.
+const std::size_t MaxPathLength = 32768;
 
 } // end namespace platform
 
