@@ -46,6 +46,8 @@ int errnoOf(DWORD error)
 		return EROFS;
 	case ERROR_FILENAME_EXCED_RANGE:
 		return ENAMETOOLONG;
+	case ERROR_DIRECTORY:
+		return ENOTDIR;
 	case ERROR_NOT_ENOUGH_MEMORY:
 	case ERROR_OUTOFMEMORY:
 		return ENOMEM;
@@ -64,6 +66,35 @@ std::wstring widened(const char* path)
 	MultiByteToWideChar(CP_ACP, 0, path, -1, &wide[0], n);
 	wide.resize(static_cast<size_t>(n - 1));
 	return wide;
+}
+
+// A path for the wide file calls: as it is when short, and an absolute one
+// that is long (a temporary beside a destination of 238 characters or more
+// no longer fits MAX_PATH) made full and given the \\?\ prefix that lifts
+// the limit. A path that has the prefix already passes as it is.
+std::wstring systemPath(const char* path)
+{
+	std::wstring wide = widened(path);
+	if (wide.compare(0, 4, L"\\\\?\\") == 0)
+	{
+		// the prefix turns off the system's own clean-up: a name joined with
+		// '/' would be a name with a '/' in it
+		std::replace(wide.begin(), wide.end(), L'/', L'\\');
+		return wide;
+	}
+	if (wide.size() < MAX_PATH - 12)
+		return wide;
+	const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+	if (n == 0)
+		return wide;
+	std::wstring full(n, L'\0');
+	const DWORD got = GetFullPathNameW(wide.c_str(), n, &full[0], nullptr);
+	if (got == 0 || got >= n)
+		return wide;
+	full.resize(got);
+	if (full.compare(0, 2, L"\\\\") == 0)
+		return L"\\\\?\\UNC\\" + full.substr(2); // \\server\share
+	return L"\\\\?\\" + full;
 }
 
 void (*InterruptHandler)(int) = nullptr;
@@ -106,7 +137,7 @@ const char* const PathSeparators = "/\\:";
 int openForReading(const char* path)
 {
 	// binary: text mode would turn CR LF into LF and stop at a Ctrl+Z
-	return ::_open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+	return ::_wopen(systemPath(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
 
 namespace
@@ -116,7 +147,7 @@ namespace
 // interruption can remove it while it is open.
 int openExisting(const char* path, DWORD disposition)
 {
-	const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+	const HANDLE file = CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
 		nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 	if (file == INVALID_HANDLE_VALUE)
 	{
@@ -137,16 +168,171 @@ int openForWriting(const char* path)
 	return openExisting(path, TRUNCATE_EXISTING);
 }
 
-int openToFlush(const char* path)
-{
-	return openExisting(path, OPEN_EXISTING); // flushing needs write access here
-}
-
 int createExclusive(const char* path, int mode)
 {
-	// the only permission Windows keeps is whether the owner may write
-	const int permissions = _S_IREAD | (mode & 0200 ? _S_IWRITE : 0);
-	return ::_open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, permissions);
+	// shared for deletion like openExisting's, as a temporary is written
+	// through this descriptor; the only permission Windows keeps is whether
+	// the owner may write
+	const HANDLE file = CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+		nullptr, CREATE_NEW, mode & 0200 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+	{
+		errno = errnoOf(GetLastError());
+		return -1;
+	}
+	const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+	if (fd < 0)
+		CloseHandle(file);
+	return fd;
+}
+
+namespace
+{
+
+template <typename Stat>
+void describe(const Stat& st, FileStatus& status)
+{
+	status.Regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+	status.Folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
+	status.Size = static_cast<unsigned long long>(st.st_size);
+	status.Mode = st.st_mode & 0777;
+	status.Owner = status.Group = 0;
+}
+
+} // end anonymous namespace
+
+bool statusOf(const std::string& path, FileStatus& status)
+{
+	// through a handle: the C library's stat takes neither long paths nor
+	// the \\?\ prefix, whose '?' it reads as a wildcard
+	const HANDLE file = CreateFileW(systemPath(path.c_str()).c_str(), 0,
+		FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+		FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+	{
+		errno = errnoOf(GetLastError());
+		return false;
+	}
+	BY_HANDLE_FILE_INFORMATION information;
+	const bool known = GetFileInformationByHandle(file, &information) != 0;
+	const DWORD type = GetFileType(file);
+	if (!known)
+		errno = errnoOf(GetLastError());
+	CloseHandle(file);
+	if (!known)
+		return false;
+	status.Folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+	status.Regular = !status.Folder && type == FILE_TYPE_DISK;
+	status.Size = static_cast<unsigned long long>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+	status.Mode = information.dwFileAttributes & FILE_ATTRIBUTE_READONLY ? 0444 : 0666;
+	status.Owner = status.Group = 0;
+	return true;
+}
+
+bool statusOf(int fd, FileStatus& status)
+{
+	struct _stat64 st;
+	if (::_fstat64(fd, &st) != 0)
+		return false;
+	describe(st, status);
+	return true;
+}
+
+bool exists(const std::string& path)
+{
+	return GetFileAttributesW(systemPath(path.c_str()).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+long long readFully(int fd, void* buffer, size_t size)
+{
+	unsigned char* p = static_cast<unsigned char*>(buffer);
+	size_t got = 0;
+	while (got < size)
+	{
+		const int n = ::_read(fd, p + got, static_cast<unsigned>(std::min<size_t>(size - got, 1u << 30)));
+		if (n < 0)
+			return -1;
+		if (n == 0)
+			break;
+		got += static_cast<size_t>(n);
+	}
+	return static_cast<long long>(got);
+}
+
+bool writeFully(int fd, const void* bytes, size_t size)
+{
+	const unsigned char* p = static_cast<const unsigned char*>(bytes);
+	while (size > 0)
+	{
+		const int n = ::_write(fd, p, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
+		if (n <= 0)
+		{
+			if (n == 0)
+				errno = EIO;
+			return false;
+		}
+		p += n;
+		size -= static_cast<size_t>(n);
+	}
+	return true;
+}
+
+bool closeFile(int fd)
+{
+	return ::_close(fd) == 0;
+}
+
+bool standardOutputIsTerminal()
+{
+	return ::_isatty(1) != 0;
+}
+
+namespace
+{
+
+// A copy of fd numbered above 2: with one of the standard three closed, a
+// plain _dup would become it.
+int duplicateAboveStandard(int fd)
+{
+	const int copy = ::_dup(fd);
+	if (copy < 0 || copy > 2)
+		return copy;
+	const int higher = duplicateAboveStandard(fd);
+	::_close(copy);
+	return higher;
+}
+
+} // end anonymous namespace
+
+StandardOutputAside::StandardOutputAside(bool quiet)
+{
+	std::fflush(stdout);
+	Saved = duplicateAboveStandard(1);
+	if (Saved < 0)
+	{
+		Ok = errno == EBADF; // a closed standard output has nothing to keep clean
+		return;
+	}
+	if (quiet || ::_dup2(2, 1) < 0)
+	{
+		// asked for silence, or no standard error to send it to: dropped instead
+		const int null = ::_open("NUL", _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+		if (null < 0 || ::_dup2(null, 1) < 0)
+			Ok = false;
+		if (null >= 0)
+			::_close(null);
+	}
+}
+
+StandardOutputAside::~StandardOutputAside()
+{
+	std::fflush(stdout);
+	std::clearerr(stdout); // what was printed meanwhile is not the program's to report
+	if (Saved >= 0)
+	{
+		::_dup2(Saved, 1);
+		::_close(Saved);
+	}
 }
 
 bool flushToDisk(int fd)
@@ -158,7 +344,7 @@ bool replaceFile(const char* from, const char* to)
 {
 	// rename refuses an existing destination here; this replaces it, and
 	// returns only once the move is on the disk
-	const std::wstring source = widened(from), target = widened(to);
+	const std::wstring source = systemPath(from), target = systemPath(to);
 	if (source.empty() || target.empty())
 	{
 		errno = ENOENT;
@@ -168,6 +354,53 @@ bool replaceFile(const char* from, const char* to)
 		return true;
 	errno = errnoOf(GetLastError());
 	return false;
+}
+
+namespace
+{
+
+bool moveFile(const std::wstring& from, const std::wstring& to)
+{
+	return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+} // end anonymous namespace
+
+bool exchangeFiles(const char* a, const char* b)
+{
+	// no swap in one call here: three moves, each undone when a later one
+	// fails, so that a failure leaves both as they were (a file another
+	// program holds open without delete sharing fails the first)
+	const std::wstring first = systemPath(a), second = systemPath(b), aside = first + L"~";
+	if (first.empty() || second.empty())
+	{
+		errno = ENOENT;
+		return false;
+	}
+	if (!moveFile(second, aside))
+	{
+		errno = errnoOf(GetLastError());
+		return false;
+	}
+	if (!moveFile(first, second))
+	{
+		errno = errnoOf(GetLastError());
+		moveFile(aside, second);
+		return false;
+	}
+	if (!moveFile(aside, first))
+	{
+		errno = errnoOf(GetLastError());
+		moveFile(second, first);
+		moveFile(aside, second);
+		return false;
+	}
+	return true;
+}
+
+bool mayReplace(const std::string&)
+{
+	return true; // what stands in the way here shows only when the move is tried
 }
 
 std::string executablePath()
@@ -206,6 +439,21 @@ bool isReservedDeviceName(const std::string& path)
 		&& name[3] >= '1' && name[3] <= '9';
 }
 
+std::string fileNameRefusal(const std::string& path)
+{
+	// the system's own prefixes for long and device paths hold a '?' or a '.'
+	std::string::size_type start = 0;
+	if (path.compare(0, 4, "\\\\?\\") == 0 || path.compare(0, 4, "\\\\.\\") == 0)
+		start = 4;
+	for (std::string::size_type i = start; i < path.size(); ++i)
+	{
+		const unsigned char c = static_cast<unsigned char>(path[i]);
+		if (c < 32 || std::strchr("<>\"|?*", c))
+			return "not a valid file name on Windows";
+	}
+	return "";
+}
+
 void useBinaryStandardStreams()
 {
 	std::fflush(stdout);
@@ -217,22 +465,6 @@ void useBinaryStandardStreams()
 void surviveClosedPipes()
 {
 	// a write to a closed pipe already fails with EPIPE here
-}
-
-int duplicateAboveStandard(int fd)
-{
-	const int copy = ::_dup(fd);
-	if (copy < 0 || copy > 2)
-		return copy;
-	// one of the standard three was closed and got the copy: try again above it
-	const int higher = duplicateAboveStandard(fd);
-	::_close(copy);
-	return higher;
-}
-
-const char* nullDevice()
-{
-	return "NUL";
 }
 
 void onInterrupt(void (*handler)(int reason))
@@ -285,7 +517,24 @@ int createTemporary(std::string& name, int suffixLength)
 	return -1;
 }
 
+int createUnnamed(const std::string&)
+{
+	errno = ENOTSUP; // every file has a name here
+	return -1;
+}
+
+bool nameUnnamed(int, std::string&, int)
+{
+	errno = ENOTSUP;
+	return false;
+}
+
 bool giveOwnerAndGroup(int, unsigned long long, unsigned long long)
+{
+	return true; // the new file takes the folder's access list, as the old one did
+}
+
+bool copyAttributes(const std::string&, int)
 {
 	return true; // the new file takes the folder's access list, as the old one did
 }
@@ -302,11 +551,25 @@ unsigned newFilePermissions()
 
 std::string resolvedPath(const std::string& path)
 {
-	char* full = ::_fullpath(nullptr, path.c_str(), 0);
-	if (!full)
+	// the wide call, unlike _fullpath, takes paths past MAX_PATH and keeps
+	// the \\?\ prefix of one that has it
+	const std::wstring wide = widened(path.c_str());
+	const DWORD n = wide.empty() ? 0 : GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+	std::wstring full(n, L'\0');
+	const DWORD got = n ? GetFullPathNameW(wide.c_str(), n, &full[0], nullptr) : 0;
+	if (got == 0 || got >= n)
+	{
+		errno = wide.empty() ? ENOENT : errnoOf(GetLastError());
 		return "";
-	const std::string resolved = full;
-	std::free(full);
+	}
+	const int bytes = WideCharToMultiByte(CP_ACP, 0, full.c_str(), static_cast<int>(got), nullptr, 0, nullptr, nullptr);
+	std::string resolved(static_cast<size_t>(bytes > 0 ? bytes : 0), '\0');
+	if (bytes <= 0 || WideCharToMultiByte(CP_ACP, 0, full.c_str(), static_cast<int>(got), &resolved[0], bytes,
+		nullptr, nullptr) != bytes)
+	{
+		errno = ENOENT;
+		return "";
+	}
 	return resolved;
 }
 
@@ -314,7 +577,7 @@ long long holdFile(const std::string& path, unsigned long long& device, unsigned
 {
 	// no access asked and every sharing allowed: the holder stands in no
 	// one's way; the C library's stat gives every file inode 0 here
-	const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+	const HANDLE file = CreateFileW(systemPath(path.c_str()).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
 		nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 	if (file == INVALID_HANDLE_VALUE)
 	{
@@ -339,6 +602,11 @@ void releaseFile(long long held)
 		CloseHandle(reinterpret_cast<HANDLE>(held));
 }
 
+bool isSymbolicLink(const std::string&)
+{
+	return false; // the C library follows no links here
+}
+
 bool isDanglingLink(const std::string&)
 {
 	return false; // the C library follows no links here: a missing file is missing
@@ -346,15 +614,15 @@ bool isDanglingLink(const std::string&)
 
 void removeFile(const char* path)
 {
-	::_unlink(path);
+	DeleteFileW(systemPath(path).c_str());
 }
 
 FolderLocks::~FolderLocks()
 {
-	for (const long long handle : Held)
+	for (const Lock& lock : Held)
 	{
-		ReleaseMutex(reinterpret_cast<HANDLE>(handle));
-		CloseHandle(reinterpret_cast<HANDLE>(handle));
+		ReleaseMutex(reinterpret_cast<HANDLE>(lock.Fd));
+		CloseHandle(reinterpret_cast<HANDLE>(lock.Fd));
 	}
 }
 
@@ -392,7 +660,7 @@ bool FolderLocks::lock(const std::vector<std::string>& folders, int patienceSeco
 			CloseHandle(mutex);
 			return false;
 		}
-		Held.push_back(reinterpret_cast<long long>(mutex));
+		Held.push_back({reinterpret_cast<long long>(mutex), -1});
 	}
 	return true;
 }

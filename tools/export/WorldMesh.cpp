@@ -194,5 +194,5 @@ std::string WorldMesh::atlasPng(std::string& bytes) const
 			image.Samples.push_back(static_cast<unsigned char>(c.getBlue()));
 		}
 	image.Text.push_back({"Software", "selvarinth-world"});
-	return encodePng(image, bytes) ? "" : "the atlas does not encode as PNG";
+	return encodePng(image, bytes).empty() ? "" : "the atlas does not encode as PNG";
 }

@@ -2,7 +2,7 @@
 
 #include "AtomicFiles.h"
 #include "BlockTypes.h"
-#include "CPosixWriteFile.h"
+#include "CStringWriteFile.h"
 #include "FileNames.h"
 #include "TerrainRasters.h"
 #include "TerrainSurface.h"
@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 
 using namespace irr;
 
@@ -242,22 +243,21 @@ std::string writeOne(const TerrainSurface& surface, const SplatWeights* splats, 
 	return writeSplatPng(*splats, surface, job, file.Group, out);
 }
 
-// One file of the set, filled by write under its temporary name; "" or the
-// reason, the system's where a write or the close failed.
+// One file of the set, filled by write in memory and added to the set
+// under a temporary name; "" or the reason.
 std::string writeInto(AtomicFiles& set, const std::string& path,
 	const std::function<std::string(io::IWriteFile*)>& write)
 {
-	const std::string temporary = set.create(path);
-	if (temporary.empty())
-		return set.error();
-	CPosixWriteFile* out = new CPosixWriteFile(temporary.c_str());
-	const std::string reason = out->good() ? write(out) : "";
-	const bool closed = out->close();
-	const int error = out->reason();
+	std::string bytes;
+	CStringWriteFile* out = new CStringWriteFile(path.c_str(), bytes);
+	const std::string reason = write(out);
+	const bool outOfMemory = out->outOfMemory();
 	out->drop();
-	if (!closed || !reason.empty())
-		return "cannot write " + path + ": " + (error ? std::strerror(error) : reason.c_str());
-	return "";
+	if (outOfMemory)
+		throw std::bad_alloc();
+	if (!reason.empty())
+		return "cannot write " + path + ": " + reason;
+	return set.add(path, bytes);
 }
 
 } // end anonymous namespace
@@ -348,5 +348,5 @@ std::string writeTerrain(const WorldMesh& mesh, video::IImage* atlas, const Terr
 	});
 	if (!reason.empty())
 		return reason;
-	return set.commit() ? "" : set.error();
+	return set.commit();
 }

@@ -10,9 +10,7 @@
 #include <new>
 #include <string>
 
-//! For bytes that go somewhere that cannot be read back or rewound, such as
-//! standard output: the engine's writer fills the string, the caller checks
-//! it and sends it on whole.
+//! Bytes kept whole until they are checked and sent on: into a file set, onto standard output.
 class CStringWriteFile : public irr::io::IWriteFile
 {
 public:
