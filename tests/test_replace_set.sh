@@ -173,7 +173,7 @@ echo "a folder whose absolute name is longer than PATH_MAX takes files by their 
 		"$tool" export set.gltf --atlas "$atlas" -q || fail "$round export in the deep folder failed"
 		"$tool" heightmap h.png -q > /dev/null || fail "$round heightmap in the deep folder failed"
 	done
-	only_files h.png p.png $members
+	only_files h.json h.png p.png $members
 )
 rm -rf deep
 
