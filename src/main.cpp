@@ -12,8 +12,8 @@
 #include "FrameRules.h"
 #include "Platform.h"
 #include "RendererCheck.h"
+#include "Window.h"
 #include "WindowFailure.h"
-#include "XWindowHints.h"
 
 using namespace irr;
 
@@ -31,8 +31,9 @@ try
 		std::fputs(platform::windowFailureMessage().c_str(), stderr);
 		return 1; // no display, no OpenGL: nothing to show
 	}
-	nameWindowForDesktop(device->getVideoDriver()->getExposedVideoData());
-	exitWhenDisplayIsLost(std::getenv("DISPLAY"));
+	platform::nameWindowForDesktop(device->getVideoDriver()->getExposedVideoData());
+	platform::exitWhenDisplayIsLost(std::getenv("DISPLAY"));
+	platform::watchWindow(device->getVideoDriver()->getExposedVideoData());
 	static CEscapeReceiver escape(device); // static: the device may call it to the very end
 	device->setEventReceiver(&escape);      // Esc closes; every other event reaches the camera
 	warnAboutRenderer(); // before the first frame, where a crash would start
@@ -52,6 +53,11 @@ try
 	//--------------------------------------------------------------------------
 	while (device->run())
 	{
+		if (platform::windowClosedByOther())
+		{
+			std::fputs(WindowClosedByOtherMessage, stderr);
+			platform::endAtOnce(0); // as a window closed by its user ends
+		}
 		if (!device->isWindowActive())
 		{
 			device->sleep(IdleSleepMs); // nothing to draw: give the core back

@@ -1,7 +1,5 @@
-#include "XWindowHints.h"
+#include "Window.h"
 #include "WindowFailure.h"
-
-#ifdef _IRR_COMPILE_WITH_X11_DEVICE_
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -15,17 +13,35 @@ namespace
 // Xlib from the library the engine already loaded, so that the viewer needs
 // neither X headers nor a library of its own. These are Xlib's stable C
 // interfaces: a Display is opaque, a Window and an Atom are XIDs (unsigned long).
-typedef unsigned long XAtom;
+typedef unsigned long XID;
+typedef XID XAtom;
 typedef XAtom (*InternAtom)(void* display, const char* name, int onlyIfExists);
-typedef int (*ChangeProperty)(void* display, unsigned long window, XAtom property, XAtom type,
+typedef int (*ChangeProperty)(void* display, XID window, XAtom property, XAtom type,
 	int format, int mode, const unsigned char* data, int elements);
 typedef int (*Flush)(void* display);
+typedef int (*GetWindowAttributes)(void* display, XID window, void* attributes);
 typedef int (*IOErrorHandler)(void* display);
 typedef IOErrorHandler (*SetIOErrorHandler)(IOErrorHandler handler);
+
+// XErrorEvent as Xlib.h lays it out.
+struct XErrorEvent
+{
+	int type;
+	void* display;
+	XID resourceid;
+	unsigned long serial;
+	unsigned char error_code;
+	unsigned char request_code;
+	unsigned char minor_code;
+};
+typedef int (*ErrorHandler)(void* display, XErrorEvent* error);
+typedef ErrorHandler (*SetErrorHandler)(ErrorHandler handler);
 
 const XAtom XA_CARDINAL = 6; // the predefined atoms of X11/Xatom.h
 const XAtom XA_STRING = 31;
 const int PropModeReplace = 0;
+const unsigned char BadWindow = 3; // the error codes of X11/X.h
+const unsigned char BadDrawable = 9;
 
 template <typename F>
 F xlib(const char* name)
@@ -45,12 +61,36 @@ int displayLost(void*)
 	_exit(1);
 }
 
+// The watched window, and what Xlib did with errors before.
+void* WatchedDisplay = 0;
+XID WatchedWindow = 0;
+ErrorHandler PreviousHandler = 0;
+bool WindowErrorSeen = false;
+
+// A window destroyed by another client fails every later request on it:
+// drawing into it (X_ShmPutImage: BadDrawable) and asking about it
+// (BadWindow). Those are noted for the frame loop; any other error goes
+// to the handler before, Xlib's own, which prints it and ends the program.
+int windowError(void* display, XErrorEvent* error)
+{
+	if (display == WatchedDisplay && error->resourceid == WatchedWindow
+		&& (error->error_code == BadWindow || error->error_code == BadDrawable))
+	{
+		WindowErrorSeen = true;
+		return 0;
+	}
+	return PreviousHandler ? PreviousHandler(display, error) : 0;
+}
+
 } // end anonymous namespace
+
+namespace platform
+{
 
 void nameWindowForDesktop(const irr::video::SExposedVideoData& window)
 {
 	void* display = window.OpenGLLinux.X11Display;
-	const unsigned long id = window.OpenGLLinux.X11Window;
+	const XID id = window.OpenGLLinux.X11Window;
 	const InternAtom internAtom = xlib<InternAtom>("XInternAtom");
 	const ChangeProperty changeProperty = xlib<ChangeProperty>("XChangeProperty");
 	const Flush flush = xlib<Flush>("XFlush");
@@ -80,14 +120,35 @@ void exitWhenDisplayIsLost(const char* display)
 	setHandler(displayLost);
 }
 
-#else
-
-void nameWindowForDesktop(const irr::video::SExposedVideoData&)
+void watchWindow(const irr::video::SExposedVideoData& window)
 {
+	const SetErrorHandler setHandler = xlib<SetErrorHandler>("XSetErrorHandler");
+	if (!setHandler || !window.OpenGLLinux.X11Display || !window.OpenGLLinux.X11Window)
+		return;
+	WatchedDisplay = window.OpenGLLinux.X11Display;
+	WatchedWindow = window.OpenGLLinux.X11Window;
+	PreviousHandler = setHandler(windowError);
 }
 
-void exitWhenDisplayIsLost(const char*)
+bool windowClosedByOther()
 {
+	static const GetWindowAttributes getAttributes = xlib<GetWindowAttributes>("XGetWindowAttributes");
+	if (!WatchedDisplay || !getAttributes)
+		return false;
+	if (WindowErrorSeen)
+		return true;
+	// An unfocused viewer draws nothing, so nothing fails: ask the server,
+	// which answers BadWindow for a window that is gone. Room for
+	// XWindowAttributes, about 140 bytes on 64-bit systems.
+	alignas(16) unsigned char attributes[512];
+	return getAttributes(WatchedDisplay, WatchedWindow, attributes) == 0 || WindowErrorSeen;
 }
 
-#endif
+void endAtOnce(int status)
+{
+	std::fflush(stdout);
+	std::fflush(stderr);
+	_exit(status);
+}
+
+} // end namespace platform

@@ -1,0 +1,41 @@
+// The viewer's window as the desktop sees it: named for its desktop entry, a
+// clean end when the display goes away, and notice when another program
+// closes it. One file per windowing system (WindowX11.cpp, WindowWindows.cpp).
+
+#ifndef SELVARINTH_WINDOW_H_INCLUDED
+#define SELVARINTH_WINDOW_H_INCLUDED
+
+#include <irrlicht.h>
+
+namespace platform
+{
+
+//! WM_CLASS instance of the viewer's window, as the desktop entry's StartupWMClass expects it.
+const char* const WindowInstanceName = "selvarinth";
+
+//! WM_CLASS class of the viewer's window.
+const char* const WindowClassName = "Selvarinth";
+
+//! Sets WM_CLASS and _NET_WM_PID on the window the engine opened, so that
+//! docks and task bars match it to its desktop entry; nothing elsewhere.
+void nameWindowForDesktop(const irr::video::SExposedVideoData& window);
+
+//! From now on a broken connection to the X server prints one line (with
+//! display, DISPLAY's value) on standard error and ends the process with
+//! exit code 1, instead of Xlib's own text; nothing elsewhere.
+void exitWhenDisplayIsLost(const char* display);
+
+//! From now on errors about window, the one the engine opened, are noted
+//! instead of ending the process, for windowClosedByOther to read.
+void watchWindow(const irr::video::SExposedVideoData& window);
+
+//! Whether the watched window no longer exists: another program destroyed it.
+bool windowClosedByOther();
+
+//! Ends the process with status at once, running no destructor and no exit
+//! handler: with its window gone, the libraries' own clean-up would fail.
+[[noreturn]] void endAtOnce(int status);
+
+} // end namespace platform
+
+#endif
