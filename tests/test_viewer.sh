@@ -3,8 +3,9 @@
 # give up with exit code 1 and one line saying why; with one it shows the map
 # under its captured sky, keeps the caption current, prints only the ice count
 # and exits 0 when its window is closed or Esc is pressed, with or without the
-# atlas beside it; without one, or with a FIFO in its place, it says once on
-# stderr why the map is untextured. Its window carries the desktop entry's
+# atlas in its working directory (then it takes the one beside the program);
+# without any, or with a FIFO in its place, it says once on stderr why the
+# map is untextured, naming the places tried. Its window carries the desktop entry's
 # class and its process id, and a resized window shows the view unstretched;
 # a closed standard output does not end it, and a display that goes away ends
 # it with exit code 1 and one line.
@@ -125,16 +126,32 @@ grep -q "llvmpipe" "$work/threads/stderr.txt" || fail "no warning about llvmpipe
 [[ $(wc -l <"$work/threads/stderr.txt") -eq 1 ]] || fail "more than one line on stderr: $(cat "$work/threads/stderr.txt")"
 only_ice_count "$work/threads"
 
-echo "no atlas: the map is drawn untextured, only the ice count; Esc ends it with exit code 0"
-mkdir "$work/bare"
+echo "no atlas anywhere: the map is drawn untextured, only the ice count; Esc ends it with exit code 0"
+# a copy of the viewer with no atlas beside it or in a data folder above it
+mkdir -p "$work/bare" "$work/lonely/libexec/selvarinth"
+cp "$viewer" "$work/lonely/libexec/selvarinth/selvarinth"
+built=$viewer
+viewer=$work/lonely/libexec/selvarinth/selvarinth
 start "$work/bare"
 "$here/../scripts/fly-over" "$window"
 import -window "$window" "$work/bare.png"
 shows_map_and_sky "$work/bare.png"
 textured "$work/bare.png" no
 close esc
+viewer=$built
 only_ice_count "$work/bare" # the engine's complaint about the atlas stays quiet too
-says_untextured "$work/bare" "background.png: No such file or directory"
+bin=$work/lonely/libexec/selvarinth
+says_untextured "$work/bare" "no background.png in the working directory, $bin/background.png or $bin/../../share/selvarinth/background.png"
+
+echo "no atlas in the working directory: the one beside the program, textured, nothing said"
+mkdir "$work/beside"
+start "$work/beside"
+"$here/../scripts/fly-over" "$window"
+import -window "$window" "$work/beside.png"
+textured "$work/beside.png" yes
+close
+only_ice_count "$work/beside"
+[[ ! -s $work/beside/stderr.txt ]] || fail "stderr is not empty: $(cat "$work/beside/stderr.txt")"
 
 echo "a FIFO for an atlas: not waited on, the map drawn untextured, exit code 0"
 mkdir "$work/pipe"

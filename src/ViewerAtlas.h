@@ -1,0 +1,29 @@
+// Where the viewer finds its atlas: the working directory first, as it
+// always did, then beside the program (a build tree, an unpacked zip), then
+// the installed data folder.
+
+#ifndef SELVARINTH_VIEWER_ATLAS_H_INCLUDED
+#define SELVARINTH_VIEWER_ATLAS_H_INCLUDED
+
+#include <irrlicht.h>
+
+#include <string>
+#include <vector>
+
+class CWorldMapSceneNode;
+
+//! The folder of path, with its separator; "" for "".
+std::string folderOf(const std::string& path);
+
+//! The atlas paths after the working directory's, for a program in
+//! programFolder (with its separator; "" when unknown) whose data folder is
+//! dataFromProgram from there; the same place is listed once.
+std::vector<std::string> atlasPlacesBeyond(const std::string& programFolder, const char* dataFromProgram);
+
+//! Gives map the atlas from the first of places where a file of that name is,
+//! when the working directory had none. "" when map has its atlas; otherwise
+//! why not, for a line ending "; the map is drawn untextured".
+std::string findAtlas(CWorldMapSceneNode& map, irr::io::IFileSystem* fileSystem,
+	const std::vector<std::string>& places);
+
+#endif
