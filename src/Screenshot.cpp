@@ -3,6 +3,7 @@
 #include "AtomicFiles.h"
 #include "CPosixWriteFile.h"
 #include "PngEncoder.h"
+#include "Window.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,24 +21,13 @@ std::string screenshotName(u32 seed, const std::tm& t)
 
 std::string saveScreenshot(video::IVideoDriver* driver, const std::string& path)
 {
-	video::IImage* shot = driver->createScreenShot();
-	if (!shot)
-		return "cannot save " + path + ": the driver gives no picture of the window";
 	PngImage png;
-	png.Width = shot->getDimension().Width;
-	png.Height = shot->getDimension().Height;
+	png.Width = driver->getScreenSize().Width;
+	png.Height = driver->getScreenSize().Height;
 	png.Channels = 3;
 	png.BitDepth = 8;
-	png.Samples.reserve(static_cast<size_t>(png.Width) * png.Height * 3);
-	for (u32 y = 0; y < png.Height; ++y)
-		for (u32 x = 0; x < png.Width; ++x)
-		{
-			const video::SColor c = shot->getPixel(x, y);
-			png.Samples.push_back(static_cast<unsigned char>(c.getRed()));
-			png.Samples.push_back(static_cast<unsigned char>(c.getGreen()));
-			png.Samples.push_back(static_cast<unsigned char>(c.getBlue()));
-		}
-	shot->drop();
+	if (!platform::readDrawnFrame(png.Width, png.Height, png.Samples))
+		return "cannot save " + path + ": the graphics driver gives no picture of the window";
 
 	std::string bytes;
 	if (!encodePng(png, bytes))

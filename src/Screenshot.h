@@ -12,7 +12,7 @@
 //! "selvarinth-seed-7-20261225-153000.png" for seed 7 at that local time.
 std::string screenshotName(irr::u32 seed, const std::tm& localTime);
 
-//! Saves what the driver's frame buffer holds now as a PNG at path, through
+//! Saves the frame being drawn (call it before the scene ends) as a PNG at path, through
 //! a temporary renamed into place; "" on success, or why not, naming path.
 /** On failure nothing new is left behind, and a file there before stays. */
 std::string saveScreenshot(irr::video::IVideoDriver* driver, const std::string& path);

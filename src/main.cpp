@@ -202,6 +202,7 @@ try
 		// Draw: the scene, then the overlay over it, never into the sky
 		smgr->drawAll();
 		drawOverlay(font, overlayLines, overlayAlpha(overlayShown, timer->getRealTime()));
+		// the frame as it will be shown, overlay and all
 		if (asked.Screenshot)
 		{
 			if (!temporariesGuarded)

@@ -7,6 +7,8 @@
 
 #include <irrlicht.h>
 
+#include <vector>
+
 namespace platform
 {
 
@@ -31,6 +33,15 @@ void watchWindow(const irr::video::SExposedVideoData& window);
 
 //! Whether the watched window no longer exists: another program destroyed it.
 bool windowClosedByOther();
+
+//! The frame being drawn, the GL back buffer before it is shown, as 8-bit
+//! RGB samples row by row from the top; false when GL cannot give it. (The
+//! engine's screenshot reads the front buffer, which a software renderer
+//! may leave empty.)
+bool readDrawnFrame(irr::u32 width, irr::u32 height, std::vector<unsigned char>& rgb);
+
+//! The function name of the GL library the engine loaded; null when none is.
+void* glFunction(const char* name);
 
 //! Ends the process with status at once, running no destructor and no exit
 //! handler: with its window gone, the libraries' own clean-up would fail.

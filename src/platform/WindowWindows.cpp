@@ -1,5 +1,7 @@
 #include "Window.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <stdlib.h>
 
@@ -24,6 +26,13 @@ void watchWindow(const irr::video::SExposedVideoData&)
 bool windowClosedByOther()
 {
 	return false;
+}
+
+void* glFunction(const char* name)
+{
+	// the engine's OpenGL driver loaded opengl32.dll; nothing is loaded here
+	const HMODULE gl = GetModuleHandleA("opengl32.dll");
+	return gl ? reinterpret_cast<void*>(GetProcAddress(gl, name)) : nullptr;
 }
 
 void endAtOnce(int status)

@@ -144,6 +144,11 @@ bool windowClosedByOther()
 	return getAttributes(WatchedDisplay, WatchedWindow, attributes) == 0 || WindowErrorSeen;
 }
 
+void* glFunction(const char* name)
+{
+	return dlsym(RTLD_DEFAULT, name);
+}
+
 void endAtOnce(int status)
 {
 	std::fflush(stdout);
