@@ -13,14 +13,15 @@ CFlightAnimator::CFlightAnimator(CWorldMapSceneNode* map, const CViewerControls*
 
 void CFlightAnimator::animateNode(scene::ISceneNode* node, u32 timeMs)
 {
-	// The sky capture draws the scene six times a frame at the same time:
-	// only the time since the last call moves, so those add nothing.
-	const f32 elapsed = Started ? static_cast<f32>(timeMs - LastTime) : 0.f;
-	LastTime = timeMs;
-	Started = true;
+	// The sky capture draws the scene six times a frame through its own
+	// camera, at the time the frame's own draw then has: the time counts
+	// from this camera's last animation as the active one.
 	if (!node || node->getType() != scene::ESNT_CAMERA
 		|| node->getSceneManager()->getActiveCamera() != node)
 		return;
+	const f32 elapsed = Started ? static_cast<f32>(timeMs - LastTime) : 0.f;
+	LastTime = timeMs;
+	Started = true;
 	scene::ICameraSceneNode* camera = static_cast<scene::ICameraSceneNode*>(node);
 
 	const core::vector3df before = camera->getPosition();

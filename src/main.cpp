@@ -54,16 +54,9 @@ SIrrlichtCreationParameters deviceParameters(const ViewerOptions& options)
 	params.Vsync = options.Vsync;
 	if (options.Fullscreen && !options.WindowGiven)
 	{
-		SIrrlichtCreationParameters probe;
-		probe.DriverType = video::EDT_NULL;
-		probe.LoggingLevel = ELL_NONE;
-		if (IrrlichtDevice* null = createDeviceEx(probe))
-		{
-			const core::dimension2d<u32> desktop = null->getVideoModeList()->getDesktopResolution();
-			if (desktop.Width && desktop.Height)
-				params.WindowSize = desktop;
-			null->drop();
-		}
+		const core::dimension2d<u32> desktop = platform::desktopSize();
+		if (desktop.Width && desktop.Height)
+			params.WindowSize = desktop;
 	}
 	return params;
 }
@@ -91,6 +84,8 @@ try
 	platform::nameWindowForDesktop(device->getVideoDriver()->getExposedVideoData());
 	platform::exitWhenDisplayIsLost(std::getenv("DISPLAY"));
 	platform::watchWindow(device->getVideoDriver()->getExposedVideoData());
+	if (options.Fullscreen)
+		platform::askForFullScreen(device->getVideoDriver()->getExposedVideoData());
 	static CViewerControls controls(device); // static: the device may call it to the very end
 	device->setEventReceiver(&controls);      // Esc closes; the camera's keys and mouse look reach it
 	warnAboutRenderer(); // before the first frame, where a crash would start

@@ -24,12 +24,15 @@ tinted="($map) && (abs(r - g) > 0.08 || abs(g - b) > 0.08 || abs(r - b) > 0.08)"
 viewer_pid=""
 trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null; true' EXIT
 
-# start DIR [ENV...]: runs the viewer in DIR, with ENV as env takes it, and
-# sets window to its window id
+# start DIR [ENV...] [-- ARGS...]: runs the viewer in DIR, with ENV as env
+# takes it and ARGS as its arguments, and sets window to its window id
 start() {
 	local dir=$1
 	shift
-	(cd "$dir" && exec env "$@" "$viewer" >stdout.txt 2>stderr.txt) &
+	local environment=()
+	while [[ $# -gt 0 && $1 != -- ]]; do environment+=("$1"); shift; done
+	[[ $# -gt 0 ]] && shift
+	(cd "$dir" && exec env "${environment[@]}" "$viewer" "$@" >stdout.txt 2>stderr.txt) &
 	viewer_pid=$!
 	window=$("$here/../scripts/wait-window" "$viewer_pid" '^Selvarinth map \[' "$dir/stderr.txt") ||
 		fail "no captioned viewer window from the viewer in $dir"

@@ -18,6 +18,13 @@ const char* const WindowInstanceName = "selvarinth";
 //! WM_CLASS class of the viewer's window.
 const char* const WindowClassName = "Selvarinth";
 
+//! The size of the screen a window would open on; 0 x 0 when there is none.
+irr::core::dimension2d<irr::u32> desktopSize();
+
+//! Asks the window manager to show window over the whole screen, without
+//! a frame (the engine sizes a full-screen window but leaves it framed).
+void askForFullScreen(const irr::video::SExposedVideoData& window);
+
 //! Sets WM_CLASS and _NET_WM_PID on the window the engine opened, so that
 //! docks and task bars match it to its desktop entry; nothing elsewhere.
 void nameWindowForDesktop(const irr::video::SExposedVideoData& window);

@@ -11,6 +11,19 @@
 namespace platform
 {
 
+irr::core::dimension2d<irr::u32> desktopSize()
+{
+	const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+	if (w <= 0 || h <= 0)
+		return irr::core::dimension2d<irr::u32>(0, 0);
+	return irr::core::dimension2d<irr::u32>(static_cast<irr::u32>(w), static_cast<irr::u32>(h));
+}
+
+void askForFullScreen(const irr::video::SExposedVideoData&)
+{
+	// the engine's Win32 full-screen window is a popup of the screen's size already
+}
+
 void nameWindowForDesktop(const irr::video::SExposedVideoData&)
 {
 }

@@ -87,6 +87,70 @@ int windowError(void* display, XErrorEvent* error)
 namespace platform
 {
 
+irr::core::dimension2d<irr::u32> desktopSize()
+{
+	typedef void* (*OpenDisplay)(const char* name);
+	typedef int (*CloseDisplay)(void* display);
+	typedef int (*DefaultScreen)(void* display);
+	typedef int (*DisplaySide)(void* display, int screen);
+	const OpenDisplay openDisplay = xlib<OpenDisplay>("XOpenDisplay");
+	const CloseDisplay closeDisplay = xlib<CloseDisplay>("XCloseDisplay");
+	const DefaultScreen defaultScreen = xlib<DefaultScreen>("XDefaultScreen");
+	const DisplaySide width = xlib<DisplaySide>("XDisplayWidth");
+	const DisplaySide height = xlib<DisplaySide>("XDisplayHeight");
+	irr::core::dimension2d<irr::u32> size(0, 0);
+	if (!openDisplay || !closeDisplay || !defaultScreen || !width || !height)
+		return size;
+	void* display = openDisplay(0);
+	if (!display)
+		return size;
+	const int screen = defaultScreen(display);
+	const int w = width(display, screen), h = height(display, screen);
+	if (w > 0 && h > 0)
+		size.set(static_cast<irr::u32>(w), static_cast<irr::u32>(h));
+	closeDisplay(display);
+	return size;
+}
+
+void askForFullScreen(const irr::video::SExposedVideoData& window)
+{
+	// XClientMessageEvent as Xlib.h lays it out, in an XEvent's room
+	struct ClientMessage
+	{
+		int type;
+		unsigned long serial;
+		int send_event;
+		void* display;
+		XID window;
+		XAtom message_type;
+		int format;
+		long data[5];
+		long room[24]; // an XEvent is 24 longs; more does no harm
+	};
+	typedef int (*SendEvent)(void* display, XID window, int propagate, long mask, void* event);
+	typedef XID (*DefaultRootWindow)(void* display);
+	void* display = window.OpenGLLinux.X11Display;
+	const InternAtom internAtom = xlib<InternAtom>("XInternAtom");
+	const SendEvent sendEvent = xlib<SendEvent>("XSendEvent");
+	const DefaultRootWindow rootWindow = xlib<DefaultRootWindow>("XDefaultRootWindow");
+	const Flush flush = xlib<Flush>("XFlush");
+	if (!display || !window.OpenGLLinux.X11Window || !internAtom || !sendEvent || !rootWindow || !flush)
+		return;
+	ClientMessage message = ClientMessage();
+	message.type = 33; // ClientMessage
+	message.send_event = 1;
+	message.display = display;
+	message.window = window.OpenGLLinux.X11Window;
+	message.message_type = internAtom(display, "_NET_WM_STATE", 0);
+	message.format = 32;
+	message.data[0] = 1; // _NET_WM_STATE_ADD
+	message.data[1] = static_cast<long>(internAtom(display, "_NET_WM_STATE_FULLSCREEN", 0));
+	message.data[3] = 1; // from an application
+	const long SubstructureNotifyAndRedirect = (1L << 19) | (1L << 20);
+	sendEvent(display, rootWindow(display), 0, SubstructureNotifyAndRedirect, &message);
+	flush(display);
+}
+
 void nameWindowForDesktop(const irr::video::SExposedVideoData& window)
 {
 	void* display = window.OpenGLLinux.X11Display;
