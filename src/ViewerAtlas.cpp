@@ -3,6 +3,7 @@
 #include "AtlasFile.h"
 #include "CWorldMapSceneNode.h"
 #include "Platform.h"
+#include "OptionTable.h"
 #include "Printable.h"
 
 using namespace irr;
@@ -30,27 +31,33 @@ std::string findAtlas(CWorldMapSceneNode& map, io::IFileSystem* fileSystem,
 {
 	if (map.Material.getTexture(0))
 		return "";
-	// something under the name in the working directory is the atlas the
-	// user gave, and what is wrong with it is what they need to hear
-	if (fileSystem->existFile(AtlasFileName))
-		return atlasRefusal(AtlasFileName, map.AtlasRefusal);
-
+	// The node tried the working directory. A file there that is no atlas
+	// (a picture of the user's own, a FIFO) does not keep the installed one
+	// away; each place tried is named, with what is wrong with it.
+	std::vector<std::string> tried;
+	tried.push_back(fileSystem->existFile(AtlasFileName)
+		? printable(AtlasFileName) + " (" + map.AtlasRefusal + ")" : printable(AtlasFileName));
 	video::IVideoDriver* driver = map.getSceneManager()->getVideoDriver();
-	std::string tried = "in the working directory";
-	for (size_t i = 0; i < places.size(); ++i)
+	for (const std::string& path : places)
 	{
-		const std::string& path = places[i];
 		if (!fileSystem->existFile(path.c_str()))
 		{
-			tried += (i + 1 == places.size() ? " or " : ", ") + printable(path);
+			tried.push_back(printable(path));
 			continue;
 		}
 		// as the node loads it: no mip-maps, the flag put back for later textures
+		std::string refusal;
 		const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
 		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
-		map.Material.setTexture(0, loadAtlasTexture(driver, fileSystem, path.c_str(), map.AtlasRefusal));
+		video::ITexture* atlas = loadAtlasTexture(driver, fileSystem, path.c_str(), refusal);
 		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
-		return map.Material.getTexture(0) ? "" : atlasRefusal(path.c_str(), map.AtlasRefusal);
+		if (atlas)
+		{
+			map.Material.setTexture(0, atlas);
+			map.AtlasRefusal.clear();
+			return "";
+		}
+		tried.push_back(printable(path) + " (" + refusal + ")");
 	}
-	return std::string("no ") + AtlasFileName + " " + tried;
+	return "no usable atlas: " + listed(tried, "or");
 }

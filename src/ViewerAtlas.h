@@ -20,9 +20,9 @@ std::string folderOf(const std::string& path);
 //! dataFromProgram from there; the same place is listed once.
 std::vector<std::string> atlasPlacesBeyond(const std::string& programFolder, const char* dataFromProgram);
 
-//! Gives map the atlas from the first of places where a file of that name is,
-//! when the working directory had none. "" when map has its atlas; otherwise
-//! why not, for a line ending "; the map is drawn untextured".
+//! Gives map the atlas from the first of places that holds one, when the
+//! working directory's would not do. "" when map has its atlas; otherwise
+//! every place tried and why, for a line ending "; the map is drawn untextured".
 std::string findAtlas(CWorldMapSceneNode& map, irr::io::IFileSystem* fileSystem,
 	const std::vector<std::string>& places);
 

@@ -3,9 +3,10 @@
 # give up with exit code 1 and one line saying why; with one it shows the map
 # under its captured sky, keeps the caption current, prints only the ice count
 # and exits 0 when its window is closed or Esc is pressed, with or without the
-# atlas in its working directory (then it takes the one beside the program);
-# without any, or with a FIFO in its place, it says once on stderr why the
-# map is untextured, naming the places tried. Its window carries the desktop entry's
+# atlas in its working directory (then, or when that is no atlas, it takes
+# the one beside the program); without any, or with only a FIFO in its
+# place, it says once on stderr why the map is untextured, naming the places
+# tried. Its window carries the desktop entry's
 # class and its process id, and a resized window shows the view unstretched;
 # a closed standard output does not end it, and a display that goes away ends
 # it with exit code 1 and one line.
@@ -141,7 +142,7 @@ close esc
 viewer=$built
 only_ice_count "$work/bare" # the engine's complaint about the atlas stays quiet too
 bin=$work/lonely/libexec/selvarinth
-says_untextured "$work/bare" "no background.png in the working directory, $bin/background.png or $bin/../../share/selvarinth/background.png"
+says_untextured "$work/bare" "no usable atlas: background.png, $bin/background.png or $bin/../../share/selvarinth/background.png"
 
 echo "no atlas in the working directory: the one beside the program, textured, nothing said"
 mkdir "$work/beside"
@@ -156,10 +157,23 @@ only_ice_count "$work/beside"
 echo "a FIFO for an atlas: not waited on, the map drawn untextured, exit code 0"
 mkdir "$work/pipe"
 mkfifo "$work/pipe/background.png"
+viewer=$work/lonely/libexec/selvarinth/selvarinth
 start "$work/pipe"
 close
+viewer=$built
 only_ice_count "$work/pipe"
-says_untextured "$work/pipe" "background.png: not a regular file"
+says_untextured "$work/pipe" "no usable atlas: background.png (not a regular file), $bin/background.png or $bin/../../share/selvarinth/background.png"
+
+echo "something else under the atlas's name in the working directory: the one beside the program"
+mkdir "$work/junk"
+echo "not a picture" >"$work/junk/background.png"
+start "$work/junk"
+"$here/../scripts/fly-over" "$window"
+import -window "$window" "$work/junk.png"
+textured "$work/junk.png" yes
+close
+only_ice_count "$work/junk"
+[[ ! -s $work/junk/stderr.txt ]] || fail "stderr is not empty: $(cat "$work/junk/stderr.txt")"
 
 echo "a closed standard output: the ice line is lost, the map still shown, exit code 0"
 mkdir "$work/closed"
