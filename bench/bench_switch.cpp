@@ -57,37 +57,37 @@ struct Viewer
 	}
 };
 
-Viewer& viewer()
+// The one viewer of the run; null, with the benchmark skipped, without a window.
+Viewer* viewer(benchmark::State& state)
 {
 	static Viewer v;
-	return v;
+	if (!v.Node)
+	{
+		state.SkipWithError("no OpenGL window: run it under scripts/with-display");
+		return 0;
+	}
+	return &v;
 }
 
 void BM_SwitchGeneration(benchmark::State& state)
 {
-	Viewer& v = viewer();
-	if (!v.Node)
-	{
-		state.SkipWithError("no OpenGL window: run it under scripts/with-display");
+	Viewer* v = viewer(state);
+	if (!v)
 		return;
-	}
 	for (auto _ : state)
-		v.next();
+		v->next();
 }
 BENCHMARK(BM_SwitchGeneration)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_SwitchWithFirstFrame(benchmark::State& state)
 {
-	Viewer& v = viewer();
-	if (!v.Node)
-	{
-		state.SkipWithError("no OpenGL window: run it under scripts/with-display");
+	Viewer* v = viewer(state);
+	if (!v)
 		return;
-	}
 	for (auto _ : state)
 	{
-		v.next();
-		v.frame();
+		v->next();
+		v->frame();
 	}
 }
 BENCHMARK(BM_SwitchWithFirstFrame)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
@@ -95,14 +95,11 @@ BENCHMARK(BM_SwitchWithFirstFrame)->Unit(benchmark::kMillisecond)->Repetitions(9
 // A frame with no switch, to read the switch's own share against.
 void BM_FrameAlone(benchmark::State& state)
 {
-	Viewer& v = viewer();
-	if (!v.Node)
-	{
-		state.SkipWithError("no OpenGL window: run it under scripts/with-display");
+	Viewer* v = viewer(state);
+	if (!v)
 		return;
-	}
 	for (auto _ : state)
-		v.frame();
+		v->frame();
 }
 BENCHMARK(BM_FrameAlone)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

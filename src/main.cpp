@@ -75,12 +75,16 @@ try
 	if (answered >= 0)
 		return answered; // --help, --version, or a misuse said
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
+	if (options.Vsync)
+		platform::guardVsyncRequest();
 	device = createDeviceEx(deviceParameters(options));
 	if (!device)
 	{
 		std::fputs(platform::windowFailureMessage().c_str(), stderr);
 		return 1; // no display, no OpenGL: nothing to show
 	}
+	if (options.Vsync && platform::vsyncRefused(device->getVideoDriver()->getExposedVideoData()))
+		std::fputs(VsyncRefusedMessage, stderr);
 	platform::nameWindowForDesktop(device->getVideoDriver()->getExposedVideoData());
 	platform::exitWhenDisplayIsLost(std::getenv("DISPLAY"));
 	platform::watchWindow(device->getVideoDriver()->getExposedVideoData());

@@ -95,7 +95,6 @@ size=$(identify -format '%wx%h' "$work/resized.png")
 convert "$work/textured.png" -resize '560x420!' "$work/view-4x3.png"
 convert "$work/resized.png" -crop 560x420+350+0 +repage "$work/resized-middle.png"
 convert "$work/resized.png" -resize '560x420!' "$work/resized-squeezed.png"
-rmse() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'; }
 middle=$(rmse "$work/view-4x3.png" "$work/resized-middle.png")
 squeezed=$(rmse "$work/view-4x3.png" "$work/resized-squeezed.png")
 echo "  against the 4:3 view: middle $middle, whole squeezed $squeezed"

@@ -6,6 +6,7 @@
 #include "CFlightAnimator.h"
 #include "CViewerControls.h"
 #include "FrameRules.h"
+#include "InputEvents.h"
 #include "Screenshot.h"
 #include "ViewerOptions.h"
 #include "ViewerOverlay.h"
@@ -15,33 +16,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 using namespace irr;
 
 namespace
 {
-
-SEvent key(EKEY_CODE code, bool down, wchar_t c = 0)
-{
-	SEvent e;
-	std::memset(&e, 0, sizeof(e));
-	e.EventType = EET_KEY_INPUT_EVENT;
-	e.KeyInput.Key = code;
-	e.KeyInput.PressedDown = down;
-	e.KeyInput.Char = c;
-	return e;
-}
-
-SEvent mouse(EMOUSE_INPUT_EVENT what, f32 wheel = 0.f)
-{
-	SEvent e;
-	std::memset(&e, 0, sizeof(e));
-	e.EventType = EET_MOUSE_INPUT_EVENT;
-	e.MouseInput.Event = what;
-	e.MouseInput.Wheel = wheel;
-	return e;
-}
 
 TEST(ViewerControls, TakesItsOwnKeysAndAsksForWhatEachMeans)
 {
@@ -49,24 +27,24 @@ TEST(ViewerControls, TakesItsOwnKeysAndAsksForWhatEachMeans)
 	ASSERT_NE(device, nullptr);
 	CViewerControls controls(device);
 	const struct { SEvent Event; s32 Worlds, Speed; bool Shot, Clamp, Pointer, Help; const char* Name; } cases[] = {
-		{ key(KEY_KEY_N, true), 1, 0, false, false, false, false, "N" },
-		{ key(KEY_NEXT, true), 1, 0, false, false, false, false, "Page Down" },
-		{ key(KEY_KEY_P, true), -1, 0, false, false, false, false, "P" },
-		{ key(KEY_PRIOR, true), -1, 0, false, false, false, false, "Page Up" },
-		{ key(KEY_PLUS, true), 0, 1, false, false, false, false, "+" },
-		{ key(KEY_ADD, true), 0, 1, false, false, false, false, "keypad +" },
-		{ key(KEY_KEY_CODES_COUNT, true, L'+'), 0, 1, false, false, false, false, "a key typing +" },
-		{ key(KEY_MINUS, true), 0, -1, false, false, false, false, "-" },
-		{ key(KEY_SUBTRACT, true), 0, -1, false, false, false, false, "keypad -" },
-		{ mouse(EMIE_MOUSE_WHEEL, 1.f), 0, 1, false, false, false, false, "wheel up" },
-		{ mouse(EMIE_MOUSE_WHEEL, -2.f), 0, -1, false, false, false, false, "wheel down" },
-		{ key(KEY_F12, true), 0, 0, true, false, false, false, "F12" },
-		{ key(KEY_KEY_G, true), 0, 0, false, true, false, false, "G" },
-		{ key(KEY_KEY_M, true), 0, 0, false, false, true, false, "M" },
-		{ key(KEY_F1, true), 0, 0, false, false, false, true, "F1" },
-		{ key(KEY_KEY_H, true), 0, 0, false, false, false, true, "H" },
-		{ key(KEY_KEY_N, false), 0, 0, false, false, false, false, "N released" },
-		{ key(KEY_F12, false), 0, 0, false, false, false, false, "F12 released" },
+		{ keyEvent(KEY_KEY_N, true), 1, 0, false, false, false, false, "N" },
+		{ keyEvent(KEY_NEXT, true), 1, 0, false, false, false, false, "Page Down" },
+		{ keyEvent(KEY_KEY_P, true), -1, 0, false, false, false, false, "P" },
+		{ keyEvent(KEY_PRIOR, true), -1, 0, false, false, false, false, "Page Up" },
+		{ keyEvent(KEY_PLUS, true), 0, 1, false, false, false, false, "+" },
+		{ keyEvent(KEY_ADD, true), 0, 1, false, false, false, false, "keypad +" },
+		{ keyEvent(KEY_KEY_CODES_COUNT, true, false, L'+'), 0, 1, false, false, false, false, "a key typing +" },
+		{ keyEvent(KEY_MINUS, true), 0, -1, false, false, false, false, "-" },
+		{ keyEvent(KEY_SUBTRACT, true), 0, -1, false, false, false, false, "keypad -" },
+		{ mouseEvent(EMIE_MOUSE_WHEEL, 0, 0, 1.f), 0, 1, false, false, false, false, "wheel up" },
+		{ mouseEvent(EMIE_MOUSE_WHEEL, 0, 0, -2.f), 0, -1, false, false, false, false, "wheel down" },
+		{ keyEvent(KEY_F12, true), 0, 0, true, false, false, false, "F12" },
+		{ keyEvent(KEY_KEY_G, true), 0, 0, false, true, false, false, "G" },
+		{ keyEvent(KEY_KEY_M, true), 0, 0, false, false, true, false, "M" },
+		{ keyEvent(KEY_F1, true), 0, 0, false, false, false, true, "F1" },
+		{ keyEvent(KEY_KEY_H, true), 0, 0, false, false, false, true, "H" },
+		{ keyEvent(KEY_KEY_N, false), 0, 0, false, false, false, false, "N released" },
+		{ keyEvent(KEY_F12, false), 0, 0, false, false, false, false, "F12 released" },
 	};
 	for (const auto& c : cases)
 	{
@@ -80,10 +58,10 @@ TEST(ViewerControls, TakesItsOwnKeysAndAsksForWhatEachMeans)
 		EXPECT_EQ(r.ShowHelp, c.Help) << c.Name;
 	}
 	// requests add up until taken; two G presses cancel out
-	controls.OnEvent(key(KEY_KEY_N, true));
-	controls.OnEvent(key(KEY_KEY_N, true));
-	controls.OnEvent(key(KEY_KEY_G, true));
-	controls.OnEvent(key(KEY_KEY_G, true));
+	controls.OnEvent(keyEvent(KEY_KEY_N, true));
+	controls.OnEvent(keyEvent(KEY_KEY_N, true));
+	controls.OnEvent(keyEvent(KEY_KEY_G, true));
+	controls.OnEvent(keyEvent(KEY_KEY_G, true));
 	const SViewerRequests r = controls.takeRequests();
 	EXPECT_EQ(r.WorldSteps, 2);
 	EXPECT_FALSE(r.ToggleGroundClamp);
@@ -96,23 +74,23 @@ TEST(ViewerControls, LeavesMovementAndMouseLookToTheCameraUntilThePointerIsRelea
 	ASSERT_NE(device, nullptr);
 	CViewerControls controls(device);
 	for (EKEY_CODE k : { KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_KEY_W, KEY_KEY_A, KEY_KEY_S, KEY_KEY_D })
-		EXPECT_FALSE(controls.OnEvent(key(k, true))) << "key " << k << " kept from the camera";
-	EXPECT_FALSE(controls.OnEvent(mouse(EMIE_MOUSE_MOVED)));
-	EXPECT_FALSE(controls.OnEvent(mouse(EMIE_LMOUSE_PRESSED_DOWN)));
+		EXPECT_FALSE(controls.OnEvent(keyEvent(k, true))) << "key " << k << " kept from the camera";
+	EXPECT_FALSE(controls.OnEvent(mouseEvent(EMIE_MOUSE_MOVED)));
+	EXPECT_FALSE(controls.OnEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN)));
 	controls.setPointerReleased(true);
-	EXPECT_TRUE(controls.OnEvent(mouse(EMIE_MOUSE_MOVED))) << "a released pointer still turns the view";
-	EXPECT_FALSE(controls.OnEvent(key(KEY_KEY_W, true))) << "with the pointer released W no longer reaches the camera";
+	EXPECT_TRUE(controls.OnEvent(mouseEvent(EMIE_MOUSE_MOVED))) << "a released pointer still turns the view";
+	EXPECT_FALSE(controls.OnEvent(keyEvent(KEY_KEY_W, true))) << "with the pointer released W no longer reaches the camera";
 	// Space and C are held, not requested
-	EXPECT_TRUE(controls.OnEvent(key(KEY_SPACE, true)));
+	EXPECT_TRUE(controls.OnEvent(keyEvent(KEY_SPACE, true)));
 	EXPECT_TRUE(controls.rising());
-	EXPECT_TRUE(controls.OnEvent(key(KEY_KEY_C, true)));
+	EXPECT_TRUE(controls.OnEvent(keyEvent(KEY_KEY_C, true)));
 	EXPECT_TRUE(controls.sinking());
-	controls.OnEvent(key(KEY_SPACE, false));
-	controls.OnEvent(key(KEY_KEY_C, false));
+	controls.OnEvent(keyEvent(KEY_SPACE, false));
+	controls.OnEvent(keyEvent(KEY_KEY_C, false));
 	EXPECT_FALSE(controls.rising());
 	EXPECT_FALSE(controls.sinking());
 	// Esc still closes
-	EXPECT_TRUE(controls.OnEvent(key(KEY_ESCAPE, true)));
+	EXPECT_TRUE(controls.OnEvent(keyEvent(KEY_ESCAPE, true)));
 	EXPECT_FALSE(device->run());
 	device->drop();
 }
@@ -149,14 +127,14 @@ TEST_F(Flight, RisesAndSinksAtTheFlySpeedKeepingTheViewsDirection)
 	Node->Camera->setPosition(core::vector3df(300.f, 200.f, -300.f));
 	Node->Camera->setTarget(core::vector3df(400.f, 200.f, -300.f));
 	Animator->animateNode(Node->Camera, 1000);
-	Controls->OnEvent(key(KEY_SPACE, true));
+	Controls->OnEvent(keyEvent(KEY_SPACE, true));
 	Animator->animateNode(Node->Camera, 1100); // 0.1 s at 500 units a second
 	EXPECT_FLOAT_EQ(Node->Camera->getPosition().Y, 250.f);
 	EXPECT_FLOAT_EQ(Node->Camera->getTarget().Y, 250.f);
 	Animator->animateNode(Node->Camera, 1100); // the same time again: the sky's draws
 	EXPECT_FLOAT_EQ(Node->Camera->getPosition().Y, 250.f);
-	Controls->OnEvent(key(KEY_SPACE, false));
-	Controls->OnEvent(key(KEY_KEY_C, true));
+	Controls->OnEvent(keyEvent(KEY_SPACE, false));
+	Controls->OnEvent(keyEvent(KEY_KEY_C, true));
 	Walk->setMoveSpeed(1.f);
 	Animator->animateNode(Node->Camera, 1150);
 	EXPECT_FLOAT_EQ(Node->Camera->getPosition().Y, 200.f);
@@ -169,7 +147,7 @@ TEST_F(Flight, RisesAndSinksAtTheFlySpeedKeepingTheViewsDirection)
 TEST_F(Flight, TheGroundClampKeepsTheCameraAboveTheBlockUnderIt)
 {
 	Animator->GroundClamp = true;
-	Controls->OnEvent(key(KEY_KEY_C, true));
+	Controls->OnEvent(keyEvent(KEY_KEY_C, true));
 	u32 now = 1000;
 	Animator->animateNode(Node->Camera, now);
 	// over land and water, inside the map and wrapped outside it

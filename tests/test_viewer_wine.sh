@@ -52,7 +52,6 @@ rm -f "$folder/stdout.txt" "$folder/stderr.txt"
 
 view_box=1024x660+0+108
 overlay_box=560x100+0+0
-rmse() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'; }
 shot() {
 	import -window "$window" "$work/$1.full.png"
 	convert "$work/$1.full.png" -crop "${2:-$view_box}" +repage "$work/$1.png"
@@ -120,20 +119,7 @@ rm -f "$folder/$saved"
 d=$(rmse "$work/f12.png" "$work/window.png")
 echo "  F12's file against the window: $d"
 at_least 0.005 "$d" || fail "the screenshot is not the window's picture ($d)"
-xdotool mousemove_relative -- 0 400
-sleep 1
-xdotool key g
-xdotool keydown c
-sleep 3
-shot clamped
-sleep 0.5
-shot clamped-later
-xdotool keyup c
-d=$(rmse "$work/clamped.png" "$work/clamped-later.png")
-m=$(share "$work/clamped.png" "$map")
-echo "  sinking with G: $d between 3 and 3.5 s, map $m"
-at_least 0.005 "$d" || fail "with G the camera still sinks after three seconds ($d)"
-at_least "$m" 0.9 || fail "with G the camera sees little map below it ($m)"
+stops_above_ground "$work" "$view_box"
 close esc
 rm -f "$folder/stdout.txt" "$folder/stderr.txt"
 echo "Windows viewer: all as on Linux"

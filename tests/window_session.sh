@@ -86,3 +86,30 @@ only_ice_count() {
 	printf 'there are 14 ice blocks\n' | cmp -s - "$1/stdout.txt" ||
 		fail "stdout in $1 is not just the ice count: $(head -c 300 "$1/stdout.txt")"
 }
+
+# rmse A B: how far two pictures differ, from 0 (the same) to 1
+rmse() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'; }
+
+# stops_above_ground DIR BOX: turns the camera straight down, presses G and
+# sinks for three seconds: the view, cropped to BOX into DIR/clamped.png and
+# half a second later DIR/clamped-later.png, must have stopped changing and
+# show the map. Leaves G on and the camera looking down.
+stops_above_ground() {
+	local d m
+	xdotool mousemove_relative -- 0 400
+	sleep 1
+	xdotool key g
+	xdotool keydown c
+	sleep 3
+	import -window "$window" "$1/clamped.full.png"
+	sleep 0.5
+	import -window "$window" "$1/clamped-later.full.png"
+	xdotool keyup c
+	convert "$1/clamped.full.png" -crop "$2" +repage "$1/clamped.png"
+	convert "$1/clamped-later.full.png" -crop "$2" +repage "$1/clamped-later.png"
+	d=$(rmse "$1/clamped.png" "$1/clamped-later.png")
+	m=$(share "$1/clamped.png" "$map")
+	echo "  sinking with G: $d between 3 and 3.5 s, map $m"
+	at_least 0.005 "$d" || fail "with G the camera still sinks after three seconds ($d)"
+	at_least "$m" 0.9 || fail "with G the camera sees little map below it ($m)"
+}

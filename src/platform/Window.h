@@ -25,6 +25,15 @@ irr::core::dimension2d<irr::u32> desktopSize();
 //! a frame (the engine sizes a full-screen window but leaves it framed).
 void askForFullScreen(const irr::video::SExposedVideoData& window);
 
+//! From now until vsyncRefused, an error the X server answers a GL swap
+//! interval request with (a GLX vendor request, which Xvfb's GLX refuses)
+//! is noted instead of ending the process: the window opens without sync.
+void guardVsyncRequest();
+
+//! Ends guardVsyncRequest, after the requests sent on window's display are
+//! answered; whether vertical sync was refused.
+bool vsyncRefused(const irr::video::SExposedVideoData& window);
+
 //! Sets WM_CLASS and _NET_WM_PID on the window the engine opened, so that
 //! docks and task bars match it to its desktop entry; nothing elsewhere.
 void nameWindowForDesktop(const irr::video::SExposedVideoData& window);

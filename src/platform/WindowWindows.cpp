@@ -32,6 +32,15 @@ void exitWhenDisplayIsLost(const char*)
 {
 }
 
+void guardVsyncRequest()
+{
+}
+
+bool vsyncRefused(const irr::video::SExposedVideoData&)
+{
+	return false; // the engine's Win32 driver asks without failing
+}
+
 void watchWindow(const irr::video::SExposedVideoData&)
 {
 }

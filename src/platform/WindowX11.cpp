@@ -82,6 +82,24 @@ int windowError(void* display, XErrorEvent* error)
 	return PreviousHandler ? PreviousHandler(display, error) : 0;
 }
 
+// While a window with vertical sync opens: the handler before, and whether
+// the swap interval request was refused.
+ErrorHandler BeforeVsync = 0;
+bool VsyncErrorSeen = false;
+
+// GLX's swap interval requests go as X_GLXVendorPrivate (16) or
+// X_GLXVendorPrivateWithReply (17) of the GLX extension, whose major
+// opcode is an extension's (128 and above).
+int vsyncError(void* display, XErrorEvent* error)
+{
+	if (error->request_code >= 128 && (error->minor_code == 16 || error->minor_code == 17))
+	{
+		VsyncErrorSeen = true;
+		return 0;
+	}
+	return BeforeVsync ? BeforeVsync(display, error) : 0;
+}
+
 } // end anonymous namespace
 
 namespace platform
@@ -182,6 +200,26 @@ void exitWhenDisplayIsLost(const char* display)
 		return;
 	LostMessage = displayLostMessage(display);
 	setHandler(displayLost);
+}
+
+void guardVsyncRequest()
+{
+	const SetErrorHandler setHandler = xlib<SetErrorHandler>("XSetErrorHandler");
+	if (setHandler)
+		BeforeVsync = setHandler(vsyncError);
+}
+
+bool vsyncRefused(const irr::video::SExposedVideoData& window)
+{
+	typedef int (*Sync)(void* display, int discard);
+	const Sync sync = xlib<Sync>("XSync");
+	const SetErrorHandler setHandler = xlib<SetErrorHandler>("XSetErrorHandler");
+	if (!setHandler)
+		return false;
+	if (sync && window.OpenGLLinux.X11Display)
+		sync(window.OpenGLLinux.X11Display, 0); // every answer in, errors too
+	setHandler(BeforeVsync);
+	return VsyncErrorSeen;
 }
 
 void watchWindow(const irr::video::SExposedVideoData& window)
