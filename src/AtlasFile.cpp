@@ -2,10 +2,6 @@
 #include "Platform.h"
 #include "Printable.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -26,24 +22,6 @@ unsigned long bigEndian32(const unsigned char* p)
 {
 	return static_cast<unsigned long>(p[0]) << 24 | static_cast<unsigned long>(p[1]) << 16
 		| static_cast<unsigned long>(p[2]) << 8 | static_cast<unsigned long>(p[3]);
-}
-
-// Reads up to size bytes; fewer only at the end of the file. -1 on error.
-ssize_t readFully(int fd, unsigned char* buffer, size_t size)
-{
-	size_t got = 0;
-	while (got < size)
-	{
-		const ssize_t n = ::read(fd, buffer + got, size - got);
-		if (n < 0 && errno == EINTR)
-			continue;
-		if (n < 0)
-			return -1;
-		if (n == 0)
-			break;
-		got += static_cast<size_t>(n);
-	}
-	return static_cast<ssize_t>(got);
 }
 
 bool refuse(std::string& reason, const std::string& why)
@@ -84,13 +62,13 @@ public:
 	{
 		// stat first, so that no device or FIFO named is ever opened; then the
 		// descriptor itself decides, in case the name changed in between
-		struct stat named;
-		if (::stat(path, &named) != 0)
+		platform::FileStatus named;
+		if (!platform::statusOf(path, named))
 		{
 			refuse(reason, std::strerror(errno));
 			return;
 		}
-		if (!S_ISREG(named.st_mode))
+		if (!named.Regular)
 		{
 			refuse(reason, "not a regular file");
 			return;
@@ -101,17 +79,17 @@ public:
 			refuse(reason, std::strerror(errno));
 			return;
 		}
-		if (::fstat(Fd, &Stat) != 0)
+		if (!platform::statusOf(Fd, Stat))
 			fail(reason, std::strerror(errno));
-		else if (!S_ISREG(Stat.st_mode))
+		else if (!Stat.Regular)
 			fail(reason, "not a regular file");
-		else if (static_cast<unsigned long long>(Stat.st_size) > MaxAtlasFileBytes)
-			fail(reason, std::to_string(Stat.st_size) + " bytes, more than any atlas of at most "
+		else if (Stat.Size > MaxAtlasFileBytes)
+			fail(reason, std::to_string(Stat.Size) + " bytes, more than any atlas of at most "
 				+ std::to_string(MaxAtlasSide) + " x " + std::to_string(MaxAtlasSide)
 				+ " pixels needs");
 		else
 		{
-			const ssize_t got = readFully(Fd, Header, sizeof Header);
+			const long long got = platform::readFully(Fd, Header, sizeof Header);
 			if (got < 0)
 				fail(reason, std::strerror(errno));
 			else
@@ -129,7 +107,7 @@ public:
 	~CheckedAtlas()
 	{
 		if (Fd >= 0)
-			::close(Fd);
+			platform::closeFile(Fd);
 	}
 
 	CheckedAtlas(const CheckedAtlas&) = delete;
@@ -138,7 +116,7 @@ public:
 	bool ok() const { return Fd >= 0; }
 
 	int Fd = -1;
-	struct stat Stat;
+	platform::FileStatus Stat;
 	unsigned char Header[HeaderSize];
 	size_t HeaderBytes = 0;
 
@@ -146,7 +124,7 @@ private:
 	void fail(std::string& reason, const std::string& why)
 	{
 		refuse(reason, why);
-		::close(Fd);
+		platform::closeFile(Fd);
 		Fd = -1;
 	}
 };
@@ -166,11 +144,11 @@ io::IReadFile* readAtlasFile(io::IFileSystem* fileSystem, const char* path, std:
 
 	// the size the descriptor had when checked; bytes added after it are not
 	// the checked file's, and a file cut short gives what it still holds
-	const size_t size = static_cast<size_t>(atlas.Stat.st_size) > atlas.HeaderBytes
-		? static_cast<size_t>(atlas.Stat.st_size) : atlas.HeaderBytes;
+	const size_t size = static_cast<size_t>(atlas.Stat.Size) > atlas.HeaderBytes
+		? static_cast<size_t>(atlas.Stat.Size) : atlas.HeaderBytes;
 	std::unique_ptr<c8[]> bytes(new c8[size]);
 	std::memcpy(bytes.get(), atlas.Header, atlas.HeaderBytes);
-	const ssize_t rest = readFully(atlas.Fd,
+	const long long rest = platform::readFully(atlas.Fd,
 		reinterpret_cast<unsigned char*>(bytes.get()) + atlas.HeaderBytes, size - atlas.HeaderBytes);
 	if (rest < 0)
 	{

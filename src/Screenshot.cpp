@@ -1,12 +1,11 @@
 #include "Screenshot.h"
 
-#include "AtomicFiles.h"
-#include "CPosixWriteFile.h"
+#include "OutputFiles.h"
 #include "PngEncoder.h"
 #include "Window.h"
 
 #include <cstdio>
-#include <cstring>
+#include <new>
 
 using namespace irr;
 
@@ -29,21 +28,17 @@ std::string saveScreenshot(video::IVideoDriver* driver, const std::string& path)
 	if (!platform::readDrawnFrame(png.Width, png.Height, png.Samples))
 		return "cannot save " + path + ": the graphics driver gives no picture of the window";
 
-	std::string bytes;
-	if (!encodePng(png, bytes))
-		return "cannot save " + path + ": the picture does not encode as PNG";
-
-	AtomicFiles files;
-	const std::string temporary = files.create(path);
-	if (temporary.empty())
-		return files.error();
-	CPosixWriteFile* out = new CPosixWriteFile(temporary.c_str());
-	for (size_t done = 0; done < bytes.size() && out->good();)
-		done += static_cast<size_t>(out->write(bytes.data() + done, static_cast<u32>(bytes.size() - done)));
-	const bool closed = out->close();
-	const int reason = out->reason();
-	out->drop();
-	if (!closed)
-		return "cannot write " + path + ": " + std::strerror(reason);
-	return files.commit() ? "" : files.error();
+	// a picture too large for the memory left costs the picture, not the viewer
+	try
+	{
+		std::string bytes;
+		const std::string refused = encodePng(png, bytes);
+		if (!refused.empty())
+			return "cannot save " + path + ": " + refused;
+		return writeOutput(path, bytes);
+	}
+	catch (const std::bad_alloc&)
+	{
+		return "cannot save " + path + ": out of memory";
+	}
 }

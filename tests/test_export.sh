@@ -293,16 +293,28 @@ for round in $(seq 1 24); do
 	cd race
 done
 only_files link set-atlas.png set.bin set.gltf
-# the lock is the folder's: held by another program, it stops a set, after a
-# while and with a reason, but not a single file
+# the lock is a writer's own: another program's lock on the folder, which
+# any reader can take, stops neither a set nor a single file
 (exec 9< . && flock 9 && exec sleep 60) &
 holder=$!
 while flock -n . true; do sleep 0.01; done
-expect_failure "cannot write set\.obj: another process has kept its folder locked for 10 seconds" \
-	export set.obj --atlas "$atlas"
-timeout 5 "$tool" export set.glb --atlas "$atlas" 2> /dev/null || fail "a locked folder stopped a single file"
+timeout 5 "$tool" export set.obj --atlas "$atlas" 2> /dev/null || fail "a lock on the folder stopped a set"
+timeout 5 "$tool" export set.glb --atlas "$atlas" 2> /dev/null || fail "a lock on the folder stopped a single file"
 kill "$holder"
 wait "$holder" 2> /dev/null || true # ended by the kill
+rm set.obj set.mtl
+# a writer that keeps the set's lock (its renames held by strace) stops
+# another, after a while and with a reason
+if strace -qq -o /dev/null true 2> /dev/null; then
+	ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -qq -o /dev/null \
+		-e trace=rename,renameat,renameat2 -e inject=rename,renameat,renameat2:delay_enter=12000000:when=1 \
+		"$tool" export set.gltf --atlas "$atlas" 2> /dev/null &
+	holder=$!
+	while [[ ! -e .selvarinth-world.lock ]]; do sleep 0.01; done
+	expect_failure "cannot write set\.obj: another process has kept its folder locked for 10 seconds" \
+		export set.obj --atlas "$atlas"
+	wait "$holder" || fail "the writer that held the lock failed"
+fi
 only_files link set-atlas.png set.bin set.glb set.gltf
 cd ..
 rm -r race reference

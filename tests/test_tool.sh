@@ -459,32 +459,76 @@ rmdir full
 
 echo "signals: an interrupted write leaves nothing behind, and the signal ends the tool"
 mkdir signals && cd signals
-# every signal whose default ends the process and that comes from outside: a
-# user, a terminal, a timer, a closed pipe, a CPU limit, a power failure
-for sig in HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF PIPE XCPU IO PWR RTMIN RTMAX; do
-	# a background job starts with SIGINT and SIGQUIT ignored, which the tool respects
-	(ulimit -c 0; exec env --default-signal="$sig" "$tool" png "$sig.png" --scale 32 --atlas "$atlas") 2> /dev/null &
-	pid=$!
-	while kill -0 "$pid" 2> /dev/null && ! compgen -G '.selvarinth-world-*' > /dev/null; do
+# whether the tool $pid is writing here: a temporary under its name, or one
+# without a name yet, open in this folder
+writing() {
+	compgen -G '.selvarinth-world-*' > /dev/null && return
+	local fd
+	for fd in /proc/"$pid"/fd/*; do
+		[[ $(readlink "$fd" 2> /dev/null) == "$PWD/"* ]] && return
+	done
+	return 1
+}
+# The picture is encoded in memory and written at the end, in a moment: under
+# strace, the flush to the disk is held for 0.3 s, so that the signal comes
+# while the file is being written. start ENV-ARGS... runs the tool in the
+# background into $name; $pid is the tool, $job what to wait for.
+hold=()
+if strace -qq -o /dev/null true 2> /dev/null; then
+	hold=(strace -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=300000)
+else
+	echo "note: strace cannot trace here; the signals come at any moment of the run"
+fi
+start() {
+	rm -f ../tool.pid
+	# shellcheck disable=SC2016 # expanded by the inner shell
+	(ulimit -c 0; ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" exec env "$@" "${hold[@]}" \
+		sh -c 'echo $$ > ../tool.pid; exec "$@"' sh "$tool" png "$name" --scale 32 --atlas "$atlas") 2> /dev/null &
+	job=$!
+	while [[ ! -s ../tool.pid ]]; do sleep 0.005; done
+	pid=$(cat ../tool.pid)
+	rm ../tool.pid
+	while kill -0 "$pid" 2> /dev/null && ! writing; do
 		sleep 0.005
 	done
-	compgen -G '.selvarinth-world-*' > /dev/null || fail "SIG$sig: the write never began"
-	kill -"$sig" "$pid"
+	[[ ${#hold[@]} == 0 ]] || writing || fail "$name: the write never began"
+}
+for sig in HUP INT QUIT TERM USR1 USR2 ALRM VTALRM PROF PIPE XCPU IO PWR RTMIN RTMAX; do
+	# a background job starts with SIGINT and SIGQUIT ignored, which the tool respects
+	name=$sig.png
+	start --default-signal="$sig"
+	kill -"$sig" "$pid" 2> /dev/null || [[ ${#hold[@]} == 0 ]] || fail "SIG$sig: the tool ended before the signal"
 	set +e
-	wait "$pid" 2> /dev/null
+	wait "$job" 2> /dev/null
 	rc=$?
 	set -e
-	[[ $rc == $((128 + $(kill -l "$sig"))) ]] || fail "SIG$sig during the write gave exit $rc"
+	[[ $rc == $((128 + $(kill -l "$sig"))) || ( ${#hold[@]} == 0 && $rc == 0 ) ]] ||
+		fail "SIG$sig during the write gave exit $rc"
+	rm -f "$name" # finished before the signal, where nothing holds the write
 	[[ -z $(ls -A) ]] || fail "SIG$sig during the write left $(ls -A)"
 done
+# SIGKILL cannot be caught: the file being written has no name yet, where the
+# system allows it, and nothing is left
+if [[ ${#hold[@]} != 0 ]]; then
+	name=killed.png
+	start
+	kill -KILL "$pid"
+	wait "$job" 2> /dev/null || true
+	if [[ -n $(ls -A) ]]; then
+		[[ $(ls -A) == .selvarinth-world-*.png ]] || fail "SIGKILL left $(ls -A)"
+		# these have had unnamed files since Linux 3.11 to 3.15
+		case $(stat -f -c %T .) in
+		ext2/ext3 | tmpfs | xfs | btrfs) fail "SIGKILL left $(ls -A) on $(stat -f -c %T .)" ;;
+		esac
+		echo "note: no unnamed files on $(stat -f -c %T .); SIGKILL left the temporary"
+		rm .selvarinth-world-*.png
+	fi
+fi
 # a signal ignored by whoever started the tool (nohup) stays ignored
-env --ignore-signal=HUP "$tool" png kept.png --scale 32 --atlas "$atlas" 2> /dev/null &
-pid=$!
-while kill -0 "$pid" 2> /dev/null && ! compgen -G '.selvarinth-world-*' > /dev/null; do
-	sleep 0.005
-done
+name=kept.png
+start --ignore-signal=HUP
 kill -HUP "$pid" 2> /dev/null || true
-wait "$pid" || fail "an ignored SIGHUP stopped the write"
+wait "$job" || fail "an ignored SIGHUP stopped the write"
 [[ $(png_size kept.png) == 3200x3200 ]] || fail "with SIGHUP ignored the picture is $(png_size kept.png)"
 rm kept.png
 # a file-size limit makes the write fail, with its reason, rather than kill the tool

@@ -1,13 +1,7 @@
 #include "MapPicture.h"
-#include "CPosixWriteFile.h"
-#include "CStringWriteFile.h"
 #include "CWorldMapSceneNode.h"
 
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cstring>
-#include <new>
 
 using namespace irr;
 
@@ -43,26 +37,6 @@ video::SColor modulate(video::SColor texel, f64 r, f64 g, f64 b)
 	};
 	return video::SColor(255, channel(texel.getRed(), r), channel(texel.getGreen(), g),
 		channel(texel.getBlue(), b));
-}
-
-// Encodes picture as a PNG into out with the engine's writer. Returns null
-// when done, otherwise the reason.
-const char* encodePng(video::IVideoDriver* driver, video::IImage* picture, io::IWriteFile* out)
-{
-	for (u32 i = 0; i < driver->getImageWriterCount(); ++i)
-		if (driver->getImageWriter(i)->isAWriteableFileExtension("picture.png"))
-			return driver->getImageWriter(i)->writeImage(out, picture) ? nullptr : "the PNG writer failed";
-	return "the engine has no PNG writer";
-}
-
-// The engine's writers report no failure of their own, so what they wrote
-// must read back as a picture of its size; check is what was read, or null.
-std::string readBack(video::IImage* check, const video::IImage* picture)
-{
-	const bool same = check && check->getDimension() == picture->getDimension();
-	if (check)
-		check->drop();
-	return same ? "" : "the written picture does not read back";
 }
 
 } // end anonymous namespace
@@ -126,50 +100,4 @@ bool drawMap(const CWorldMapSceneNode& node, video::IImage* atlas, video::IImage
 		}
 	}
 	return true;
-}
-
-std::string writePng(video::IVideoDriver* driver, video::IImage* picture, const std::string& file)
-{
-	CPosixWriteFile* out = new CPosixWriteFile(file.c_str());
-	errno = 0;
-	const char* failed = out->good() ? encodePng(driver, picture, out) : nullptr;
-	const bool encoderMemory = failed && errno == ENOMEM; // libpng's malloc says only this
-	const bool closed = out->close();
-	const int reason = out->reason();
-	out->drop();
-	if (!closed)
-		return std::strerror(reason);
-	if (encoderMemory)
-		throw std::bad_alloc(); // out of memory, as everywhere else
-	if (failed)
-		return failed;
-	errno = 0;
-	video::IImage* check = driver->createImageFromFile(file.c_str());
-	if (!check && errno == ENOMEM)
-		throw std::bad_alloc();
-	return readBack(check, picture);
-}
-
-std::string pngBytes(IrrlichtDevice* device, video::IImage* picture, std::string& bytes)
-{
-	CStringWriteFile* out = new CStringWriteFile("picture.png", bytes);
-	errno = 0;
-	const char* failed = encodePng(device->getVideoDriver(), picture, out);
-	const bool outOfMemory = out->outOfMemory();
-	out->drop();
-	if (failed && (outOfMemory || errno == ENOMEM)) // libpng's malloc says only ENOMEM
-		throw std::bad_alloc();
-	if (failed)
-		return failed;
-	if (bytes.size() > INT_MAX)
-		return "the picture is too large for the engine to read back";
-	io::IReadFile* in = device->getFileSystem()->createMemoryReadFile(&bytes[0],
-		static_cast<s32>(bytes.size()), "picture.png");
-	errno = 0;
-	video::IImage* check = in ? device->getVideoDriver()->createImageFromFile(in) : nullptr;
-	if (in)
-		in->drop();
-	if (!check && errno == ENOMEM)
-		throw std::bad_alloc();
-	return readBack(check, picture);
 }

@@ -9,12 +9,14 @@
 // rounds alike everywhere, so the pixels are the same bit for bit on every machine. The map multiplies the texture by a grey of about 150/255,
 // so the pictures are kept bright.
 
-#include "Platform.h"
+#include "OutputFiles.h"
+#include "PngEncoder.h"
 
 #include <irrlicht.h>
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -506,8 +508,6 @@ int main(int argc, char* argv[])
 		return 2;
 	}
 	const std::string output = argv[1];
-	// the engine picks its writer by the extension, so the temporary ends in .png too
-	const std::string temporary = output + ".tmp.png";
 
 	QuietReceiver quiet;
 	SIrrlichtCreationParameters params;
@@ -540,15 +540,24 @@ int main(int argc, char* argv[])
 			}
 	}
 
-	bool written = driver->writeImageToFile(image, temporary.c_str());
+	// encoded and written as the tool writes its pictures: the file appears
+	// whole or not at all, and an old one stays when the write fails
+	std::string bytes, reason;
+	try
+	{
+		reason = encodePicturePng(*image, bytes);
+		if (reason.empty())
+			reason = writeOutput(output, bytes);
+	}
+	catch (const std::bad_alloc&)
+	{
+		reason = "out of memory";
+	}
 	image->drop();
 	device->drop();
-	if (written)
-		written = platform::replaceFile(temporary.c_str(), output.c_str()); // rename keeps an old one on Windows
-	if (!written)
+	if (!reason.empty())
 	{
-		std::remove(temporary.c_str());
-		std::fprintf(stderr, "make-atlas: cannot write %s\n", output.c_str());
+		std::fprintf(stderr, "make-atlas: %s\n", reason.c_str());
 		return 1;
 	}
 	return 0;

@@ -4,9 +4,9 @@
 // and writes it out as a model or a heightmap for other programs.
 
 #include "AtlasFile.h"
-#include "AtomicFiles.h"
-#include "CPosixWriteFile.h"
+#include "OutputFiles.h"
 #include "Platform.h"
+#include "PngEncoder.h"
 #include "Printable.h"
 #include "CWorldMapSceneNode.h"
 #include "CHeightmapWriter.h"
@@ -16,10 +16,7 @@
 
 #include <irrlicht.h>
 
-#include <fcntl.h>
 #include <getopt.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -137,20 +134,16 @@ int failure(const std::string& message)
 	return 1;
 }
 
-// A failed write to standard output, errno cleared before it.
-int stdoutFailure()
+// 0 for no reason, else 1 with the reason said.
+int failureOr(const std::string& reason)
 {
-	return failure(std::string("cannot write standard output: ")
-		+ (errno ? std::strerror(errno) : "a write failed"));
+	return reason.empty() ? 0 : failure(reason);
 }
 
 // 0 once everything printed has reached standard output, else 1 with the reason.
 int flushStdout()
 {
-	errno = 0; // the last failed write, if the flush meets one, says why
-	if (std::fflush(stdout) != 0 || std::ferror(stdout))
-		return stdoutFailure();
-	return 0;
+	return failureOr(flushStandardOutput());
 }
 
 // The long options that the name in given ("--s" or "--s=1") begins, when
@@ -355,8 +348,7 @@ int parseArguments(int argc, char** argv, Options& options)
 // and what is wrong with it, if anything, is reported.
 bool present(const std::string& path)
 {
-	struct stat st;
-	return ::stat(path.c_str(), &st) == 0;
+	return platform::exists(path);
 }
 
 // The folder the running program lies in, with its separator, or "" when
@@ -385,49 +377,6 @@ std::string defaultAtlas()
 				return path;
 	return present("background.png") ? "background.png" : "";
 }
-
-// The node prints its ice line to stdout; while it generates, fd 1 points at
-// stderr (at nothing when quiet) so that stdout carries the tool's own output only.
-class StdoutToStderr
-{
-public:
-	explicit StdoutToStderr(bool quiet)
-	{
-		std::fflush(stdout);
-		// above 2, or with stderr closed the copy would become fd 2 itself
-		Saved = platform::duplicateAboveStandard(STDOUT_FILENO);
-		if (Saved < 0)
-		{
-			Ok = errno == EBADF; // a closed stdout has nothing to keep clean
-			return;
-		}
-		if (quiet || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
-		{
-			// asked for silence, or no stderr to send it to: drop it instead
-			const int null = ::open(platform::nullDevice(), O_WRONLY);
-			if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0)
-				Ok = false;
-			if (null >= 0)
-				::close(null);
-		}
-	}
-
-	~StdoutToStderr()
-	{
-		std::fflush(stdout);
-		std::clearerr(stdout); // the node's line is not ours to report
-		if (Saved >= 0)
-		{
-			::dup2(Saved, STDOUT_FILENO);
-			::close(Saved);
-		}
-	}
-
-	bool Ok = true;
-
-private:
-	int Saved = -1;
-};
 
 // The engine and the node, torn down in the right order.
 class World
@@ -588,38 +537,6 @@ void printDump(const CWorldMapSceneNode& node)
 		static_cast<double>(box.MaxEdge.Z));
 }
 
-// All of bytes to standard output; 0 or 1 as the exit code.
-int writeStdout(const std::string& bytes)
-{
-	errno = 0; // the failed write, if any, says why
-	return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() ? 0 : stdoutFailure();
-}
-
-// Puts every file under a temporary name beside its destination and renames
-// them all into place once each is complete. Returns "" or the reason.
-std::string writeFiles(const std::vector<ExportFile>& list)
-{
-	AtomicFiles files;
-	for (const ExportFile& file : list)
-	{
-		const std::string temporary = files.create(file.Path);
-		if (temporary.empty())
-			return files.error();
-		CPosixWriteFile* out = new CPosixWriteFile(temporary.c_str());
-		for (size_t done = 0; done < file.Bytes.size() && out->good();)
-		{
-			const u32 chunk = static_cast<u32>(std::min<size_t>(file.Bytes.size() - done, 1u << 30));
-			done += static_cast<size_t>(out->write(file.Bytes.data() + done, chunk));
-		}
-		const bool closed = out->close();
-		const int reason = out->reason();
-		out->drop();
-		if (!closed)
-			return "cannot write " + file.Path + ": " + std::strerror(reason);
-	}
-	return files.commit() ? "" : files.error();
-}
-
 // The world through writer into path and its companions, or to standard
 // output for path "-"; 0 or 1 as the exit code.
 int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& path)
@@ -631,10 +548,9 @@ int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& p
 	{
 		if (list.size() != 1) // parsing lets only the formats of one file through
 			return failure("cannot write standard output: the format has companion files");
-		return writeStdout(list[0].Bytes);
+		return failureOr(writeStandardOutput(list[0].Bytes));
 	}
-	const std::string reason = writeFiles(list);
-	return reason.empty() ? 0 : failure(reason);
+	return failureOr(writeOutputs(list));
 }
 
 int run(const Options& options)
@@ -642,15 +558,17 @@ int run(const Options& options)
 	if (writesFile(options.Command) && platform::isReservedDeviceName(options.Output))
 		return failure("cannot write " + options.Output + ": the system keeps that name for a device");
 	World world;
-	if (options.Output == "-" && ::isatty(STDOUT_FILENO))
+	if (options.Output == "-" && platform::standardOutputIsTerminal())
 		return failure("standard output is a terminal; send the file to a pipe or name one");
 
 	SIrrlichtCreationParameters params;
 	params.DriverType = video::EDT_NULL;
 	params.LoggingLevel = ELL_NONE;
 	{
-		StdoutToStderr quiet(options.Quiet);
-		if (!quiet.Ok)
+		// the engine prints its version line, the node its ice line: stdout
+		// carries the tool's own output only
+		platform::StandardOutputAside quiet(options.Quiet);
+		if (!quiet.ok())
 			return failure("cannot keep standard output clean");
 		world.Device = createDeviceEx(params);
 	}
@@ -672,8 +590,8 @@ int run(const Options& options)
 	}
 
 	{
-		StdoutToStderr quiet(options.Quiet);
-		if (!quiet.Ok)
+		platform::StandardOutputAside quiet(options.Quiet);
+		if (!quiet.ok())
 			return failure("cannot keep standard output clean");
 		if (options.SeedGiven)
 			startAtSeed(options.Seed);
@@ -704,29 +622,16 @@ int run(const Options& options)
 				+ std::to_string(size.Height) + " pixels");
 		picture->fill(video::SColor(255, 0, 0, 0));
 		const bool drawn = drawMap(node, world.Atlas, picture, scale);
-		if (drawn && options.Output == "-")
-		{
-			std::string bytes;
-			const std::string reason = pngBytes(world.Device, picture, bytes);
-			picture->drop();
-			if (!reason.empty())
-				return failure("cannot write standard output: " + reason);
-			if (writeStdout(bytes) != 0)
-				return 1;
-			break;
-		}
-		AtomicFiles files;
-		const std::string temporary = drawn ? files.create(options.Output) : "";
-		const std::string reason = temporary.empty() ? "" : writePng(world.Driver, picture, temporary);
+		std::string bytes;
+		const std::string encoded = drawn ? encodePicturePng(*picture, bytes) : "";
 		picture->drop();
 		if (!drawn)
 			return failure("the map mesh has a vertex index or position out of range");
-		if (temporary.empty())
-			return failure(files.error());
-		if (!reason.empty())
-			return failure("cannot write " + options.Output + ": " + reason);
-		if (!files.commit())
-			return failure(files.error());
+		if (!encoded.empty())
+			return failure("cannot write " + std::string(options.Output == "-"
+				? "standard output" : options.Output) + ": " + encoded);
+		if (failureOr(writeOutput(options.Output, bytes)) != 0)
+			return 1;
 		break;
 	}
 	case ECMD_EXPORT:

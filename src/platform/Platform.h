@@ -1,11 +1,15 @@
 // What the programs do differently on each platform: files, the console,
 // the program's own path and the GL library. One file per platform holds it
 // (PlatformPosix.cpp, PlatformWindows.cpp) and the build picks one; callers
-// never ask which platform they are on.
+// never ask which platform they are on. POSIX here means Linux: the file
+// uses /proc, O_PATH and Linux's signals.
 
 #ifndef SELVARINTH_PLATFORM_H_INCLUDED
 #define SELVARINTH_PLATFORM_H_INCLUDED
 
+#include "PlatformTypes.h"
+
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -21,15 +25,62 @@ extern const char* const PathSeparators;
 //! errno set.
 int openForReading(const char* path);
 
+//! What the system tells of a file, by its name or by a descriptor.
+struct FileStatus
+{
+	bool Regular = false; //!< a plain file: no folder, device, pipe or socket
+	bool Folder = false;
+	unsigned long long Size = 0;
+	unsigned Mode = 0;    //!< the permission bits, 07777 (Windows: the owner's read and write)
+	unsigned long long Owner = 0, Group = 0; //!< the system's ids (0 on Windows)
+};
+
+//! The status of what path names, links followed. False with errno set.
+bool statusOf(const std::string& path, FileStatus& status);
+
+//! The status of the file open on fd. False with errno set.
+bool statusOf(int fd, FileStatus& status);
+
+//! Whether anything at all lies under path, links followed.
+bool exists(const std::string& path);
+
+//! Reads up to size bytes from fd, fewer only at the end of the file. The
+//! count, or -1 with errno set.
+long long readFully(int fd, void* buffer, std::size_t size);
+
+//! Writes all of size bytes to fd. False with errno set (EIO for a write that
+//! took nothing).
+bool writeFully(int fd, const void* bytes, std::size_t size);
+
+//! Closes fd. False with errno set when the system reports a failure, which
+//! may mean that what was written did not reach the file.
+bool closeFile(int fd);
+
+//! Whether standard output is a terminal.
+bool standardOutputIsTerminal();
+
+//! While it lives, what is printed to standard output goes to standard error
+//! instead (nowhere when quiet, or when standard error is closed), so that a
+//! library's chatter stays out of the program's own output.
+class StandardOutputAside
+{
+public:
+	explicit StandardOutputAside(bool quiet);
+	~StandardOutputAside(); //!< standard output back as it was, its error state cleared
+	StandardOutputAside(const StandardOutputAside&) = delete;
+	StandardOutputAside& operator=(const StandardOutputAside&) = delete;
+	//! False when standard output could not be put aside.
+	bool ok() const { return Ok; }
+
+private:
+	int Saved = -1; //!< standard output's own descriptor, kept above 2
+	bool Ok = true;
+};
+
 //! Opens an existing file to write bytes as they are (binary mode), emptied;
 //! on POSIX systems not through a symbolic link in its last component. A
 //! descriptor, or -1 with errno set.
 int openForWriting(const char* path);
-
-//! Opens an existing file, as it is, to set its permissions and flush it to
-//! the disk (on POSIX systems not through a symbolic link). A descriptor, or
-//! -1 with errno set.
-int openToFlush(const char* path);
 
 //! Creates path for writing, in binary mode, failing when anything is there
 //! already, even a dangling link; mode as open takes it (Windows keeps only
@@ -43,6 +94,16 @@ bool flushToDisk(int fd);
 //! library's rename refuses that on Windows). False with errno set.
 bool replaceFile(const char* from, const char* to);
 
+//! Swaps the files a and b name, in one step. False with errno set: ENOTSUP
+//! where the system or the file system cannot (rename instead).
+bool exchangeFiles(const char* a, const char* b);
+
+//! Whether a rename may put another file in path's place, as far as can be
+//! told before trying: not a file of another user in a sticky folder (EPERM),
+//! not a mount point (EBUSY). True for a path with nothing there; false with
+//! errno set.
+bool mayReplace(const std::string& path);
+
 //! The absolute path of the running program; "" when the system does not say.
 std::string executablePath();
 
@@ -51,6 +112,12 @@ std::string executablePath();
 //! to LPT9, in any case and with any extension. Never on POSIX systems.
 bool isReservedDeviceName(const std::string& path);
 
+//! Why path cannot name a file on this system, in a few words, or "": on
+//! Windows a name with one of < > " | ? * or a control character ("not a
+//! valid file name on Windows"); never on Linux, where a name is any bytes
+//! but '/' and NUL.
+std::string fileNameRefusal(const std::string& path);
+
 //! Standard output and error carry the bytes as written: on Windows no
 //! carriage return is put before each line feed.
 void useBinaryStandardStreams();
@@ -58,13 +125,6 @@ void useBinaryStandardStreams();
 //! A write to a closed pipe fails with EPIPE instead of ending the program
 //! (SIGPIPE ignored on POSIX systems; Windows has no such signal).
 void surviveClosedPipes();
-
-//! A copy of descriptor fd numbered above 2 and not inherited by children;
-//! -1 with errno set.
-int duplicateAboveStandard(int fd);
-
-//! The name of the device that swallows what is written to it.
-const char* nullDevice();
 
 //! Calls handler when something from outside ends the program. On POSIX
 //! systems: every signal whose default ends the process and that comes from
@@ -92,7 +152,7 @@ public:
 	InterruptsHeld& operator=(const InterruptsHeld&) = delete;
 
 private:
-	alignas(8) unsigned char Saved[128]; //!< what the platform restores
+	InterruptMask Saved; //!< what the platform puts back
 };
 
 //! Creates a new file from a name ending in "XXXXXX" and then suffixLength
@@ -100,11 +160,29 @@ private:
 //! owner alone. A descriptor, or -1 with errno set.
 int createTemporary(std::string& name, int suffixLength);
 
+//! Creates a file without a name in folder, for writing, readable and
+//! writable by its owner alone, where the system can (Linux's O_TMPFILE):
+//! nothing of it is left when the program dies, even by SIGKILL. A
+//! descriptor, or -1 with errno set: ENOTSUP where there are no such files.
+int createUnnamed(const std::string& folder);
+
+//! Gives the unnamed file open on fd a name, from name ending in "XXXXXX" and
+//! then suffixLength characters, the X's replaced as createTemporary does;
+//! the name must lie in the file's folder. False with errno set.
+bool nameUnnamed(int fd, std::string& name, int suffixLength);
+
 //! Gives the file open on fd the owner and group of the file it replaces,
 //! where this process may (root, or a group of the user's own); elsewhere it
 //! keeps the writer's, as any file it makes. False only on a real failure.
 //! Windows keeps no owner in these numbers: nothing to do there.
 bool giveOwnerAndGroup(int fd, unsigned long long owner, unsigned long long group);
+
+//! Gives the file open on fd the access list and the user's extended
+//! attributes of the file at from, where the system has them; where the
+//! list does not carry over, the owning group keeps no more than the list
+//! gave it (the mode's group bits are the list's mask). True where there is
+//! nothing to copy; false with errno set on a real failure.
+bool copyAttributes(const std::string& from, int fd);
 
 //! Gives the file open on fd the permission bits mode where the system has
 //! them (Windows keeps none that matter here).
@@ -133,9 +211,11 @@ bool isDanglingLink(const std::string& path);
 void removeFile(const char* path);
 
 //! Locks on folders, so that writers of the same set of files there take
-//! turns: held from lock() until the object goes. A folder that cannot be
-//! locked (it cannot be opened, or its file system has no locks) is passed
-//! by unlocked.
+//! turns: held from lock() until the object goes. Only a process that may
+//! write in a folder can hold its lock (on Linux a lock file of the writer's
+//! own, removed as it is let go, also when an interruption ends the program).
+//! A folder that cannot be locked (no file can be made there, or its file
+//! system has no locks) is passed by unlocked.
 class FolderLocks
 {
 public:
@@ -150,7 +230,12 @@ public:
 	bool lock(const std::vector<std::string>& folders, int patienceSeconds);
 
 private:
-	std::vector<long long> Held; //!< descriptors or handles
+	struct Lock
+	{
+		long long Fd;  //!< a descriptor or a handle
+		int Slot;      //!< in the table an interruption sees, or -1
+	};
+	std::vector<Lock> Held;
 };
 
 //! glGetString(GL_RENDERER) of the GL library the engine loaded; null when

@@ -137,16 +137,153 @@ int openForWriting(const char* path)
 	return openExisting(path, TRUNCATE_EXISTING);
 }
 
-int openToFlush(const char* path)
-{
-	return openExisting(path, OPEN_EXISTING); // flushing needs write access here
-}
-
 int createExclusive(const char* path, int mode)
 {
-	// the only permission Windows keeps is whether the owner may write
-	const int permissions = _S_IREAD | (mode & 0200 ? _S_IWRITE : 0);
-	return ::_open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, permissions);
+	// shared for deletion like openExisting's, as a temporary is written
+	// through this descriptor; the only permission Windows keeps is whether
+	// the owner may write
+	const HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+		nullptr, CREATE_NEW, mode & 0200 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+	{
+		errno = errnoOf(GetLastError());
+		return -1;
+	}
+	const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+	if (fd < 0)
+		CloseHandle(file);
+	return fd;
+}
+
+namespace
+{
+
+template <typename Stat>
+void describe(const Stat& st, FileStatus& status)
+{
+	status.Regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+	status.Folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
+	status.Size = static_cast<unsigned long long>(st.st_size);
+	status.Mode = st.st_mode & 0777;
+	status.Owner = status.Group = 0;
+}
+
+} // end anonymous namespace
+
+bool statusOf(const std::string& path, FileStatus& status)
+{
+	struct _stat64 st;
+	if (::_stat64(path.c_str(), &st) != 0)
+		return false;
+	describe(st, status);
+	return true;
+}
+
+bool statusOf(int fd, FileStatus& status)
+{
+	struct _stat64 st;
+	if (::_fstat64(fd, &st) != 0)
+		return false;
+	describe(st, status);
+	return true;
+}
+
+bool exists(const std::string& path)
+{
+	struct _stat64 st;
+	return ::_stat64(path.c_str(), &st) == 0;
+}
+
+long long readFully(int fd, void* buffer, size_t size)
+{
+	unsigned char* p = static_cast<unsigned char*>(buffer);
+	size_t got = 0;
+	while (got < size)
+	{
+		const int n = ::_read(fd, p + got, static_cast<unsigned>(std::min<size_t>(size - got, 1u << 30)));
+		if (n < 0)
+			return -1;
+		if (n == 0)
+			break;
+		got += static_cast<size_t>(n);
+	}
+	return static_cast<long long>(got);
+}
+
+bool writeFully(int fd, const void* bytes, size_t size)
+{
+	const unsigned char* p = static_cast<const unsigned char*>(bytes);
+	while (size > 0)
+	{
+		const int n = ::_write(fd, p, static_cast<unsigned>(std::min<size_t>(size, 1u << 30)));
+		if (n <= 0)
+		{
+			if (n == 0)
+				errno = EIO;
+			return false;
+		}
+		p += n;
+		size -= static_cast<size_t>(n);
+	}
+	return true;
+}
+
+bool closeFile(int fd)
+{
+	return ::_close(fd) == 0;
+}
+
+bool standardOutputIsTerminal()
+{
+	return ::_isatty(1) != 0;
+}
+
+namespace
+{
+
+// A copy of fd numbered above 2: with one of the standard three closed, a
+// plain _dup would become it.
+int duplicateAboveStandard(int fd)
+{
+	const int copy = ::_dup(fd);
+	if (copy < 0 || copy > 2)
+		return copy;
+	const int higher = duplicateAboveStandard(fd);
+	::_close(copy);
+	return higher;
+}
+
+} // end anonymous namespace
+
+StandardOutputAside::StandardOutputAside(bool quiet)
+{
+	std::fflush(stdout);
+	Saved = duplicateAboveStandard(1);
+	if (Saved < 0)
+	{
+		Ok = errno == EBADF; // a closed standard output has nothing to keep clean
+		return;
+	}
+	if (quiet || ::_dup2(2, 1) < 0)
+	{
+		// asked for silence, or no standard error to send it to: dropped instead
+		const int null = ::_open("NUL", _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+		if (null < 0 || ::_dup2(null, 1) < 0)
+			Ok = false;
+		if (null >= 0)
+			::_close(null);
+	}
+}
+
+StandardOutputAside::~StandardOutputAside()
+{
+	std::fflush(stdout);
+	std::clearerr(stdout); // what was printed meanwhile is not the program's to report
+	if (Saved >= 0)
+	{
+		::_dup2(Saved, 1);
+		::_close(Saved);
+	}
 }
 
 bool flushToDisk(int fd)
@@ -168,6 +305,53 @@ bool replaceFile(const char* from, const char* to)
 		return true;
 	errno = errnoOf(GetLastError());
 	return false;
+}
+
+namespace
+{
+
+bool moveFile(const std::wstring& from, const std::wstring& to)
+{
+	return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+} // end anonymous namespace
+
+bool exchangeFiles(const char* a, const char* b)
+{
+	// no swap in one call here: three moves, each undone when a later one
+	// fails, so that a failure leaves both as they were (a file another
+	// program holds open without delete sharing fails the first)
+	const std::wstring first = widened(a), second = widened(b), aside = first + L"~";
+	if (first.empty() || second.empty())
+	{
+		errno = ENOENT;
+		return false;
+	}
+	if (!moveFile(second, aside))
+	{
+		errno = errnoOf(GetLastError());
+		return false;
+	}
+	if (!moveFile(first, second))
+	{
+		errno = errnoOf(GetLastError());
+		moveFile(aside, second);
+		return false;
+	}
+	if (!moveFile(aside, first))
+	{
+		errno = errnoOf(GetLastError());
+		moveFile(second, first);
+		moveFile(aside, second);
+		return false;
+	}
+	return true;
+}
+
+bool mayReplace(const std::string&)
+{
+	return true; // what stands in the way here shows only when the move is tried
 }
 
 std::string executablePath()
@@ -206,6 +390,21 @@ bool isReservedDeviceName(const std::string& path)
 		&& name[3] >= '1' && name[3] <= '9';
 }
 
+std::string fileNameRefusal(const std::string& path)
+{
+	// the system's own prefixes for long and device paths hold a '?' or a '.'
+	std::string::size_type start = 0;
+	if (path.compare(0, 4, "\\\\?\\") == 0 || path.compare(0, 4, "\\\\.\\") == 0)
+		start = 4;
+	for (std::string::size_type i = start; i < path.size(); ++i)
+	{
+		const unsigned char c = static_cast<unsigned char>(path[i]);
+		if (c < 32 || std::strchr("<>\"|?*", c))
+			return "not a valid file name on Windows";
+	}
+	return "";
+}
+
 void useBinaryStandardStreams()
 {
 	std::fflush(stdout);
@@ -217,22 +416,6 @@ void useBinaryStandardStreams()
 void surviveClosedPipes()
 {
 	// a write to a closed pipe already fails with EPIPE here
-}
-
-int duplicateAboveStandard(int fd)
-{
-	const int copy = ::_dup(fd);
-	if (copy < 0 || copy > 2)
-		return copy;
-	// one of the standard three was closed and got the copy: try again above it
-	const int higher = duplicateAboveStandard(fd);
-	::_close(copy);
-	return higher;
-}
-
-const char* nullDevice()
-{
-	return "NUL";
 }
 
 void onInterrupt(void (*handler)(int reason))
@@ -285,7 +468,24 @@ int createTemporary(std::string& name, int suffixLength)
 	return -1;
 }
 
+int createUnnamed(const std::string&)
+{
+	errno = ENOTSUP; // every file has a name here
+	return -1;
+}
+
+bool nameUnnamed(int, std::string&, int)
+{
+	errno = ENOTSUP;
+	return false;
+}
+
 bool giveOwnerAndGroup(int, unsigned long long, unsigned long long)
+{
+	return true; // the new file takes the folder's access list, as the old one did
+}
+
+bool copyAttributes(const std::string&, int)
 {
 	return true; // the new file takes the folder's access list, as the old one did
 }
@@ -351,10 +551,10 @@ void removeFile(const char* path)
 
 FolderLocks::~FolderLocks()
 {
-	for (const long long handle : Held)
+	for (const Lock& lock : Held)
 	{
-		ReleaseMutex(reinterpret_cast<HANDLE>(handle));
-		CloseHandle(reinterpret_cast<HANDLE>(handle));
+		ReleaseMutex(reinterpret_cast<HANDLE>(lock.Fd));
+		CloseHandle(reinterpret_cast<HANDLE>(lock.Fd));
 	}
 }
 
@@ -392,7 +592,7 @@ bool FolderLocks::lock(const std::vector<std::string>& folders, int patienceSeco
 			CloseHandle(mutex);
 			return false;
 		}
-		Held.push_back(reinterpret_cast<long long>(mutex));
+		Held.push_back({reinterpret_cast<long long>(mutex), -1});
 	}
 	return true;
 }

@@ -48,7 +48,7 @@ bool CHeightmapWriter::writeWorld(const WorldMesh& world, const std::string& pat
 
 	ExportFile file;
 	file.Path = path;
-	if (!encodePng(image, file.Bytes))
+	if (!encodePng(image, file.Bytes).empty())
 		return false;
 	files.push_back(std::move(file));
 	return true;

@@ -144,5 +144,5 @@ bool WorldMesh::atlasPng(std::string& bytes) const
 			image.Samples.push_back(static_cast<unsigned char>(c.getBlue()));
 		}
 	image.Text.push_back({"Software", "selvarinth-world"});
-	return encodePng(image, bytes);
+	return encodePng(image, bytes).empty();
 }

@@ -3,8 +3,6 @@
 #ifndef SELVARINTH_ATOMIC_FILES_H
 #define SELVARINTH_ATOMIC_FILES_H
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
@@ -13,49 +11,55 @@
 class AtomicFiles
 {
 public:
-	AtomicFiles();
+	//! oneFile: only one file is added, and its temporary has no name until
+	//! the commit where the system allows (nothing left even by SIGKILL).
+	explicit AtomicFiles(bool oneFile = false);
 	~AtomicFiles();                       //!< removes every temporary not yet committed
 	AtomicFiles(const AtomicFiles&) = delete;
 	AtomicFiles& operator=(const AtomicFiles&) = delete;
-	//! Reserves a temporary file beside path (same directory, a name starting with
-	//! ".selvarinth-world-" and ending in path's extension, in lower case, so
-	//! writers that pick a format by name still work). Returns its name for any
-	//! writer to fill, or "" on failure with error() set to a one-line reason
-	//! naming path and strerror. A path that is the same file as one created
-	//! before (a link to it, another name for its folder) is refused.
-	std::string create(const std::string& path);
+	//! Writes bytes into a new temporary file beside path (same folder, a name
+	//! starting with ".selvarinth-world-" and ending in path's extension, in
+	//! lower case). A path that is the same file as one added before (a link
+	//! to it, another name for its folder) is refused. Returns "" or a
+	//! one-line reason naming path; on failure nothing of it is left.
+	std::string add(const std::string& path, const std::string& bytes);
 	//! Gives every temporary the owner, group and mode of the file it replaces
 	//! (a new file's as any) and renames them all onto their destinations, as
 	//! one step that no catchable signal splits and no other writer of the same
-	//! files runs into. False on failure, with error() set; on failure no
-	//! temporary is left behind.
-	bool commit();
-	const std::string& error() const;
-
+	//! files runs into. Returns "" or the reason; on failure no temporary is
+	//! left behind.
+	std::string commit();
 private:
 	struct Entry
 	{
 		std::string Path;      // as the caller named it, for messages
 		std::string Target;    // what the rename replaces: path with links resolved
 		std::string Temporary; // beside Target
-		mode_t Mode = 0;       // given at commit, after the writing
+		unsigned Mode = 0;     // given at commit, after the writing
 		bool Replaces = false; // Target exists: its owner, group and identity follow
 		unsigned long long Owner = 0, Group = 0;  // the system's ids, in a type every
 		unsigned long long Device = 0, Inode = 0; // platform has
 		int Slot = -1;         // in the table the signal handler sees
 		long long Held = -1;   // the file replaced, held open until the commit
+		int Fd = -1;           // the temporary, open until the commit
+		bool Swapped = false;  // in place, the file replaced under Temporary
+		bool Renamed = false;  // in place, nothing kept of what was there
+		bool Unnamed = false;  // Temporary is only the pattern of its name so far
 	};
 
-	void fail(const std::string& path, const std::string& reason);
-	std::string refuse(const std::string& path, const std::string& reason); // fail, then ""
-	bool finish(Entry& entry); // owner, group and mode set, contents on the disk
-	bool renameAll();
+	std::string create(Entry& entry); // the temporary made for entry.Path, or the reason
+	std::string finish(Entry& entry); // owner, group and mode set, contents on the disk
+	std::string renameAll();
 	void release(Entry& entry); // lets go of the file replaced
+	static int freeSlot(int slot); // the slot free again; -1
 	void discard(Entry& entry);
 	void discardAll();
 
+	std::string name(Entry& entry, int fd); // the unnamed temporary on fd named, or the reason
+	int takeSlot(const std::string& temporary); // in the signal table; -1 when full
+
+	bool OneFile;
 	std::vector<Entry> Entries;
-	std::string Error;
 };
 
 //! Every signal whose default ends the process (HUP, INT, QUIT, TERM, USR1,

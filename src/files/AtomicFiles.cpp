@@ -1,0 +1,386 @@
+#include "AtomicFiles.h"
+#include "FileNames.h"
+#include "Platform.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace
+{
+
+const char* const Prefix = ".selvarinth-world-";
+
+// The names of the temporaries not yet renamed or removed, in a table of fixed
+// size that a signal handler can walk without allocating or locking.
+const int MaxPending = 32;
+const int SlotFree = 0, SlotLive = 1;
+
+struct PendingSlot
+{
+	std::atomic<int> State;
+	char Name[PATH_MAX];
+};
+
+PendingSlot Pending[MaxPending];
+
+static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler reads the table without locks");
+
+void removePendingAndDie(int number)
+{
+	// Every interruption is held back while this runs, so a second one
+	// cannot end the cleanup half-way.
+	for (PendingSlot& slot : Pending)
+		if (slot.State.load() == SlotLive)
+			platform::removeFile(slot.Name);
+	platform::endByInterrupt(number);
+}
+
+// The first free slot of the table, or -1; called with interruptions held.
+int slotFree()
+{
+	for (int slot = 0; slot < MaxPending; ++slot)
+		if (Pending[slot].State.load() == SlotFree)
+			return slot;
+	return -1;
+}
+
+// Holds every interruption back while a temporary comes into being or goes
+// away, and across the renames of a commit: the table always names exactly
+// the files on disk, and a set is renamed whole or not at all.
+using SignalsHeld = platform::InterruptsHeld;
+
+// A writer holds the locks on the folders of a set (platform::FolderLocks)
+// only for a few renames; one held this long is someone else's, kept on
+// purpose.
+const int PatienceSeconds = 10;
+
+// A file holdFile holds, let go at the end of its scope unless released.
+class HeldFile
+{
+public:
+	explicit HeldFile(long long held) : Held(held) {}
+	~HeldFile() { platform::releaseFile(Held); }
+	HeldFile(const HeldFile&) = delete;
+	HeldFile& operator=(const HeldFile&) = delete;
+	bool held() const { return Held != -1; }
+	long long release()
+	{
+		const long long held = Held;
+		Held = -1;
+		return held;
+	}
+
+private:
+	long long Held;
+};
+
+// The folder of path: "." for a bare name, and the root or a drive's root
+// with its separator ("/", "C:\\").
+std::string directoryOf(const std::string& path)
+{
+	const std::string::size_type slash = path.find_last_of(platform::PathSeparators);
+	if (slash == std::string::npos)
+		return ".";
+	if (slash == 0 || path[slash - 1] == ':' || path[slash] == ':')
+		return path.substr(0, slash + 1);
+	return path.substr(0, slash);
+}
+
+// name in folder, with a separator between them unless folder ends in one
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+	if (folder.find_last_of(platform::PathSeparators) == folder.size() - 1)
+		return folder + name;
+	return folder + "/" + name;
+}
+
+} // end anonymous namespace
+
+AtomicFiles::AtomicFiles(bool oneFile) : OneFile(oneFile) {}
+
+AtomicFiles::~AtomicFiles()
+{
+	discardAll();
+}
+
+namespace
+{
+
+std::string cannotWrite(const std::string& path, const std::string& reason)
+{
+	return "cannot write " + path + ": " + reason;
+}
+
+} // end anonymous namespace
+
+std::string AtomicFiles::add(const std::string& path, const std::string& bytes)
+{
+	Entry entry;
+	entry.Path = path;
+	const std::string refused = create(entry);
+	if (!refused.empty())
+		return cannotWrite(path, refused);
+	Entry& added = Entries.back();
+	if (!platform::writeFully(added.Fd, bytes.data(), bytes.size()))
+	{
+		const int reason = errno;
+		discard(added);
+		Entries.pop_back();
+		return cannotWrite(path, std::strerror(reason));
+	}
+	return "";
+}
+
+std::string AtomicFiles::create(Entry& entry)
+{
+	const std::string& path = entry.Path;
+	const std::string invalid = platform::fileNameRefusal(path);
+	if (!invalid.empty())
+		return invalid; // before the system calls, which would say less
+	// Only a regular file can be replaced by a rename: a device, a pipe or a
+	// dangling link would be swapped for a file. A link to a file is followed,
+	// so the link stays and its target gets the content. The file is held
+	// until the commit, so that its identity cannot pass to another file
+	// meanwhile: equal identities below are one file.
+	HeldFile replaced(platform::holdFile(path, entry.Device, entry.Inode));
+	if (replaced.held())
+	{
+		platform::FileStatus st;
+		if (!platform::statusOf(path, st))
+			return std::strerror(errno);
+		if (!st.Regular)
+			return "not a regular file";
+		entry.Target = platform::resolvedPath(path);
+		if (entry.Target.empty())
+			return std::strerror(errno);
+		entry.Mode = st.Mode; // a replaced file keeps its permissions
+		entry.Replaces = true;
+		entry.Owner = st.Owner;
+		entry.Group = st.Group;
+	}
+	else
+	{
+		const int reason = errno;
+		if (platform::isDanglingLink(path))
+			return "a link to nothing";
+		if (reason != ENOENT)
+			return std::strerror(reason);
+		const std::string folder = platform::resolvedPath(directoryOf(path));
+		if (folder.empty())
+			return std::strerror(errno);
+		entry.Target = inFolder(folder, fileNameOf(path));
+		entry.Mode = platform::newFilePermissions(); // an ordinary new file, not a private temporary
+	}
+	// Two names of one set for the same file would have one overwrite the other.
+	for (const Entry& other : Entries)
+		if (other.Target == entry.Target || (entry.Replaces && other.Replaces
+			&& other.Device == entry.Device && other.Inode == entry.Inode))
+			return "the same file as " + other.Path;
+
+	const std::string extension = extensionOf(entry.Target);
+	entry.Temporary = inFolder(directoryOf(entry.Target), Prefix + std::string("XXXXXX") + extension);
+	if (entry.Temporary.size() >= PATH_MAX)
+		return std::strerror(ENAMETOOLONG);
+	Entries.reserve(Entries.size() + 1); // nothing below may throw once the file exists
+
+	// A file with no name yet leaves nothing behind, whatever ends the
+	// program; it is named just before the renames.
+	if (OneFile && Entries.empty())
+	{
+		entry.Fd = platform::createUnnamed(directoryOf(entry.Target));
+		if (entry.Fd < 0 && errno != ENOTSUP)
+			return std::strerror(errno);
+		entry.Unnamed = entry.Fd >= 0;
+	}
+	if (!entry.Unnamed)
+	{
+		SignalsHeld held;
+		if (slotFree() < 0)
+			return "too many files written at once";
+		// private and writable while it is written; the final mode comes at commit
+		entry.Fd = platform::createTemporary(entry.Temporary, static_cast<int>(extension.size()));
+		if (entry.Fd < 0)
+			return std::strerror(errno);
+		entry.Slot = takeSlot(entry.Temporary);
+	}
+	entry.Held = replaced.release();
+	Entries.push_back(std::move(entry));
+	return "";
+}
+
+std::string AtomicFiles::commit()
+{
+	// Everything written reaches the disk and gets its owner and mode before
+	// anything is renamed, so a failure here leaves every destination as it was.
+	std::string reason;
+	for (Entry& entry : Entries)
+		if (reason.empty())
+			reason = finish(entry);
+	if (reason.empty())
+		reason = renameAll();
+	if (!reason.empty())
+	{
+		discardAll();
+		return reason;
+	}
+	Entries.clear();
+	return "";
+}
+
+std::string AtomicFiles::finish(Entry& entry)
+{
+	const int fd = entry.Fd;
+	entry.Fd = -1;
+	// The owner and group of the file replaced, where this process may give
+	// them; before the mode, as a change of owner clears set-id bits.
+	bool ok = !entry.Replaces || platform::giveOwnerAndGroup(fd, entry.Owner, entry.Group);
+	ok = ok && platform::setPermissions(fd, entry.Mode);
+	// after the mode, which an access list's mask then rewrites as it was
+	ok = ok && (!entry.Replaces || platform::copyAttributes(entry.Target, fd));
+	ok = ok && platform::flushToDisk(fd);
+	std::string unnamed;
+	if (ok && entry.Unnamed)
+		unnamed = name(entry, fd);
+	ok = ok && unnamed.empty();
+	int reason = errno;
+	if (!platform::closeFile(fd) && ok)
+	{
+		ok = false;
+		reason = errno;
+	}
+	return ok ? "" : cannotWrite(entry.Path, unnamed.empty() ? std::strerror(reason) : unnamed);
+}
+
+std::string AtomicFiles::name(Entry& entry, int fd)
+{
+	const std::string extension = extensionOf(entry.Target);
+	SignalsHeld held; // named and in the table at once
+	if (slotFree() < 0)
+		return "too many files written at once";
+	if (!platform::nameUnnamed(fd, entry.Temporary, static_cast<int>(extension.size())))
+		return std::strerror(errno);
+	entry.Unnamed = false;
+	entry.Slot = takeSlot(entry.Temporary);
+	return "";
+}
+
+int AtomicFiles::takeSlot(const std::string& temporary)
+{
+	const int slot = slotFree();
+	std::memcpy(Pending[slot].Name, temporary.c_str(), temporary.size() + 1);
+	Pending[slot].State.store(SlotLive);
+	return slot;
+}
+
+std::string AtomicFiles::renameAll()
+{
+	platform::FolderLocks locks;
+	if (Entries.size() > 1)
+	{
+		std::vector<std::string> folders;
+		for (const Entry& entry : Entries)
+			folders.push_back(directoryOf(entry.Target));
+		if (!locks.lock(folders, PatienceSeconds))
+			return cannotWrite(Entries.front().Path, "another process has kept its folder locked for "
+				+ std::to_string(PatienceSeconds) + " seconds");
+	}
+	// What can be told before the first rename is checked before it: a
+	// destination that has become a folder since, another user's file in a
+	// sticky folder, a mount point.
+	for (const Entry& entry : Entries)
+	{
+		platform::FileStatus st;
+		if (platform::statusOf(entry.Target, st) && st.Folder)
+			return cannotWrite(entry.Path, "not a regular file");
+		if (!platform::mayReplace(entry.Target))
+			return cannotWrite(entry.Path, std::strerror(errno));
+	}
+	// The files replaced are let go before they are: their identities have
+	// done their work, and Windows renames nothing onto an open file.
+	for (Entry& entry : Entries)
+		release(entry);
+	// One step for every signal: a set is renamed whole, or not at all when a
+	// signal came before it.
+	SignalsHeld held;
+	std::string reason;
+	size_t done = 0;
+	for (; done < Entries.size() && reason.empty(); ++done)
+	{
+		Entry& entry = Entries[done];
+		// a file replaced is swapped with its temporary, so that it stays
+		// under the temporary's name until the whole set is in place
+		if (entry.Replaces && platform::exchangeFiles(entry.Temporary.c_str(), entry.Target.c_str()))
+			entry.Swapped = true;
+		else if (entry.Replaces && errno != ENOTSUP)
+			reason = cannotWrite(entry.Path, std::strerror(errno));
+		else if (!platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str()))
+			reason = cannotWrite(entry.Path, std::strerror(errno));
+		else
+			entry.Renamed = true;
+	}
+	if (!reason.empty())
+	{
+		// every member back as it was, the new files under their temporary
+		// names again for discardAll to remove
+		for (size_t i = done - 1; i-- > 0;)
+		{
+			Entry& entry = Entries[i];
+			if (entry.Swapped)
+				platform::exchangeFiles(entry.Temporary.c_str(), entry.Target.c_str());
+			else if (entry.Renamed && !entry.Replaces)
+				platform::replaceFile(entry.Target.c_str(), entry.Temporary.c_str());
+			else if (entry.Renamed)
+				entry.Slot = freeSlot(entry.Slot); // its old file is gone: this one stays
+		}
+		return reason;
+	}
+	for (Entry& entry : Entries)
+	{
+		if (entry.Swapped)
+			platform::removeFile(entry.Temporary.c_str()); // the file replaced
+		entry.Slot = freeSlot(entry.Slot);
+	}
+	return "";
+}
+
+void AtomicFiles::release(Entry& entry)
+{
+	platform::releaseFile(entry.Held);
+	entry.Held = -1;
+}
+
+int AtomicFiles::freeSlot(int slot)
+{
+	Pending[slot].State.store(SlotFree);
+	return -1;
+}
+
+void AtomicFiles::discard(Entry& entry)
+{
+	release(entry);
+	if (entry.Fd >= 0)
+	{
+		platform::closeFile(entry.Fd);
+		entry.Fd = -1;
+	}
+	if (entry.Slot < 0)
+		return; // already renamed into place
+	SignalsHeld held;
+	platform::removeFile(entry.Temporary.c_str());
+	Pending[entry.Slot].State.store(SlotFree);
+	entry.Slot = -1;
+}
+
+void AtomicFiles::discardAll()
+{
+	for (Entry& entry : Entries)
+		discard(entry);
+	Entries.clear();
+}
+
+void removeTemporariesOnSignal()
+{
+	platform::onInterrupt(removePendingAndDie);
+}

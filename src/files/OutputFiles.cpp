@@ -1,0 +1,42 @@
+#include "OutputFiles.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+// errno cleared before the write or flush: a stream that fails without a
+// system error still says something.
+std::string standardOutputFailure()
+{
+	return std::string("cannot write standard output: ")
+		+ (errno ? std::strerror(errno) : "a write failed");
+}
+
+} // end anonymous namespace
+
+std::string writeStandardOutput(const std::string& bytes)
+{
+	errno = 0;
+	return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size()
+		? "" : standardOutputFailure();
+}
+
+std::string flushStandardOutput()
+{
+	errno = 0; // the last failed write, if the flush meets one, says why
+	if (std::fflush(stdout) != 0 || std::ferror(stdout))
+		return standardOutputFailure();
+	return "";
+}
+
+std::string writeOutput(const std::string& path, const std::string& bytes)
+{
+	if (path == StandardOutputName)
+		return writeStandardOutput(bytes);
+	AtomicFiles files(true);
+	const std::string reason = files.add(path, bytes);
+	return reason.empty() ? files.commit() : reason;
+}

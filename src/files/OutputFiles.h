@@ -1,0 +1,38 @@
+// OutputFiles: the one way the programs put what they make into files or onto
+// standard output.
+
+#ifndef SELVARINTH_OUTPUT_FILES_H_INCLUDED
+#define SELVARINTH_OUTPUT_FILES_H_INCLUDED
+
+#include "AtomicFiles.h"
+
+#include <string>
+
+//! The name that stands for standard output.
+const char* const StandardOutputName = "-";
+
+//! bytes onto standard output, whole; "" or "cannot write standard output: " and the reason.
+std::string writeStandardOutput(const std::string& bytes);
+
+//! Everything printed so far onto standard output; "" or the reason, as writeStandardOutput's.
+std::string flushStandardOutput();
+
+//! bytes into the file path, which appears whole or not at all (an old one kept on
+//! failure), or onto standard output for "-"; "" or the reason.
+std::string writeOutput(const std::string& path, const std::string& bytes);
+
+//! Each file of list (records with Path and Bytes) into place, all or none of them; "" or the reason.
+template <typename List>
+std::string writeOutputs(const List& list)
+{
+	AtomicFiles files(list.size() == 1);
+	for (const auto& file : list)
+	{
+		const std::string reason = files.add(file.Path, file.Bytes);
+		if (!reason.empty())
+			return reason;
+	}
+	return files.commit();
+}
+
+#endif
