@@ -74,6 +74,34 @@ std::string ambiguousOptions(const std::vector<OptionRow>& rows, const std::stri
 	return candidates.size() < 2 ? "" : listed(candidates, "or");
 }
 
+// The row getopt_long returns value for, or null.
+const OptionRow* rowOf(const std::vector<OptionRow>& rows, int value)
+{
+	for (size_t i = 0; i < rows.size(); ++i)
+		if (value == (rows[i].Short ? rows[i].Short : FirstLongValue + static_cast<int>(i)))
+			return &rows[i];
+	return nullptr;
+}
+
+// Why getopt_long refused the argument given, which it answered with c;
+// optopt names the option it matched, if any.
+std::string misuseReason(const std::vector<OptionRow>& rows, const std::string& given, int c)
+{
+	const std::string name = given.substr(0, given.find('='));
+	const OptionRow* const matched = optopt ? rowOf(rows, optopt) : nullptr;
+	// a flag given a value: glibc answers '?', MinGW's parser (BSD's) ':'
+	if (matched && matched->Value == EOV_NONE && given.compare(0, 2, "--") == 0)
+		return name + " takes no value";
+	if (c == ':')
+		return name + " needs a value";
+	if (given.compare(0, 2, "--") != 0)
+		return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+	const std::string candidates = ambiguousOptions(rows, given);
+	if (!candidates.empty())
+		return "ambiguous option '" + name + "': it may be " + candidates;
+	return "unknown option '" + given + "'";
+}
+
 } // end anonymous namespace
 
 bool OptionValues::given(int id) const
@@ -123,24 +151,9 @@ std::string parseOptions(int argc, char** argv, const std::vector<OptionRow>& ro
 	while ((c = getopt_long(argc, argv, letters.c_str(), table.data(), nullptr)) != -1)
 	{
 		const std::string given = argv[optind - 1];
-		const OptionRow* row = nullptr;
-		for (size_t i = 0; i < rows.size() && !row; ++i)
-			if (c == (rows[i].Short ? rows[i].Short : FirstLongValue + static_cast<int>(i)))
-				row = &rows[i];
-		if (c == ':')
-			return given.substr(0, given.find('=')) + " needs a value";
-		if (!row)
-		{
-			if (given.compare(0, 2, "--") != 0)
-				return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-			if (optopt) // a known flag given a value
-				return given.substr(0, given.find('=')) + " takes no value";
-			const std::string candidates = ambiguousOptions(rows, given);
-			if (!candidates.empty())
-				return "ambiguous option '" + given.substr(0, given.find('=')) + "': it may be "
-					+ candidates;
-			return "unknown option '" + given + "'";
-		}
+		if (c == '?' || c == ':')
+			return misuseReason(rows, given, c);
+		const OptionRow* const row = rowOf(rows, c);
 		const char* const value = optarg ? optarg : "";
 		const std::string refusal = valueRefusal(*row, value);
 		if (!refusal.empty())
