@@ -43,6 +43,16 @@ close esc
 only_ice_count "$folder"
 [[ ! -s $folder/stderr.txt ]] || fail "stderr: $(head -c 300 "$folder/stderr.txt")"
 
+echo "Windows viewer: started from another folder, textured from the atlas beside it"
+mkdir "$work/elsewhere"
+start "$work/elsewhere"
+"$here/../scripts/fly-over" "$window"
+import -window "$window" "$work/elsewhere.png"
+textured "$work/elsewhere.png" yes
+close esc
+only_ice_count "$work/elsewhere"
+[[ ! -s $work/elsewhere/stderr.txt ]] || fail "stderr: $(head -c 300 "$work/elsewhere/stderr.txt")"
+
 echo "Windows viewer: Mesa's llvmpipe with rasteriser threads is named through opengl32.dll"
 start "$folder" LP_NUM_THREADS=2
 grep -q "^selvarinth: warning: Mesa's llvmpipe renderer has a thread race" "$folder/stderr.txt" ||
