@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -240,8 +241,14 @@ bool windowClosedByOther()
 	if (WindowErrorSeen)
 		return true;
 	// An unfocused viewer draws nothing, so nothing fails: ask the server,
-	// which answers BadWindow for a window that is gone. Room for
-	// XWindowAttributes, about 140 bytes on 64-bit systems.
+	// which answers BadWindow for a window that is gone; five times a
+	// second, so that the two round trips never weigh on a frame.
+	static std::chrono::steady_clock::time_point lastAsked;
+	const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+	if (now - lastAsked < std::chrono::milliseconds(200))
+		return false;
+	lastAsked = now;
+	// room for XWindowAttributes, about 140 bytes on 64-bit systems
 	alignas(16) unsigned char attributes[512];
 	return getAttributes(WatchedDisplay, WatchedWindow, attributes) == 0 || WindowErrorSeen;
 }
