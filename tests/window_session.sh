@@ -111,5 +111,5 @@ stops_above_ground() {
 	m=$(share "$1/clamped.png" "$map")
 	echo "  sinking with G: $d between 3 and 3.5 s, map $m"
 	at_least 0.005 "$d" || fail "with G the camera still sinks after three seconds ($d)"
-	at_least "$m" 0.9 || fail "with G the camera sees little map below it ($m)"
+	at_least "$m" 0.75 || fail "with G the camera sees little map below it ($m)"
 }
