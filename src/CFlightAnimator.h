@@ -9,9 +9,7 @@
 class CViewerControls;
 class CWorldMapSceneNode;
 
-//! Moves the camera it animates up while Space is held and down while C is,
-//! at the first-person animator's move speed, and with the ground clamp on
-//! keeps it above the block under it. Holds no references.
+//! Moves its camera up (Space) or down (C) at the walk's speed, and above the ground when clamped.
 class CFlightAnimator : public irr::scene::ISceneNodeAnimator
 {
 public:

@@ -23,8 +23,7 @@ struct SViewerRequests
 //! The first-person camera's key map: the arrow keys and W, A, S, D.
 irr::core::array<irr::SKeyMap> viewerKeyMap();
 
-//! The viewer's event receiver: takes its own keys and leaves the rest
-//! (movement keys, mouse look) to the camera.
+//! The viewer's event receiver: takes its own keys, leaves movement and mouse look to the camera.
 class CViewerControls : public irr::IEventReceiver
 {
 public:

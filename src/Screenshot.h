@@ -12,9 +12,7 @@
 //! "selvarinth-seed-7-20261225-153000.png" for seed 7 at that local time.
 std::string screenshotName(irr::u32 seed, const std::tm& localTime);
 
-//! Saves the frame being drawn (call it before the scene ends) as a PNG at path, through
-//! a temporary renamed into place; "" on success, or why not, naming path.
-/** On failure nothing new is left behind, and a file there before stays. */
+//! Saves the frame being drawn (before the scene ends) as a PNG at path, whole or not at all; "" or why not.
 std::string saveScreenshot(irr::video::IVideoDriver* driver, const std::string& path);
 
 #endif

@@ -14,6 +14,8 @@ std::string folderOf(const std::string& path)
 	return end == std::string::npos ? "" : path.substr(0, end + 1);
 }
 
+// programFolder ends in its separator ("" when the system does not say);
+// the Windows zip keeps its data beside the program, which is listed once.
 std::vector<std::string> atlasPlacesBeyond(const std::string& programFolder, const char* dataFromProgram)
 {
 	std::vector<std::string> places;

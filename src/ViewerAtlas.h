@@ -15,14 +15,10 @@ class CWorldMapSceneNode;
 //! The folder of path, with its separator; "" for "".
 std::string folderOf(const std::string& path);
 
-//! The atlas paths after the working directory's, for a program in
-//! programFolder (with its separator; "" when unknown) whose data folder is
-//! dataFromProgram from there; the same place is listed once.
+//! The atlas paths after the working directory's: beside the program, then in its data folder.
 std::vector<std::string> atlasPlacesBeyond(const std::string& programFolder, const char* dataFromProgram);
 
-//! Gives map the atlas from the first of places that holds one, when the
-//! working directory's would not do. "" when map has its atlas; otherwise
-//! every place tried and why, for a line ending "; the map is drawn untextured".
+//! Gives map the first atlas of places when the working directory's would not do; "" or every place tried and why.
 std::string findAtlas(CWorldMapSceneNode& map, irr::io::IFileSystem* fileSystem,
 	const std::vector<std::string>& places);
 

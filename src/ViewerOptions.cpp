@@ -62,6 +62,8 @@ bool parseSide(const std::string& text, irr::u32& side)
 
 } // end anonymous namespace
 
+// The seed moves by 7 a step, as the generation counter does; a world keeps
+// its number while that stays from 1 to MaxWorld, past that the seed names it.
 WorldChoice worldAfter(const WorldChoice& choice, irr::s32 steps)
 {
 	WorldChoice after;

@@ -13,8 +13,10 @@
 //! Largest --max-fps.
 const unsigned long long MaxFrameCap = 1000;
 
-//! Smallest and largest side --window takes, in pixels.
+//! Smallest side --window takes, in pixels.
 const irr::u32 MinWindowSide = 64;
+
+//! Largest side --window takes, in pixels.
 const irr::u32 MaxWindowSide = 16384;
 
 //! What the viewer was asked for.
@@ -28,21 +30,16 @@ struct ViewerOptions
 	irr::core::dimension2d<irr::u32> Window = irr::core::dimension2d<irr::u32>(1024, 768);
 };
 
-//! The world steps worlds on from choice (back for a negative count): the
-//! seed moves by 7 a step, as the generation counter does; a world's number
-//! goes with it while it stays from 1 to MaxWorld, else the seed names it.
+//! The world steps worlds on from choice (7 a step on the seed), named by its number while it has one.
 WorldChoice worldAfter(const WorldChoice& choice, irr::s32 steps);
 
 //! The viewer's --help text.
 std::string viewerUsage();
 
-//! Reads argv into options. -1 when the viewer should open its window;
-//! otherwise the exit code, with --help or --version answered on standard
-//! output (0) or the misuse said on standard error (2).
+//! Reads argv into options; -1 to open the window, else the exit code of --help, --version (0) or a misuse (2).
 int parseViewerOptions(int argc, char** argv, const char* version, ViewerOptions& options);
 
-//! Reads "WxH" ("1280x720") into size; false when it is not that, or a side
-//! lies outside MinWindowSide to MaxWindowSide.
+//! Reads "WxH" ("1280x720"), each side from MinWindowSide to MaxWindowSide, into size; false when it is not that.
 bool parseWindowSize(const std::string& text, irr::core::dimension2d<irr::u32>& size);
 
 #endif

@@ -34,6 +34,9 @@ F gl(const char* name)
 namespace platform
 {
 
+// The engine's screenshot reads the front buffer, which Mesa's software
+// renderer leaves empty: the frame is read from the back buffer before it is
+// shown, overlay and all.
 bool readDrawnFrame(irr::u32 width, irr::u32 height, std::vector<unsigned char>& rgb)
 {
 	const ReadBuffer readBuffer = gl<ReadBuffer>("glReadBuffer");

@@ -106,6 +106,8 @@ int vsyncError(void* display, XErrorEvent* error)
 namespace platform
 {
 
+// A full-screen window opens at the screen's size, asked of the X server
+// before the engine opens its own connection.
 irr::core::dimension2d<irr::u32> desktopSize()
 {
 	typedef void* (*OpenDisplay)(const char* name);
@@ -131,6 +133,8 @@ irr::core::dimension2d<irr::u32> desktopSize()
 	return size;
 }
 
+// The engine sizes a full-screen window to the screen but leaves it to the
+// window manager, which frames it: _NET_WM_STATE_FULLSCREEN takes the frame off.
 void askForFullScreen(const irr::video::SExposedVideoData& window)
 {
 	// XClientMessageEvent as Xlib.h lays it out, in an XEvent's room
@@ -203,6 +207,9 @@ void exitWhenDisplayIsLost(const char* display)
 	setHandler(displayLost);
 }
 
+// Xvfb's GLX answers the engine's swap interval request with
+// GLXBadContextTag, which Xlib's default handler makes fatal before the
+// window is even shown: the request is noted and the window opens without sync.
 void guardVsyncRequest()
 {
 	const SetErrorHandler setHandler = xlib<SetErrorHandler>("XSetErrorHandler");
@@ -223,6 +230,9 @@ bool vsyncRefused(const irr::video::SExposedVideoData& window)
 	return VsyncErrorSeen;
 }
 
+// Another client may destroy the window (xdotool windowclose): the next
+// request on it fails, which Xlib's default handler turns into its own text
+// and exit 1 while drawing, and which nothing notices while unfocused.
 void watchWindow(const irr::video::SExposedVideoData& window)
 {
 	const SetErrorHandler setHandler = xlib<SetErrorHandler>("XSetErrorHandler");
@@ -258,6 +268,8 @@ void* glFunction(const char* name)
 	return dlsym(RTLD_DEFAULT, name);
 }
 
+// With the window gone, the libraries' own clean-up at exit would talk to
+// it: the standard streams are flushed and the process ends there.
 void endAtOnce(int status)
 {
 	std::fflush(stdout);
