@@ -54,6 +54,20 @@ inline irr::core::vector3df skyCapturePoint(CWorldMapSceneNode& map, const irr::
 	return irr::core::vector3df(cameraPos.X, captureHeight(below.height), cameraPos.Z);
 }
 
+//! How far above the block under it the ground clamp keeps the camera, in world units.
+const irr::f32 GroundClampMargin = 15.f;
+
+//! The lowest height the ground clamp lets a camera at cameraPos take.
+/** The block under it, looked up as skyCapturePoint does, at 10 world units a
+unit of height and never below the water line, plus the margin: the mesh's
+corners are the mean of four blocks, so a slope rises above the block's own
+height by part of a block's step. */
+inline irr::f32 groundClampHeight(CWorldMapSceneNode& map, const irr::core::vector3df& cameraPos)
+{
+	const irr::f32 height = map.getMapBlock(cameraPos.X / 10.f, cameraPos.Z / 10.f).height;
+	return (height > 0.f ? height * 10.f : 0.f) + GroundClampMargin;
+}
+
 //! The user camera's aspect ratio for a screen of the given size: its width
 //! over its height, as the engine's camera starts with, so that a window the
 //! window manager resized shows the view unstretched. A screen without area

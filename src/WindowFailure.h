@@ -27,6 +27,12 @@ inline std::string displayLostMessage(const char* display)
 		+ "; the window is gone\n";
 }
 
+//! The one line, newline included, when the display refuses vertical sync.
+const char* const VsyncRefusedMessage = "selvarinth: the display offers no vertical sync; the window opens without it\n";
+
+//! The one line, newline included, when another program destroys the window.
+const char* const WindowClosedByOtherMessage = "selvarinth: the window was closed by another program\n";
+
 //! The one line, newline included, when the viewer's own code runs out of memory.
 const char* const OutOfMemoryMessage = "selvarinth: out of memory\n";
 

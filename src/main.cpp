@@ -2,56 +2,188 @@
 
 #include <irrlicht.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <new>
 
 #include "AtlasFile.h"
-#include "CEscapeReceiver.h"
+#include "AtomicFiles.h"
+#include "CFlightAnimator.h"
+#include "CViewerControls.h"
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
 #include "Platform.h"
 #include "RendererCheck.h"
+#include "Screenshot.h"
+#include "ViewerAtlas.h"
+#include "ViewerOptions.h"
+#include "ViewerOverlay.h"
+#include "Window.h"
 #include "WindowFailure.h"
-#include "XWindowHints.h"
 
 using namespace irr;
 
-int main()
+namespace
+{
+
+// The fly speed in steps of a factor of two either way from the camera's
+// own 500 world units a second.
+const s32 SlowestSpeedStep = -3;
+const s32 FastestSpeedStep = 4;
+
+// The first-person animator the node's camera moves by.
+scene::ISceneNodeAnimatorCameraFPS* walkOf(scene::ICameraSceneNode* camera)
+{
+	const core::list<scene::ISceneNodeAnimator*>& animators = camera->getAnimators();
+	for (core::list<scene::ISceneNodeAnimator*>::ConstIterator it = animators.begin(); it != animators.end(); ++it)
+		if ((*it)->getType() == scene::ESNAT_CAMERA_FPS)
+			return static_cast<scene::ISceneNodeAnimatorCameraFPS*>(*it);
+	return 0;
+}
+
+// The device's creation parameters for the options: the viewer's window,
+// resized, full screen (at the desktop's size unless a size is given) or
+// with vertical sync when asked.
+SIrrlichtCreationParameters deviceParameters(const ViewerOptions& options)
+{
+	SIrrlichtCreationParameters params = viewerDeviceParameters();
+	params.WindowSize = options.Window;
+	params.Fullscreen = options.Fullscreen;
+	params.Vsync = options.Vsync;
+	if (options.Fullscreen && !options.WindowGiven)
+	{
+		const core::dimension2d<u32> desktop = platform::desktopSize();
+		if (desktop.Width && desktop.Height)
+			params.WindowSize = desktop;
+	}
+	return params;
+}
+
+} // end anonymous namespace
+
+int main(int argc, char** argv)
 try
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
 	platform::useBinaryStandardStreams(); // the ice line ends in a line feed alone
 	platform::surviveClosedPipes(); // a closed stdout loses the ice line, not the window
+	static ViewerOptions options;
+	const int answered = parseViewerOptions(argc, argv, SELVARINTH_VERSION, options);
+	if (answered >= 0)
+		return answered; // --help, --version, or a misuse said
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
-	device = createDeviceEx(viewerDeviceParameters());
+	if (options.Vsync)
+		platform::guardVsyncRequest();
+	device = createDeviceEx(deviceParameters(options));
 	if (!device)
 	{
 		std::fputs(platform::windowFailureMessage().c_str(), stderr);
 		return 1; // no display, no OpenGL: nothing to show
 	}
-	nameWindowForDesktop(device->getVideoDriver()->getExposedVideoData());
-	exitWhenDisplayIsLost(std::getenv("DISPLAY"));
-	static CEscapeReceiver escape(device); // static: the device may call it to the very end
-	device->setEventReceiver(&escape);      // Esc closes; every other event reaches the camera
+	if (options.Vsync && platform::vsyncRefused(device->getVideoDriver()->getExposedVideoData()))
+		std::fputs(VsyncRefusedMessage, stderr);
+	platform::nameWindowForDesktop(device->getVideoDriver()->getExposedVideoData());
+	platform::exitWhenDisplayIsLost(std::getenv("DISPLAY"));
+	platform::watchWindow(device->getVideoDriver()->getExposedVideoData());
+	if (options.Fullscreen)
+		platform::askForFullScreen(device->getVideoDriver()->getExposedVideoData());
+	static CViewerControls controls(device); // static: the device may call it to the very end
+	device->setEventReceiver(&controls);      // Esc closes; the camera's keys and mouse look reach it
 	warnAboutRenderer(); // before the first frame, where a crash would start
 
 	video::IVideoDriver* driver = device->getVideoDriver();
 	scene::ISceneManager* smgr = device->getSceneManager();
+	ITimer* timer = device->getTimer();
 	s32 lastFPS = -1; // so the first drawn frame sets the caption
 
+	startChosenWorld(options.World);
 	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr); // kept for the whole run, never dropped
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
-	if (!map->Material.getTexture(0)) // on stderr: stdout carries the ice line alone
-		std::fprintf(stderr, "selvarinth: %s; the map is drawn untextured\n",
-			atlasRefusal(AtlasFileName, map->AtlasRefusal).c_str());
+	const std::string noAtlas = findAtlas(*map, device->getFileSystem(),
+		atlasPlacesBeyond(folderOf(platform::executablePath()), SELVARINTH_DATA_FROM_PROGRAM));
+	if (!noAtlas.empty()) // on stderr: stdout carries the ice line alone
+		std::fprintf(stderr, "selvarinth: %s; the map is drawn untextured\n", noAtlas.c_str());
+
+	// the arrows and W, A, S, D move; Space and C rise and sink; G clamps
+	scene::ISceneNodeAnimatorCameraFPS* walk = walkOf(map->Camera);
+	const f32 baseSpeed = walk->getMoveSpeed();
+	s32 speedStep = 0;
+	walk->setKeyMap(viewerKeyMap());
+	CFlightAnimator* flight = new CFlightAnimator(map, &controls, walk);
+	map->Camera->addAnimator(flight);
+	flight->drop(); // the camera keeps it
+
+	// the overlay: shown at the start, on F1 or H, and when a control changes
+	gui::IGUIFont* font = device->getGUIEnvironment()->getBuiltInFont();
+	SOverlayState overlay;
+	overlay.World = worldName(options.World);
+	overlay.SpeedPerSecond = baseSpeed * 1000.f;
+	overlay.Intro = true;
+	core::stringw overlayLines = overlayText(overlay);
+	u32 overlayShown = timer->getRealTime();
+	bool cursorWasVisible = device->getCursorControl()->isVisible();
+	bool temporariesGuarded = false;
+	f64 frameDue = -1.0; // when the frame cap lets the next frame start
 
 	// Frame loop
 	//--------------------------------------------------------------------------
 	while (device->run())
 	{
+		if (platform::windowClosedByOther())
+		{
+			std::fputs(WindowClosedByOtherMessage, stderr);
+			platform::endAtOnce(0); // as a window closed by its user ends
+		}
+
+		const SViewerRequests asked = controls.takeRequests();
+		bool changed = asked.ShowHelp;
+		if (asked.WorldSteps != 0)
+		{
+			// a further generation on the same node; the camera keeps its place
+			options.World = worldAfter(options.World, asked.WorldSteps);
+			startChosenWorld(options.World);
+			map->generateMap();
+			overlay.World = worldName(options.World);
+			std::fprintf(stderr, "selvarinth: %s\n", overlay.World.c_str());
+			changed = true;
+		}
+		if (asked.SpeedSteps != 0)
+		{
+			speedStep = core::clamp(speedStep + asked.SpeedSteps, SlowestSpeedStep, FastestSpeedStep);
+			walk->setMoveSpeed(baseSpeed * std::ldexp(1.f, speedStep));
+			overlay.SpeedPerSecond = walk->getMoveSpeed() * 1000.f;
+			changed = true;
+		}
+		if (asked.ToggleGroundClamp)
+		{
+			flight->GroundClamp = !flight->GroundClamp;
+			overlay.GroundClamp = flight->GroundClamp;
+			changed = true;
+		}
+		if (asked.TogglePointer)
+		{
+			gui::ICursorControl* cursor = device->getCursorControl();
+			const bool release = !controls.pointerReleased();
+			if (release)
+				cursorWasVisible = cursor->isVisible();
+			else
+				cursor->setPosition(0.5f, 0.5f); // taken back where the camera left it: no jump
+			cursor->setVisible(release || cursorWasVisible);
+			controls.setPointerReleased(release);
+			overlay.PointerReleased = release;
+			changed = true;
+		}
+		if (changed)
+		{
+			overlay.Intro = false;
+			overlayLines = overlayText(overlay);
+			overlayShown = timer->getRealTime();
+		}
+
 		if (!device->isWindowActive())
 		{
 			device->sleep(IdleSleepMs); // nothing to draw: give the core back
@@ -66,8 +198,23 @@ try
 		// Update: the sky is captured above the block under the camera
 		map->renderToSkybox(skyCapturePoint(*map, map->Camera->getPosition()));
 
-		// Draw
+		// Draw: the scene, then the overlay over it, never into the sky
 		smgr->drawAll();
+		drawOverlay(font, overlayLines, overlayAlpha(overlayShown, timer->getRealTime()));
+		// the frame as it will be shown, overlay and all
+		if (asked.Screenshot)
+		{
+			if (!temporariesGuarded)
+				removeTemporariesOnSignal(); // an interrupted save leaves no temporary
+			temporariesGuarded = true;
+			const std::time_t now = std::time(0);
+			const std::string path = screenshotName(seedOf(options.World), *std::localtime(&now));
+			const std::string failed = saveScreenshot(driver, path);
+			if (failed.empty())
+				std::fprintf(stderr, "selvarinth: screenshot saved as %s\n", path.c_str());
+			else
+				std::fprintf(stderr, "selvarinth: %s\n", failed.c_str());
+		}
 		driver->endScene();
 
 		const s32 fps = driver->getFPS();
@@ -76,6 +223,17 @@ try
 			const core::stringw caption = windowCaption(driver->getName(), fps);
 			device->setWindowCaption(caption.c_str());
 			lastFPS = fps;
+		}
+
+		// the frame cap sleeps off what is left of the frame's share of a second
+		if (options.MaxFps)
+		{
+			const f64 now = timer->getRealTime();
+			frameDue = frameDue < 0.0 ? now : frameDue + 1000.0 / options.MaxFps;
+			if (frameDue < now)
+				frameDue = now; // behind: no burst of frames to catch up
+			else if (frameDue - now >= 1.0)
+				device->sleep(static_cast<u32>(frameDue - now));
 		}
 	}
 

@@ -3,6 +3,7 @@
 // and unchanged, as with no receiver at all.
 
 #include "CEscapeReceiver.h"
+#include "InputEvents.h"
 
 #include <irrlicht.h>
 
@@ -31,29 +32,6 @@ public:
 
 	std::vector<SEvent> Seen;
 };
-
-SEvent key(EKEY_CODE code, bool down, bool shift = false)
-{
-	SEvent e;
-	std::memset(&e, 0, sizeof(e));
-	e.EventType = EET_KEY_INPUT_EVENT;
-	e.KeyInput.Key = code;
-	e.KeyInput.PressedDown = down;
-	e.KeyInput.Shift = shift;
-	return e;
-}
-
-SEvent mouse(EMOUSE_INPUT_EVENT what, s32 x, s32 y, f32 wheel = 0.f)
-{
-	SEvent e;
-	std::memset(&e, 0, sizeof(e));
-	e.EventType = EET_MOUSE_INPUT_EVENT;
-	e.MouseInput.Event = what;
-	e.MouseInput.X = x;
-	e.MouseInput.Y = y;
-	e.MouseInput.Wheel = wheel;
-	return e;
-}
 
 SEvent user(s32 data)
 {
@@ -124,20 +102,20 @@ protected:
 TEST_F(EscapeReceiver, PassesEveryOtherEventOnToTheCameraUnchangedAndKeepsRunning)
 {
 	const SEvent events[] = {
-		mouse(EMIE_MOUSE_MOVED, 600, 300),
-		mouse(EMIE_LMOUSE_PRESSED_DOWN, 512, 384),
-		mouse(EMIE_LMOUSE_LEFT_UP, 512, 384),
-		mouse(EMIE_MOUSE_WHEEL, 512, 384, -1.f),
-		key(KEY_UP, true),
-		key(KEY_UP, false),
-		key(KEY_DOWN, true),
-		key(KEY_LEFT, true),
-		key(KEY_RIGHT, false),
-		key(KEY_KEY_W, true),
-		key(KEY_SPACE, true),
-		key(KEY_RETURN, true),
-		key(KEY_KEY_Q, true, true),
-		key(KEY_F4, true),
+		mouseEvent(EMIE_MOUSE_MOVED, 600, 300),
+		mouseEvent(EMIE_LMOUSE_PRESSED_DOWN, 512, 384),
+		mouseEvent(EMIE_LMOUSE_LEFT_UP, 512, 384),
+		mouseEvent(EMIE_MOUSE_WHEEL, 512, 384, -1.f),
+		keyEvent(KEY_UP, true),
+		keyEvent(KEY_UP, false),
+		keyEvent(KEY_DOWN, true),
+		keyEvent(KEY_LEFT, true),
+		keyEvent(KEY_RIGHT, false),
+		keyEvent(KEY_KEY_W, true),
+		keyEvent(KEY_SPACE, true),
+		keyEvent(KEY_RETURN, true),
+		keyEvent(KEY_KEY_Q, true, true),
+		keyEvent(KEY_F4, true),
 		user(27), // an escape code, but not a key
 	};
 	for (const SEvent& e : events)
@@ -154,8 +132,8 @@ TEST_F(EscapeReceiver, PassesEveryOtherEventOnToTheCameraUnchangedAndKeepsRunnin
 TEST_F(EscapeReceiver, EscPressedClosesTheDeviceAndReachesNoOneElse)
 {
 	const struct { SEvent event; const char* name; } cases[] = {
-		{ key(KEY_ESCAPE, true), "Esc" },
-		{ key(KEY_ESCAPE, true, true), "Shift+Esc" },
+		{ keyEvent(KEY_ESCAPE, true), "Esc" },
+		{ keyEvent(KEY_ESCAPE, true, true), "Shift+Esc" },
 	};
 	for (const auto& c : cases)
 	{
@@ -170,8 +148,8 @@ TEST_F(EscapeReceiver, EscPressedClosesTheDeviceAndReachesNoOneElse)
 
 TEST_F(EscapeReceiver, EscReleasedIsTakenButClosesNothing)
 {
-	EXPECT_TRUE(Receiver->OnEvent(key(KEY_ESCAPE, false)));
-	Device->postEventFromUser(key(KEY_ESCAPE, false));
+	EXPECT_TRUE(Receiver->OnEvent(keyEvent(KEY_ESCAPE, false)));
+	Device->postEventFromUser(keyEvent(KEY_ESCAPE, false));
 	EXPECT_TRUE(Device->run());
 	EXPECT_TRUE(Recorder->Seen.empty());
 }

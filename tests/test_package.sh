@@ -4,10 +4,10 @@
 # scratch root with everything a desktop expects, both installed programs work
 # from an unrelated folder (the tool with its installed atlas, the viewer
 # textured through its launcher, closed as a user would), a launcher without
-# its data folder says so, and lintian finds nothing to report.
+# its viewer says so, and lintian finds nothing to report.
 # What desktops and software centres read validates (desktop entry, AppStream
-# metainfo, icons in the hicolor sizes); the launcher answers --help and
-# --version without a window; the control file's Description, the
+# metainfo, icons in the hicolor sizes); the viewer answers --help and
+# --version through its launcher without a window; the control file's Description, the
 # machine-readable copyright and the manual pages say what they should;
 # lintian --pedantic finds the programs hardened.
 #   test_package.sh CPACK BUILD_DIR WORK_DIR BUILT_TOOL SOURCE_DIR    (inside scripts/with-display)
@@ -167,38 +167,38 @@ close
 only_ice_count "$elsewhere"
 [[ ! -s $elsewhere/stderr.txt ]] || fail "the installed viewer said: $(cat "$elsewhere/stderr.txt")"
 
-echo "launcher: without its data folder, one line and exit 1"
+echo "launcher: without the viewer beside it, one line and exit 1"
 mkdir -p "$work/lonely/bin"
 cp "$work/root/usr/bin/selvarinth" "$work/lonely/bin/"
 status=0
 "$work/lonely/bin/selvarinth" >"$work/lonely/out.txt" 2>"$work/lonely/err.txt" || status=$?
-[[ $status -eq 1 && ! -s $work/lonely/out.txt ]] || fail "a launcher without its data folder gave exit $status"
-grep -qx "selvarinth: no data folder at $work/lonely/bin/../share/selvarinth" "$work/lonely/err.txt" ||
-	fail "a launcher without its data folder said: $(cat "$work/lonely/err.txt")"
+[[ $status -eq 1 && ! -s $work/lonely/out.txt ]] || fail "a launcher without the viewer gave exit $status"
+grep -qx "selvarinth: no viewer at $work/lonely/bin/../libexec/selvarinth/selvarinth" "$work/lonely/err.txt" ||
+	fail "a launcher without the viewer said: $(cat "$work/lonely/err.txt")"
 
-echo "launcher: --help and --version without a window, even without its data folder; else exit 2"
-# arguments (words, '' an empty one); exit; what stdout's first line starts with; stderr
+echo "launcher: the arguments reach the viewer; --help and --version without a window, misuse exit 2"
+# arguments (words, '' an empty one); exit; what stdout's first line starts with; stderr's first line
 while IFS=';' read -r arguments expected_status expected_out expected_err; do
 	read -r -a words <<<"$arguments"
 	words=("${words[@]//\'\'/}")
 	status=0
-	(cd "$work/lonely" && env -u DISPLAY "$work/lonely/bin/selvarinth" "${words[@]}") \
+	(cd "$work/lonely" && env -u DISPLAY "$viewer" "${words[@]}") \
 		>"$work/lonely/out.txt" 2>"$work/lonely/err.txt" || status=$?
 	[[ $status -eq $expected_status ]] || fail "selvarinth $arguments: exit $status, not $expected_status"
 	[[ $(head -n 1 "$work/lonely/out.txt") == "$expected_out"* && ( -n $expected_out || ! -s $work/lonely/out.txt ) ]] ||
 		fail "selvarinth $arguments printed: $(head -n 3 "$work/lonely/out.txt")"
-	[[ $(cat "$work/lonely/err.txt") == "$expected_err" ]] ||
+	[[ $(head -n 1 "$work/lonely/err.txt") == "$expected_err" ]] ||
 		fail "selvarinth $arguments said on standard error: $(cat "$work/lonely/err.txt")"
 done <<CASES
---help;0;usage: selvarinth [--help | --version];
+--help;0;usage: selvarinth [--world K | --seed N];
 --version;0;selvarinth ${version##* };
--x;2;;selvarinth: takes no arguments but --help or --version
---versio;2;;selvarinth: takes no arguments but --help or --version
-help;2;;selvarinth: takes no arguments but --help or --version
---help=yes;2;;selvarinth: takes no arguments but --help or --version
---help --version;2;;selvarinth: takes no arguments but --help or --version
---version extra;2;;selvarinth: takes no arguments but --help or --version
-'';2;;selvarinth: takes no arguments but --help or --version
+-x;2;;selvarinth: unknown option '-x'
+--versio;0;selvarinth ${version##* };
+help;2;;selvarinth: unexpected argument 'help'
+--help=yes;2;;selvarinth: --help takes no value
+--seed 5 --world 1;2;;selvarinth: --world and --seed both choose the world: give one
+'';2;;selvarinth: unexpected argument ''
+--seed 5;1;;selvarinth: cannot open the window: no display (DISPLAY is not set)
 CASES
 
 echo "lintian, pedantic: no hardening tags"

@@ -3,8 +3,10 @@
 # give up with exit code 1 and one line saying why; with one it shows the map
 # under its captured sky, keeps the caption current, prints only the ice count
 # and exits 0 when its window is closed or Esc is pressed, with or without the
-# atlas beside it; without one, or with a FIFO in its place, it says once on
-# stderr why the map is untextured. Its window carries the desktop entry's
+# atlas in its working directory (then, or when that is no atlas, it takes
+# the one beside the program); without any, or with only a FIFO in its
+# place, it says once on stderr why the map is untextured, naming the places
+# tried. Its window carries the desktop entry's
 # class and its process id, and a resized window shows the view unstretched;
 # a closed standard output does not end it, and a display that goes away ends
 # it with exit code 1 and one line.
@@ -93,7 +95,6 @@ size=$(identify -format '%wx%h' "$work/resized.png")
 convert "$work/textured.png" -resize '560x420!' "$work/view-4x3.png"
 convert "$work/resized.png" -crop 560x420+350+0 +repage "$work/resized-middle.png"
 convert "$work/resized.png" -resize '560x420!' "$work/resized-squeezed.png"
-rmse() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'; }
 middle=$(rmse "$work/view-4x3.png" "$work/resized-middle.png")
 squeezed=$(rmse "$work/view-4x3.png" "$work/resized-squeezed.png")
 echo "  against the 4:3 view: middle $middle, whole squeezed $squeezed"
@@ -125,24 +126,53 @@ grep -q "llvmpipe" "$work/threads/stderr.txt" || fail "no warning about llvmpipe
 [[ $(wc -l <"$work/threads/stderr.txt") -eq 1 ]] || fail "more than one line on stderr: $(cat "$work/threads/stderr.txt")"
 only_ice_count "$work/threads"
 
-echo "no atlas: the map is drawn untextured, only the ice count; Esc ends it with exit code 0"
-mkdir "$work/bare"
+echo "no atlas anywhere: the map is drawn untextured, only the ice count; Esc ends it with exit code 0"
+# a copy of the viewer with no atlas beside it or in a data folder above it
+mkdir -p "$work/bare" "$work/lonely/libexec/selvarinth"
+cp "$viewer" "$work/lonely/libexec/selvarinth/selvarinth"
+built=$viewer
+viewer=$work/lonely/libexec/selvarinth/selvarinth
 start "$work/bare"
 "$here/../scripts/fly-over" "$window"
 import -window "$window" "$work/bare.png"
 shows_map_and_sky "$work/bare.png"
 textured "$work/bare.png" no
 close esc
+viewer=$built
 only_ice_count "$work/bare" # the engine's complaint about the atlas stays quiet too
-says_untextured "$work/bare" "background.png: No such file or directory"
+bin=$work/lonely/libexec/selvarinth
+says_untextured "$work/bare" "no usable atlas: background.png, $bin/background.png or $bin/../../share/selvarinth/background.png"
+
+echo "no atlas in the working directory: the one beside the program, textured, nothing said"
+mkdir "$work/beside"
+start "$work/beside"
+"$here/../scripts/fly-over" "$window"
+import -window "$window" "$work/beside.png"
+textured "$work/beside.png" yes
+close
+only_ice_count "$work/beside"
+[[ ! -s $work/beside/stderr.txt ]] || fail "stderr is not empty: $(cat "$work/beside/stderr.txt")"
 
 echo "a FIFO for an atlas: not waited on, the map drawn untextured, exit code 0"
 mkdir "$work/pipe"
 mkfifo "$work/pipe/background.png"
+viewer=$work/lonely/libexec/selvarinth/selvarinth
 start "$work/pipe"
 close
+viewer=$built
 only_ice_count "$work/pipe"
-says_untextured "$work/pipe" "background.png: not a regular file"
+says_untextured "$work/pipe" "no usable atlas: background.png (not a regular file), $bin/background.png or $bin/../../share/selvarinth/background.png"
+
+echo "something else under the atlas's name in the working directory: the one beside the program"
+mkdir "$work/junk"
+echo "not a picture" >"$work/junk/background.png"
+start "$work/junk"
+"$here/../scripts/fly-over" "$window"
+import -window "$window" "$work/junk.png"
+textured "$work/junk.png" yes
+close
+only_ice_count "$work/junk"
+[[ ! -s $work/junk/stderr.txt ]] || fail "stderr is not empty: $(cat "$work/junk/stderr.txt")"
 
 echo "a closed standard output: the ice line is lost, the map still shown, exit code 0"
 mkdir "$work/closed"

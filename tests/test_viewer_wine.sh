@@ -4,7 +4,10 @@
 # "Selvarinth map [OpenGL ...] FPS:N", the ice line arrives on stdout alone,
 # the map is textured from the folder's atlas once the view is turned over
 # it, and Esc ends it with exit code 0. The renderer warning reads the GL
-# renderer through opengl32.dll.
+# renderer through opengl32.dll. The options and keys as on Linux: the world
+# options, --window and --max-fps; the overlay that shows and fades; N and P
+# switching worlds; F12's file equal to the window; G stopping the camera
+# above the ground.
 #   test_viewer_wine.sh UNPACKED_ZIP_DIR SCRATCH_DIR    (inside scripts/with-display,
 #   WINEPREFIX set, wine on the PATH)
 set -euo pipefail
@@ -40,10 +43,93 @@ close esc
 only_ice_count "$folder"
 [[ ! -s $folder/stderr.txt ]] || fail "stderr: $(head -c 300 "$folder/stderr.txt")"
 
+echo "Windows viewer: started from another folder, textured from the atlas beside it"
+mkdir "$work/elsewhere"
+start "$work/elsewhere"
+"$here/../scripts/fly-over" "$window"
+import -window "$window" "$work/elsewhere.png"
+textured "$work/elsewhere.png" yes
+close esc
+only_ice_count "$work/elsewhere"
+[[ ! -s $work/elsewhere/stderr.txt ]] || fail "stderr: $(head -c 300 "$work/elsewhere/stderr.txt")"
+
 echo "Windows viewer: Mesa's llvmpipe with rasteriser threads is named through opengl32.dll"
 start "$folder" LP_NUM_THREADS=2
 grep -q "^selvarinth: warning: Mesa's llvmpipe renderer has a thread race" "$folder/stderr.txt" ||
 	fail "no llvmpipe warning: $(head -c 300 "$folder/stderr.txt")"
 close
+rm -f "$folder/stdout.txt" "$folder/stderr.txt"
+
+view_box=1024x660+0+108
+overlay_box=560x100+0+0
+shot() {
+	import -window "$window" "$work/$1.full.png"
+	convert "$work/$1.full.png" -crop "${2:-$view_box}" +repage "$work/$1.png"
+}
+lines() {
+	for _ in $(seq 300); do
+		[[ $(wc -l <"$folder/stdout.txt") -ge $1 ]] && return 0
+		sleep 0.1
+	done
+	fail "no line $1 on stdout in 30 s: $(cat "$folder/stdout.txt")"
+}
+white='r > 0.9 && g > 0.9 && b > 0.9'
+
+echo "Windows viewer: --seed, --window, --max-fps; the overlay shows and fades"
+start "$folder" -- --seed 14 --window 800x600 --max-fps 30
+sleep 1
+shot intro "$overlay_box"
+text=$(share "$work/intro.png" "$white")
+echo "  overlay at the start: $text"
+at_least "$text" 0.01 || fail "no overlay at the start ($text)"
+sleep 10
+shot faded "$overlay_box"
+text=$(share "$work/faded.png" "$white")
+echo "  overlay after ten seconds: $text"
+at_least 0.0005 "$text" || fail "the overlay is still there after ten seconds ($text)"
+caption=$(xdotool getwindowname "$window")
+geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
+echo "  $geometry, $caption"
+[[ $geometry == 800x600 ]] || fail "--window 800x600 opened a window of $geometry"
+[[ $caption =~ FPS:([0-9]+)$ && ${BASH_REMATCH[1]} -le 31 ]] || fail "--max-fps 30 shows '$caption'"
+
+close
+only_ice_count_of() { printf 'there are %s ice blocks\n' "$1" | cmp -s - "$folder/stdout.txt" || fail "stdout: $(cat "$folder/stdout.txt")"; }
+only_ice_count_of 281
+rm -f "$folder/stdout.txt" "$folder/stderr.txt"
+
+echo "Windows viewer: N and P switch worlds, F12 saves the window, G keeps above the ground"
+start "$folder" -- --seed 14
+"$here/../scripts/fly-over" "$window"
+shot first
+xdotool key n
+lines 2
+sleep 1
+shot second
+d=$(rmse "$work/first.png" "$work/second.png")
+echo "  next world against the first: $d"
+at_least "$d" 0.02 || fail "the next world looks like the first ($d)"
+xdotool key p
+lines 3
+sleep 1
+shot again
+d=$(rmse "$work/first.png" "$work/again.png")
+echo "  back at the first: $d"
+at_least 0.005 "$d" || fail "back at the first world, the picture is not the first's ($d)"
+printf 'there are %s ice blocks\n' 281 385 281 | cmp -s - "$folder/stdout.txt" ||
+	fail "stdout after N and P: $(cat "$folder/stdout.txt")"
+xdotool key F12
+for _ in $(seq 100); do grep -q screenshot "$folder/stderr.txt" && break; sleep 0.1; done
+shot window 1024x768+0+0
+saved=$(sed -n 's/^selvarinth: screenshot saved as //p' "$folder/stderr.txt" | tr -d '\r')
+[[ $saved =~ ^selvarinth-seed-14-[0-9]{8}-[0-9]{6}\.png$ && -f $folder/$saved ]] ||
+	fail "no screenshot: $(cat "$folder/stderr.txt")"
+cp "$folder/$saved" "$work/f12.png"
+rm -f "$folder/$saved"
+d=$(rmse "$work/f12.png" "$work/window.png")
+echo "  F12's file against the window: $d"
+at_least 0.005 "$d" || fail "the screenshot is not the window's picture ($d)"
+stops_above_ground "$work" "$view_box"
+close esc
 rm -f "$folder/stdout.txt" "$folder/stderr.txt"
 echo "Windows viewer: all as on Linux"

@@ -24,12 +24,15 @@ tinted="($map) && (abs(r - g) > 0.08 || abs(g - b) > 0.08 || abs(r - b) > 0.08)"
 viewer_pid=""
 trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null; true' EXIT
 
-# start DIR [ENV...]: runs the viewer in DIR, with ENV as env takes it, and
-# sets window to its window id
+# start DIR [ENV...] [-- ARGS...]: runs the viewer in DIR, with ENV as env
+# takes it and ARGS as its arguments, and sets window to its window id
 start() {
 	local dir=$1
 	shift
-	(cd "$dir" && exec env "$@" "$viewer" >stdout.txt 2>stderr.txt) &
+	local environment=()
+	while [[ $# -gt 0 && $1 != -- ]]; do environment+=("$1"); shift; done
+	[[ $# -gt 0 ]] && shift
+	(cd "$dir" && exec env "${environment[@]}" "$viewer" "$@" >stdout.txt 2>stderr.txt) &
 	viewer_pid=$!
 	window=$("$here/../scripts/wait-window" "$viewer_pid" '^Selvarinth map \[' "$dir/stderr.txt") ||
 		fail "no captioned viewer window from the viewer in $dir"
@@ -82,4 +85,31 @@ textured() {
 only_ice_count() {
 	printf 'there are 14 ice blocks\n' | cmp -s - "$1/stdout.txt" ||
 		fail "stdout in $1 is not just the ice count: $(head -c 300 "$1/stdout.txt")"
+}
+
+# rmse A B: how far two pictures differ, from 0 (the same) to 1
+rmse() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed 's/.*(\(.*\))/\1/'; }
+
+# stops_above_ground DIR BOX: turns the camera straight down, presses G and
+# sinks for three seconds: the view, cropped to BOX into DIR/clamped.png and
+# half a second later DIR/clamped-later.png, must have stopped changing and
+# show the map. Leaves G on and the camera looking down.
+stops_above_ground() {
+	local d m
+	xdotool mousemove_relative -- 0 400
+	sleep 1
+	xdotool key g
+	xdotool keydown c
+	sleep 3
+	import -window "$window" "$1/clamped.full.png"
+	sleep 0.5
+	import -window "$window" "$1/clamped-later.full.png"
+	xdotool keyup c
+	convert "$1/clamped.full.png" -crop "$2" +repage "$1/clamped.png"
+	convert "$1/clamped-later.full.png" -crop "$2" +repage "$1/clamped-later.png"
+	d=$(rmse "$1/clamped.png" "$1/clamped-later.png")
+	m=$(share "$1/clamped.png" "$map")
+	echo "  sinking with G: $d between 3 and 3.5 s, map $m"
+	at_least 0.005 "$d" || fail "with G the camera still sinks after three seconds ($d)"
+	at_least "$m" 0.75 || fail "with G the camera sees little map below it ($m)"
 }

@@ -1,0 +1,144 @@
+#include "ViewerOptions.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+const char* const Program = "selvarinth";
+
+enum E_VIEWER_OPTION
+{
+	EVO_HELP = 1,
+	EVO_VERSION,
+	EVO_MAX_FPS,
+	EVO_VSYNC,
+	EVO_FULLSCREEN,
+	EVO_WINDOW
+};
+
+// The viewer's own rows, then the world's.
+const std::vector<OptionRow>& viewerRows()
+{
+	static const std::vector<OptionRow> rows = [] {
+		std::vector<OptionRow> r = {
+			{EVO_MAX_FPS, "max-fps", 0, EOV_NUMBER, "N", 1, MaxFrameCap,
+				"at most N frames a second (1 to 1000), sleeping between\nthem; by default as many as the machine draws",
+				AllCommands, false},
+			{EVO_VSYNC, "vsync", 0, EOV_NONE, nullptr, 0, 0,
+				"ask the driver to wait for the screen's vertical sync", AllCommands, false},
+			{EVO_FULLSCREEN, "fullscreen", 0, EOV_NONE, nullptr, 0, 0,
+				"full screen, at the desktop's size unless --window is given", AllCommands, false},
+			{EVO_WINDOW, "window", 0, EOV_TEXT, "WxH", 0, 0,
+				"the window's size in pixels (default 1024x768)", AllCommands, false},
+			{EVO_HELP, "help", 'h', EOV_NONE, nullptr, 0, 0, "print this help and exit", AllCommands, true},
+			{EVO_VERSION, "version", 0, EOV_NONE, nullptr, 0, 0, "print the version and exit",
+				AllCommands, true}};
+		const std::vector<OptionRow>& world = worldOptionRows();
+		r.insert(r.begin(), world.begin(), world.end());
+		return r;
+	}();
+	return rows;
+}
+
+// Decimal digits only, within the window's sides.
+bool parseSide(const std::string& text, irr::u32& side)
+{
+	if (text.empty() || text.size() > 5)
+		return false;
+	irr::u32 v = 0;
+	for (const char c : text)
+	{
+		if (c < '0' || c > '9')
+			return false;
+		v = v * 10 + static_cast<irr::u32>(c - '0');
+	}
+	if (v < MinWindowSide || v > MaxWindowSide)
+		return false;
+	side = v;
+	return true;
+}
+
+} // end anonymous namespace
+
+// The seed moves by 7 a step, as the generation counter does; a world keeps
+// its number while that stays from 1 to MaxWorld, past that the seed names it.
+WorldChoice worldAfter(const WorldChoice& choice, irr::s32 steps)
+{
+	WorldChoice after;
+	const long long world = static_cast<long long>(choice.World) + steps;
+	if (!choice.SeedGiven && world >= 1 && world <= MaxWorld)
+	{
+		after.World = static_cast<long>(world);
+		return after;
+	}
+	after.SeedGiven = true;
+	after.Seed = seedOf(choice) + 7u * static_cast<irr::u32>(steps); // modulo 2^32, as the counter wraps
+	return after;
+}
+
+std::string viewerUsage()
+{
+	return "usage: selvarinth " + worldSynopsis() + " [--max-fps N] [--vsync] [--fullscreen] [--window WxH]\n"
+		"Opens a window and flies over a generated world map. The map lies behind you\n"
+		"at the start: turn around with the mouse.\n"
+		"options:\n" + optionHelp(viewerRows()) +
+		"Seeds 0 and 1 give the same world: the C library's generator takes 0 for 1.\n"
+		"keys:\n"
+		"  mouse                   look around\n"
+		"  arrows, W A S D         move forward, back and sideways\n"
+		"  Space, C                rise, sink\n"
+		"  + -, mouse wheel        fly faster, slower\n"
+		"  N, Page Down            the next world\n"
+		"  P, Page Up              the previous world\n"
+		"  G                       keep the camera above the ground, or not\n"
+		"  M                       release the pointer (no mouse look), or take it back\n"
+		"  F12                     save a screenshot in the working directory\n"
+		"  F1, H                   show the keys again\n"
+		"  Esc                     close the window\n"
+		"The same world without a display: selvarinth-world --help. More in selvarinth(1).\n";
+}
+
+bool parseWindowSize(const std::string& text, irr::core::dimension2d<irr::u32>& size)
+{
+	const std::string::size_type x = text.find('x');
+	irr::core::dimension2d<irr::u32> parsed;
+	if (x == std::string::npos || !parseSide(text.substr(0, x), parsed.Width)
+		|| !parseSide(text.substr(x + 1), parsed.Height))
+		return false;
+	size = parsed;
+	return true;
+}
+
+int parseViewerOptions(int argc, char** argv, const char* version, ViewerOptions& options)
+{
+	OptionValues values;
+	std::string reason = parseOptions(argc, argv, viewerRows(), values);
+	if (!reason.empty())
+		return usageError(Program, reason);
+	if (values.Answered == EVO_HELP)
+	{
+		std::fputs(viewerUsage().c_str(), stdout);
+		return 0;
+	}
+	if (values.Answered == EVO_VERSION)
+	{
+		std::printf("%s %s\n", Program, version);
+		return 0;
+	}
+	if (!values.Operands.empty())
+		return usageError(Program, "unexpected argument '" + values.Operands[0] + "'");
+	reason = readWorldChoice(values, options.World);
+	if (!reason.empty())
+		return usageError(Program, reason);
+	options.MaxFps = static_cast<irr::u32>(values.number(EVO_MAX_FPS, 0));
+	options.Vsync = values.given(EVO_VSYNC);
+	options.Fullscreen = values.given(EVO_FULLSCREEN);
+	options.WindowGiven = values.given(EVO_WINDOW);
+	if (options.WindowGiven && !parseWindowSize(values.text(EVO_WINDOW), options.Window))
+		return usageError(Program, "--window takes WIDTHxHEIGHT, each from "
+			+ std::to_string(MinWindowSide) + " to " + std::to_string(MaxWindowSide)
+			+ " pixels, not '" + values.text(EVO_WINDOW) + "'");
+	return -1;
+}

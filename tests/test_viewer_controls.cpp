@@ -1,0 +1,257 @@
+// The viewer's own controls on the null driver: which events its receiver
+// takes and what they ask for, the flight animator's rising, sinking and
+// ground clamp on a real map node, the worlds N and P step to, the window
+// sizes --window takes, the overlay's fading and the screenshot's name.
+
+#include "CFlightAnimator.h"
+#include "CViewerControls.h"
+#include "FrameRules.h"
+#include "InputEvents.h"
+#include "Screenshot.h"
+#include "ViewerOptions.h"
+#include "ViewerOverlay.h"
+#include "WorldFixture.h"
+
+#include <irrlicht.h>
+
+#include <gtest/gtest.h>
+
+using namespace irr;
+
+namespace
+{
+
+TEST(ViewerControls, TakesItsOwnKeysAndAsksForWhatEachMeans)
+{
+	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	ASSERT_NE(device, nullptr);
+	CViewerControls controls(device);
+	const struct { SEvent Event; s32 Worlds, Speed; bool Shot, Clamp, Pointer, Help; const char* Name; } cases[] = {
+		{ keyEvent(KEY_KEY_N, true), 1, 0, false, false, false, false, "N" },
+		{ keyEvent(KEY_NEXT, true), 1, 0, false, false, false, false, "Page Down" },
+		{ keyEvent(KEY_KEY_P, true), -1, 0, false, false, false, false, "P" },
+		{ keyEvent(KEY_PRIOR, true), -1, 0, false, false, false, false, "Page Up" },
+		{ keyEvent(KEY_PLUS, true), 0, 1, false, false, false, false, "+" },
+		{ keyEvent(KEY_ADD, true), 0, 1, false, false, false, false, "keypad +" },
+		{ keyEvent(KEY_KEY_CODES_COUNT, true, false, L'+'), 0, 1, false, false, false, false, "a key typing +" },
+		{ keyEvent(KEY_MINUS, true), 0, -1, false, false, false, false, "-" },
+		{ keyEvent(KEY_SUBTRACT, true), 0, -1, false, false, false, false, "keypad -" },
+		{ mouseEvent(EMIE_MOUSE_WHEEL, 0, 0, 1.f), 0, 1, false, false, false, false, "wheel up" },
+		{ mouseEvent(EMIE_MOUSE_WHEEL, 0, 0, -2.f), 0, -1, false, false, false, false, "wheel down" },
+		{ keyEvent(KEY_F12, true), 0, 0, true, false, false, false, "F12" },
+		{ keyEvent(KEY_KEY_G, true), 0, 0, false, true, false, false, "G" },
+		{ keyEvent(KEY_KEY_M, true), 0, 0, false, false, true, false, "M" },
+		{ keyEvent(KEY_F1, true), 0, 0, false, false, false, true, "F1" },
+		{ keyEvent(KEY_KEY_H, true), 0, 0, false, false, false, true, "H" },
+		{ keyEvent(KEY_KEY_N, false), 0, 0, false, false, false, false, "N released" },
+		{ keyEvent(KEY_F12, false), 0, 0, false, false, false, false, "F12 released" },
+	};
+	for (const auto& c : cases)
+	{
+		EXPECT_TRUE(controls.OnEvent(c.Event)) << c.Name << " reached the camera";
+		const SViewerRequests r = controls.takeRequests();
+		EXPECT_EQ(r.WorldSteps, c.Worlds) << c.Name;
+		EXPECT_EQ(r.SpeedSteps, c.Speed) << c.Name;
+		EXPECT_EQ(r.Screenshot, c.Shot) << c.Name;
+		EXPECT_EQ(r.ToggleGroundClamp, c.Clamp) << c.Name;
+		EXPECT_EQ(r.TogglePointer, c.Pointer) << c.Name;
+		EXPECT_EQ(r.ShowHelp, c.Help) << c.Name;
+	}
+	// requests add up until taken; two G presses cancel out
+	controls.OnEvent(keyEvent(KEY_KEY_N, true));
+	controls.OnEvent(keyEvent(KEY_KEY_N, true));
+	controls.OnEvent(keyEvent(KEY_KEY_G, true));
+	controls.OnEvent(keyEvent(KEY_KEY_G, true));
+	const SViewerRequests r = controls.takeRequests();
+	EXPECT_EQ(r.WorldSteps, 2);
+	EXPECT_FALSE(r.ToggleGroundClamp);
+	device->drop();
+}
+
+TEST(ViewerControls, LeavesMovementAndMouseLookToTheCameraUntilThePointerIsReleased)
+{
+	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	ASSERT_NE(device, nullptr);
+	CViewerControls controls(device);
+	for (EKEY_CODE k : { KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_KEY_W, KEY_KEY_A, KEY_KEY_S, KEY_KEY_D })
+		EXPECT_FALSE(controls.OnEvent(keyEvent(k, true))) << "key " << k << " kept from the camera";
+	EXPECT_FALSE(controls.OnEvent(mouseEvent(EMIE_MOUSE_MOVED)));
+	EXPECT_FALSE(controls.OnEvent(mouseEvent(EMIE_LMOUSE_PRESSED_DOWN)));
+	controls.setPointerReleased(true);
+	EXPECT_TRUE(controls.OnEvent(mouseEvent(EMIE_MOUSE_MOVED))) << "a released pointer still turns the view";
+	EXPECT_FALSE(controls.OnEvent(keyEvent(KEY_KEY_W, true))) << "with the pointer released W no longer reaches the camera";
+	// Space and C are held, not requested
+	EXPECT_TRUE(controls.OnEvent(keyEvent(KEY_SPACE, true)));
+	EXPECT_TRUE(controls.rising());
+	EXPECT_TRUE(controls.OnEvent(keyEvent(KEY_KEY_C, true)));
+	EXPECT_TRUE(controls.sinking());
+	controls.OnEvent(keyEvent(KEY_SPACE, false));
+	controls.OnEvent(keyEvent(KEY_KEY_C, false));
+	EXPECT_FALSE(controls.rising());
+	EXPECT_FALSE(controls.sinking());
+	// Esc still closes
+	EXPECT_TRUE(controls.OnEvent(keyEvent(KEY_ESCAPE, true)));
+	EXPECT_FALSE(device->run());
+	device->drop();
+}
+
+// The node's camera with the viewer's flight on it, animated by hand.
+class Flight : public WorldFixture
+{
+protected:
+	void SetUp() override
+	{
+		WorldFixture::SetUp();
+		Controls = new CViewerControls(Device);
+		Walk = static_cast<scene::ISceneNodeAnimatorCameraFPS*>(*Node->Camera->getAnimators().begin());
+		Animator = new CFlightAnimator(Node, Controls, Walk);
+		Node->setScale(core::vector3df(10.f, 10.f, 10.f));
+		Node->setRotation(core::vector3df(-90.f, 0.f, 0.f));
+		Smgr->setActiveCamera(Node->Camera);
+	}
+
+	void TearDown() override
+	{
+		Animator->drop();
+		delete Controls;
+		WorldFixture::TearDown();
+	}
+
+	CViewerControls* Controls = nullptr;
+	scene::ISceneNodeAnimatorCameraFPS* Walk = nullptr;
+	CFlightAnimator* Animator = nullptr;
+};
+
+TEST_F(Flight, RisesAndSinksAtTheFlySpeedKeepingTheViewsDirection)
+{
+	Node->Camera->setPosition(core::vector3df(300.f, 200.f, -300.f));
+	Node->Camera->setTarget(core::vector3df(400.f, 200.f, -300.f));
+	Animator->animateNode(Node->Camera, 1000);
+	Controls->OnEvent(keyEvent(KEY_SPACE, true));
+	Animator->animateNode(Node->Camera, 1100); // 0.1 s at 500 units a second
+	EXPECT_FLOAT_EQ(Node->Camera->getPosition().Y, 250.f);
+	EXPECT_FLOAT_EQ(Node->Camera->getTarget().Y, 250.f);
+	Animator->animateNode(Node->Camera, 1100); // the same time again: the sky's draws
+	EXPECT_FLOAT_EQ(Node->Camera->getPosition().Y, 250.f);
+	Controls->OnEvent(keyEvent(KEY_SPACE, false));
+	Controls->OnEvent(keyEvent(KEY_KEY_C, true));
+	Walk->setMoveSpeed(1.f);
+	Animator->animateNode(Node->Camera, 1150);
+	EXPECT_FLOAT_EQ(Node->Camera->getPosition().Y, 200.f);
+	// not the active camera: it stays, and its time counts from its last move
+	Smgr->setActiveCamera(Node->SkyCamera);
+	Animator->animateNode(Node->Camera, 1200);
+	EXPECT_FLOAT_EQ(Node->Camera->getPosition().Y, 200.f);
+}
+
+TEST_F(Flight, TheGroundClampKeepsTheCameraAboveTheBlockUnderIt)
+{
+	Animator->GroundClamp = true;
+	Controls->OnEvent(keyEvent(KEY_KEY_C, true));
+	u32 now = 1000;
+	Animator->animateNode(Node->Camera, now);
+	// over land and water, inside the map and wrapped outside it
+	const core::vector3df places[] = {
+		core::vector3df(500.f, 300.f, -500.f), core::vector3df(250.f, 100.f, -700.f),
+		core::vector3df(5.f, 50.f, -5.f), core::vector3df(1500.f, 80.f, 400.f) };
+	for (const core::vector3df& p : places)
+	{
+		Node->Camera->setPosition(p);
+		for (int frame = 0; frame < 300; ++frame) // three seconds of sinking at 100 frames a second
+			Animator->animateNode(Node->Camera, now += 10);
+		const core::vector3df at = Node->Camera->getPosition();
+		const f32 block = Node->getMapBlock(at.X / 10.f, at.Z / 10.f).height;
+		EXPECT_FLOAT_EQ(at.Y, groundClampHeight(*Node, at)) << "at " << p.X << ", " << p.Z;
+		EXPECT_GE(at.Y, block * 10.f + GroundClampMargin) << "at " << p.X << ", " << p.Z;
+		EXPECT_GE(at.Y, GroundClampMargin) << "below the water line at " << p.X << ", " << p.Z;
+	}
+	// off, it sinks on
+	Animator->GroundClamp = false;
+	Node->Camera->setPosition(core::vector3df(500.f, 20.f, -500.f));
+	Animator->animateNode(Node->Camera, now += 100);
+	EXPECT_LT(Node->Camera->getPosition().Y, 0.f);
+}
+
+TEST(WorldAfter, StepsBySevenAndNamesTheWorldWhileItHasANumber)
+{
+	WorldChoice first;
+	WorldChoice last;
+	last.World = MaxWorld;
+	WorldChoice seed5;
+	seed5.SeedGiven = true;
+	seed5.Seed = 5;
+	WorldChoice seed2 = seed5;
+	seed2.Seed = 2;
+	const struct { WorldChoice From; s32 Steps; const char* Name; } cases[] = {
+		{ first, 1, "world 2 (seed 14)" },
+		{ first, 3, "world 4 (seed 28)" },
+		{ first, -1, "seed 0" },
+		{ last, 1, "seed 2147483653" },
+		{ last, -1, "world 306783377 (seed 2147483639)" },
+		{ seed5, 1, "seed 12" },
+		{ seed2, -1, "seed 4294967291" },
+	};
+	for (const auto& c : cases)
+		EXPECT_EQ(worldName(worldAfter(c.From, c.Steps)), c.Name) << worldName(c.From) << " + " << c.Steps;
+}
+
+TEST(WindowSize, TakesWidthByHeightWithinItsSidesAndNothingElse)
+{
+	const struct { const char* Text; bool Taken; u32 W, H; } cases[] = {
+		{ "800x600", true, 800, 600 }, { "64x64", true, 64, 64 }, { "16384x16384", true, 16384, 16384 },
+		{ "63x600", false, 0, 0 }, { "800x16385", false, 0, 0 }, { "800", false, 0, 0 },
+		{ "800X600", false, 0, 0 }, { "x600", false, 0, 0 }, { "800x", false, 0, 0 },
+		{ "+800x600", false, 0, 0 }, { "800x600x2", false, 0, 0 }, { "99999999999x1", false, 0, 0 },
+		{ "", false, 0, 0 },
+	};
+	for (const auto& c : cases)
+	{
+		core::dimension2d<u32> size(1, 1);
+		EXPECT_EQ(parseWindowSize(c.Text, size), c.Taken) << "'" << c.Text << "'";
+		if (c.Taken)
+			EXPECT_EQ(size, core::dimension2d<u32>(c.W, c.H)) << c.Text;
+		else
+			EXPECT_EQ(size, core::dimension2d<u32>(1, 1)) << "'" << c.Text << "' changed the size";
+	}
+}
+
+TEST(Overlay, WholeForItsSecondsThenFadingToNothingAlsoAcrossTheTimersWrap)
+{
+	EXPECT_EQ(overlayAlpha(1000, 1000), 255u);
+	EXPECT_EQ(overlayAlpha(1000, 1000 + OverlayShownMs - 1), 255u);
+	const u32 half = overlayAlpha(1000, 1000 + OverlayShownMs + OverlayFadeMs / 2);
+	EXPECT_GT(half, 100u);
+	EXPECT_LT(half, 155u);
+	EXPECT_EQ(overlayAlpha(1000, 1000 + OverlayShownMs + OverlayFadeMs), 0u);
+	EXPECT_EQ(overlayAlpha(1000, 1000 + 100000), 0u);
+	EXPECT_EQ(overlayAlpha(0xFFFFFF00u, 100), 255u) << "the timer's wrap ended the overlay";
+}
+
+TEST(Overlay, SaysTheWorldTheSpeedAndEveryKeyAndAtTheStartWhereTheMapIs)
+{
+	SOverlayState state;
+	state.World = "world 1 (seed 7)";
+	state.SpeedPerSecond = 500.f;
+	state.Intro = true;
+	const core::stringc text(overlayText(state).c_str());
+	for (const char* part : { "world 1 (seed 7)", "500 units/s", "behind you", "W A S D", "Space", "wheel",
+		"G:", "M:", "N or Page Down", "P or Page Up", "F12", "F1 or H", "Esc" })
+		EXPECT_NE(text.find(part), -1) << "no '" << part << "' in " << text.c_str();
+	state.Intro = false;
+	EXPECT_EQ(core::stringc(overlayText(state).c_str()).find("behind you"), -1);
+}
+
+TEST(ScreenshotName, NamesTheSeedAndTheLocalTime)
+{
+	std::tm t = std::tm();
+	t.tm_year = 2026 - 1900;
+	t.tm_mon = 11;
+	t.tm_mday = 25;
+	t.tm_hour = 15;
+	t.tm_min = 30;
+	t.tm_sec = 5;
+	EXPECT_EQ(screenshotName(7, t), "selvarinth-seed-7-20261225-153005.png");
+	EXPECT_EQ(screenshotName(4294967295u, t), "selvarinth-seed-4294967295-20261225-153005.png");
+}
+
+} // end namespace
