@@ -277,6 +277,11 @@ bool writeFully(int fd, const void* bytes, size_t size)
 	return true;
 }
 
+bool seekFile(int fd, long long offset)
+{
+	return ::_lseeki64(fd, offset, SEEK_SET) != -1;
+}
+
 bool closeFile(int fd)
 {
 	return ::_close(fd) == 0;
