@@ -57,7 +57,7 @@ void writeOnce(benchmark::State& state, IWorldWriter& writer, const char* path)
 	for (auto _ : state)
 	{
 		std::vector<ExportFile> files;
-		if (!writer.writeWorld(mesh, path, files))
+		if (!writer.writeWorld(mesh, path, files).empty())
 			state.SkipWithError("the writer failed");
 		bytes = 0;
 		for (const ExportFile& f : files)

@@ -65,7 +65,7 @@ protected:
 		if (!writer)
 			return set;
 		std::vector<ExportFile> files;
-		EXPECT_TRUE(writer->writeWorld(WorldMesh(*Node, Atlas, world), path, files)) << path;
+		EXPECT_EQ(writer->writeWorld(WorldMesh(*Node, Atlas, world), path, files), "") << path;
 		for (const ExportFile& f : files)
 			set[f.Path] = f.Bytes;
 		return set;
@@ -253,8 +253,9 @@ TEST_F(Export, FormatsByExtension)
 	for (const char* path : {"w.glb", "w.gltf", "w.obj", "w.ply", "w.stl"})
 	{
 		std::vector<ExportFile> files;
-		const bool written = createWorldWriter(path, false)->writeWorld(WorldMesh(*Node, nullptr, 1), path, files);
-		EXPECT_EQ(written, !createWorldWriter(path, false)->usesAtlas()) << path;
+		const std::string reason = createWorldWriter(path, false)->writeWorld(WorldMesh(*Node, nullptr, 1), path, files);
+		EXPECT_EQ(reason, createWorldWriter(path, false)->usesAtlas()
+			? "no atlas was read for a format that carries it" : "") << path;
 	}
 }
 
@@ -280,7 +281,7 @@ TEST_F(Export, NamesThatCannotStandInTheFormatsTextAreRefused)
 		ASSERT_TRUE(writer);
 		EXPECT_EQ(writer->nameRefusal(c.Path).empty(), c.Safe) << writer->nameRefusal(c.Path);
 		std::vector<ExportFile> files;
-		EXPECT_EQ(writer->writeWorld(WorldMesh(*Node, Atlas, 1), c.Path, files), c.Safe);
+		EXPECT_EQ(writer->writeWorld(WorldMesh(*Node, Atlas, 1), c.Path, files), writer->nameRefusal(c.Path));
 		EXPECT_EQ(files.empty(), !c.Safe);
 	}
 	// the reason names the file and says what is wrong with it

@@ -366,7 +366,8 @@ void printDump(const CWorldMapSceneNode& node)
 int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& path)
 {
 	std::vector<ExportFile> list;
-	if (!writer.writeWorld(mesh, path, list))
+	// the words users have always had; the writer's reason is for its tests
+	if (!writer.writeWorld(mesh, path, list).empty())
 		return failure("cannot write " + path + ": the world does not encode in its format");
 	if (path == "-")
 	{
