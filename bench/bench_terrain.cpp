@@ -86,7 +86,8 @@ void BM_Heightmap4097Sampled(benchmark::State& state)
 	const WorldMesh mesh(firstWorld(), nullptr, 1);
 	for (auto _ : state)
 	{
-		const TerrainSurface surface(mesh, false);
+		TerrainSurface surface;
+		surface.read(mesh, false);
 		writeHeights(surface, Size, scratch("sampled.png"));
 	}
 	std::remove(scratch("sampled.png").c_str());
@@ -98,7 +99,8 @@ void BM_Heightmap101(benchmark::State& state)
 	const WorldMesh mesh(firstWorld(), nullptr, 1);
 	for (auto _ : state)
 	{
-		const TerrainSurface surface(mesh, false);
+		TerrainSurface surface;
+		surface.read(mesh, false);
 		RasterJob job;
 		job.Width = job.Region.Width = 101;
 		job.Height = job.Region.Height = 101;
@@ -113,7 +115,8 @@ void BM_Heightmap101(benchmark::State& state)
 void BM_ImageMagickResize101To4097(benchmark::State& state)
 {
 	const WorldMesh mesh(firstWorld(), nullptr, 1);
-	const TerrainSurface surface(mesh, false);
+	TerrainSurface surface;
+	surface.read(mesh, false);
 	const std::string corners = scratch("corners.png"), resized = scratch("resized.png");
 	writeHeights(surface, 101, corners);
 	const std::string command = "convert '" + corners + "' -resize " + std::to_string(Size) + "x"

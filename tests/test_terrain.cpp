@@ -176,8 +176,8 @@ const Size Sizes[] = {{2, 2}, {3, 5}, {101, 101}, {102, 57}, {201, 201}, {257, 1
 TEST_F(TerrainTest, HeightmapsOfEverySizeAndFormatLieOnTheMeshTriangles)
 {
 	const WorldMesh mesh(*Node, nullptr, 1);
-	const TerrainSurface surface(mesh, false);
-	ASSERT_EQ(surface.error(), "");
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
 	const WorldMesh::CornerGrid corners = mesh.corners();
 	const Reference reference(*Node);
 	const f64 range = static_cast<f64>(surface.highest()) - surface.lowest();
@@ -275,8 +275,8 @@ std::multimap<std::pair<s32, s32>, f32> cornerHeights(const CWorldMapSceneNode& 
 TEST_F(TerrainTest, TheCornerHeightmapIsTheOneTheToolAlwaysWrote)
 {
 	const WorldMesh mesh(*Node, nullptr, 1);
-	const TerrainSurface surface(mesh, false);
-	ASSERT_EQ(surface.error(), "");
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
 	const std::string bytes = cornerHeightmap(surface, "Selvarinth world 1 heightmap");
 	const ReadPng png = readPng(bytes);
 	ASSERT_TRUE(png.Ok);
@@ -326,8 +326,8 @@ TEST_F(TerrainTest, AFlatWorldsHeightmapIsBlackWithBothHeightsTheSame)
 	craft(std::vector<std::string>(3, "2222"), 2.f);
 	Node->buildMesh();
 	const WorldMesh mesh(*Node, nullptr, 1);
-	const TerrainSurface surface(mesh, false);
-	ASSERT_EQ(surface.error(), "");
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
 	const ReadPng png = readPng(cornerHeightmap(surface, "flat"));
 	ASSERT_TRUE(png.Ok);
 	EXPECT_EQ(png.Width, 5u);
@@ -342,7 +342,8 @@ TEST_F(TerrainTest, AFlatWorldsHeightmapIsBlackWithBothHeightsTheSame)
 TEST_F(TerrainTest, TypeMapsCarryTheTileOfTheTriangleUnderEachPixel)
 {
 	const WorldMesh mesh(*Node, nullptr, 1);
-	const TerrainSurface surface(mesh, false);
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
 	const Reference reference(*Node);
 	std::vector<unsigned char> palette(24);
 	for (int i = 0; i < 24; ++i)
@@ -382,7 +383,8 @@ TEST_F(TerrainTest, TypeMapsCarryTheTileOfTheTriangleUnderEachPixel)
 TEST_F(TerrainTest, SplatWeightsSumTo255AndBlendOnlyNearBorders)
 {
 	const WorldMesh mesh(*Node, nullptr, 1);
-	const TerrainSurface surface(mesh, false);
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
 	const SplatWeights sharp(surface, 0), soft(surface, 2);
 	const u32 n = 201;
 	int mixed = 0;
@@ -441,8 +443,8 @@ TEST_F(TerrainTest, TheSeabedIsTheDrawnSurfaceAboveTheSeaAndItsFloorBelow)
 	EXPECT_EQ(seabed.Heights[4 + 3 * seabed.Columns], -2.f);
 	EXPECT_EQ(drawn.Heights[4 + 3 * drawn.Columns], 0.f);
 	EXPECT_EQ(seabed.Lowest, -2.f);
-	const TerrainSurface floor(mesh, true);
-	ASSERT_EQ(floor.error(), "");
+	TerrainSurface floor;
+	ASSERT_EQ(floor.read(mesh, true), "");
 	EXPECT_EQ(floor.height(axisSample(4, 9, 8), axisSample(3, 8, 7)), -2.f);
 	EXPECT_EQ(heightLevel(floor, -2.f), 0);
 	EXPECT_EQ(heightLevel(floor, 1.f), 65535);

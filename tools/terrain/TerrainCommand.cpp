@@ -301,9 +301,10 @@ std::string terrainMisuse(const TerrainRequest& request)
 std::string writeTerrain(const WorldMesh& mesh, video::IImage* atlas, const TerrainRequest& request,
 	f32& lowest, f32& highest)
 {
-	const TerrainSurface surface(mesh, request.Seabed);
-	if (!surface.error().empty())
-		return "the map mesh cannot be sampled: " + surface.error();
+	TerrainSurface surface;
+	const std::string unreadable = surface.read(mesh, request.Seabed);
+	if (!unreadable.empty())
+		return "the map mesh cannot be sampled: " + unreadable;
 	lowest = 10.f * surface.lowest();
 	highest = 10.f * surface.highest();
 	const HeightmapFormat* format = request.Output == ETO_HEIGHTS
