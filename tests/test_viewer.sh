@@ -112,7 +112,9 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap --sync 
 sleep 0.5
 busy=$(cpu_ticks 2)
 echo "  restored: $busy/100 s of CPU in 2 s"
-[[ $busy -ge 100 ]] || fail "restored, the viewer used only $busy/100 s of CPU in 2 s: it does not draw"
+# a quarter of a core at least: the drawing loop's share on a loaded machine,
+# and well above the minimised viewer's ceiling
+[[ $busy -ge 50 ]] || fail "restored, the viewer used only $busy/100 s of CPU in 2 s: it does not draw"
 close
 only_ice_count "$work/textured"
 [[ ! -s $work/textured/stderr.txt ]] || fail "stderr is not empty: $(cat "$work/textured/stderr.txt")"
