@@ -188,7 +188,7 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr)
 	MapWidth(100), MapHeight(100), SeedCount(130), SmoothPasses(4),
 	SmoothRadius(4), ShoreRadius(1), SkyCamera(0), Camera(0), SkyBox(0),
 	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false),
-	PieceSide(64), OneDrawVertices(65536), DrawnPieces(0)
+	PieceSide(32), OneDrawVertices(65536), DrawnPieces(0)
 {
 	// The base made the root hold this node. Should the rest fail (out of
 	// memory), the node leaves the root before C++ frees it, so the scene
@@ -272,31 +272,38 @@ void CWorldMapSceneNode::render()
 	}
 
 	// Each piece whose box may reach into the active camera's view: the
-	// user's, or the sky camera's for each face of a capture. A piece is
-	// left out when all eight corners of its box, placed in the world, lie
-	// outside one plane of the frustum, as the engine culls whole nodes.
+	// user's, or the sky camera's for each face of a capture. The frustum's
+	// planes are taken into the node's own space once (normal by the
+	// transposed rotation and scale, offset by the translation), and a piece
+	// is left out when its box lies wholly outside one of them: when even
+	// its corner farthest inside does.
 	const scene::ICameraSceneNode* camera = SceneManager->getActiveCamera();
-	const scene::SViewFrustum* frustum = camera ? camera->getViewFrustum() : 0;
+	core::plane3df planes[scene::SViewFrustum::VF_PLANE_COUNT];
+	const u32 planeCount = camera ? static_cast<u32>(scene::SViewFrustum::VF_PLANE_COUNT) : 0;
+	const f32* m = AbsoluteTransformation.pointer();
+	for (u32 f = 0; f < planeCount; ++f)
+	{
+		const core::plane3df& world = camera->getViewFrustum()->planes[f];
+		const core::vector3df& n = world.Normal;
+		planes[f].Normal.set(n.X * m[0] + n.Y * m[1] + n.Z * m[2], n.X * m[4] + n.Y * m[5] + n.Z * m[6],
+			n.X * m[8] + n.Y * m[9] + n.Z * m[10]);
+		planes[f].D = n.X * m[12] + n.Y * m[13] + n.Z * m[14] + world.D;
+	}
 	DrawnPieces = 0;
 	for (u32 p = 0; p < Pieces.size(); ++p)
 	{
 		const MapPiece& piece = Pieces[p];
-		if (frustum)
+		bool outside = false;
+		for (u32 f = 0; f < planeCount && !outside; ++f)
 		{
-			core::vector3df corners[8];
-			piece.Box.getEdges(corners);
-			for (u32 c = 0; c < 8; ++c)
-				AbsoluteTransformation.transformVect(corners[c]);
-			bool outside = false;
-			for (u32 f = 0; f < scene::SViewFrustum::VF_PLANE_COUNT && !outside; ++f)
-			{
-				outside = true;
-				for (u32 c = 0; c < 8 && outside; ++c)
-					outside = frustum->planes[f].classifyPointRelation(corners[c]) == core::ISREL3D_FRONT;
-			}
-			if (outside)
-				continue;
+			const core::vector3df& n = planes[f].Normal;
+			const core::vector3df& lo = piece.Box.MinEdge;
+			const core::vector3df& hi = piece.Box.MaxEdge;
+			const core::vector3df inmost(n.X > 0.f ? lo.X : hi.X, n.Y > 0.f ? lo.Y : hi.Y, n.Z > 0.f ? lo.Z : hi.Z);
+			outside = planes[f].classifyPointRelation(inmost) == core::ISREL3D_FRONT;
 		}
+		if (outside)
+			continue;
 		driver->drawIndexedTriangleList(piece.Vertices.const_pointer(), piece.Vertices.size(),
 			piece.Indices.const_pointer(), piece.Indices.size() / 3);
 		++DrawnPieces;

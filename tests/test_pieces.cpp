@@ -114,7 +114,7 @@ class Pieces : public WorldFixture
 {
 protected:
 	//! The first world again at width x height, in pieces of side blocks past oneDraw vertices.
-	void regenerate(s32 width, s32 height, s32 side = 64, u32 oneDraw = 65536)
+	void regenerate(s32 width, s32 height, s32 side = 32, u32 oneDraw = 65536)
 	{
 		Node->MapWidth = width;
 		Node->MapHeight = height;
@@ -163,13 +163,13 @@ TEST_F(Pieces, EveryCutHoldsTheWholeWorldWithIndicesInRange)
 	}
 
 	// 140 x 140 whatever the cut: the same blocks, vertices, numbering and shades
-	regenerate(140, 140, 64);
-	const MeshCopy tiles64 = copyOf(*Node);
-	EXPECT_GT(tiles64.Vertices.size(), 65536u);
-	for (s32 side : {104, 7, 1})
+	regenerate(140, 140);
+	const MeshCopy tiles32 = copyOf(*Node);
+	EXPECT_GT(tiles32.Vertices.size(), 65536u);
+	for (s32 side : {104, 64, 7, 1})
 	{
 		regenerate(140, 140, side);
-		EXPECT_TRUE(sameBytes(copyOf(*Node), tiles64)) << "side " << side;
+		EXPECT_TRUE(sameBytes(copyOf(*Node), tiles32)) << "side " << side;
 	}
 }
 
