@@ -187,7 +187,8 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr)
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
 	MapWidth(100), MapHeight(100), SeedCount(130), SmoothPasses(4),
 	SmoothRadius(4), ShoreRadius(1), SkyCamera(0), Camera(0), SkyBox(0),
-	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false)
+	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false),
+	PieceSide(32), OneDrawVertices(65536), DrawnPieces(0)
 {
 	// The base made the root hold this node. Should the rest fail (out of
 	// memory), the node leaves the root before C++ frees it, so the scene
@@ -262,8 +263,51 @@ void CWorldMapSceneNode::render()
 
 	driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
 	driver->setMaterial(Material);
-	driver->drawIndexedTriangleList(Vertices.const_pointer(), Vertices.size(),
-		Indices.const_pointer(), MapWidth * MapHeight * 2);
+	if (Pieces.empty())
+	{
+		driver->drawIndexedTriangleList(Vertices.const_pointer(), Vertices.size(),
+			Indices.const_pointer(), MapWidth * MapHeight * 2);
+		DrawnPieces = 1;
+		return;
+	}
+
+	// Each piece whose box may reach into the active camera's view: the
+	// user's, or the sky camera's for each face of a capture. The frustum's
+	// planes are taken into the node's own space once (normal by the
+	// transposed rotation and scale, offset by the translation), and a piece
+	// is left out when its box lies wholly outside one of them: when even
+	// its corner farthest inside does.
+	const scene::ICameraSceneNode* camera = SceneManager->getActiveCamera();
+	core::plane3df planes[scene::SViewFrustum::VF_PLANE_COUNT];
+	const u32 planeCount = camera ? static_cast<u32>(scene::SViewFrustum::VF_PLANE_COUNT) : 0;
+	const f32* m = AbsoluteTransformation.pointer();
+	for (u32 f = 0; f < planeCount; ++f)
+	{
+		const core::plane3df& world = camera->getViewFrustum()->planes[f];
+		const core::vector3df& n = world.Normal;
+		planes[f].Normal.set(n.X * m[0] + n.Y * m[1] + n.Z * m[2], n.X * m[4] + n.Y * m[5] + n.Z * m[6],
+			n.X * m[8] + n.Y * m[9] + n.Z * m[10]);
+		planes[f].D = n.X * m[12] + n.Y * m[13] + n.Z * m[14] + world.D;
+	}
+	DrawnPieces = 0;
+	for (u32 p = 0; p < Pieces.size(); ++p)
+	{
+		const MapPiece& piece = Pieces[p];
+		bool outside = false;
+		for (u32 f = 0; f < planeCount && !outside; ++f)
+		{
+			const core::vector3df& n = planes[f].Normal;
+			const core::vector3df& lo = piece.Box.MinEdge;
+			const core::vector3df& hi = piece.Box.MaxEdge;
+			const core::vector3df inmost(n.X > 0.f ? lo.X : hi.X, n.Y > 0.f ? lo.Y : hi.Y, n.Z > 0.f ? lo.Z : hi.Z);
+			outside = planes[f].classifyPointRelation(inmost) == core::ISREL3D_FRONT;
+		}
+		if (outside)
+			continue;
+		driver->drawIndexedTriangleList(piece.Vertices.const_pointer(), piece.Vertices.size(),
+			piece.Indices.const_pointer(), piece.Indices.size() / 3);
+		++DrawnPieces;
+	}
 }
 
 const core::aabbox3d<f32>& CWorldMapSceneNode::getBoundingBox() const
@@ -522,54 +566,140 @@ void CWorldMapSceneNode::buildMesh()
 	}
 
 	const u32 blocks = static_cast<u32>(MapWidth * MapHeight);
-	Vertices.set_used(4 * blocks + 2 * splits);
-	Indices.set_used(6 * blocks);
-
-	const core::vector3df up(0.f, 0.f, 1.f);
-	u32 n = 0; // the block's first vertex
-	u32 i = 0; // the block's first index
-	for (s32 y = 0; y < MapHeight; ++y)
+	const u32 vertices = 4 * blocks + 2 * splits;
+	if (vertices > core::min_(OneDrawVertices, 65536u))
 	{
-		for (s32 x = 0; x < MapWidth; ++x)
+		buildPieces();
+	}
+	else
+	{
+		Pieces.clear();
+		PieceRuns.clear();
+		Vertices.set_used(vertices);
+		Indices.set_used(6 * blocks);
+
+		u32 n = 0; // the block's first vertex
+		u32 i = 0; // the block's first index
+		for (s32 y = 0; y < MapHeight; ++y)
 		{
-			const MapBlock& block = getMapBlock(x, y);
-			const s32 diagonal = block.diagonal;
-			const u32 count = diagonal ? 6 : 4;
-			video::S3DVertex* v = &Vertices[n];
-
-			for (u32 c = 0; c < 4; ++c)
-				v[c].Pos.set(static_cast<f32>(x) + 0.5f * CornerX[c],
-					static_cast<f32>(y) + 0.5f * CornerY[c], cornerHeight(*this, x, y, c));
-			if (diagonal)
+			for (s32 x = 0; x < MapWidth; ++x)
 			{
-				v[4].Pos = v[CutCorners[diagonal][0]].Pos;
-				v[5].Pos = v[CutCorners[diagonal][1]].Pos;
+				buildBlock(x, y, &Vertices[n], &Indices[i], n);
+				i += 6;
+				n += getMapBlock(x, y).diagonal ? 6 : 4;
 			}
-
-			// shaded by the block four columns on, read before the draw
-			const f32 shadeHeight = getMapBlock(x + 4, y).height;
-			const video::SColor colour = shadeOf(shadeHeight, worldRand() % 10, block.type == EMBT_WATER);
-
-			Tile tiles[2];
-			tilesOf(*this, x, y, diagonal, tiles);
-			for (u32 k = 0; k < count; ++k)
-			{
-				const QuadCorner& c = QuadCorners[diagonal][k];
-				const Tile& t = tiles[c.tile];
-				v[k].Normal = up;
-				v[k].Color = colour;
-				v[k].TCoords.set(c.uHi ? t.uHi : t.uLo, c.vHi ? t.vHi : t.vLo);
-			}
-			for (u32 k = 0; k < 6; ++k)
-				Indices[i + k] = static_cast<u16>(n + QuadTriangles[diagonal][k]);
-
-			i += 6;
-			n += count;
 		}
 	}
 
 	Box.reset(0.f, 0.f, -10.f);
 	Box.addInternalPoint(static_cast<f32>(MapWidth), static_cast<f32>(MapHeight), 100.f);
+}
+
+void CWorldMapSceneNode::buildBlock(s32 x, s32 y, video::S3DVertex* v, u16* i, u32 n)
+{
+	const core::vector3df up(0.f, 0.f, 1.f);
+	const MapBlock& block = getMapBlock(x, y);
+	const s32 diagonal = block.diagonal;
+	const u32 count = diagonal ? 6 : 4;
+
+	for (u32 c = 0; c < 4; ++c)
+		v[c].Pos.set(static_cast<f32>(x) + 0.5f * CornerX[c],
+			static_cast<f32>(y) + 0.5f * CornerY[c], cornerHeight(*this, x, y, c));
+	if (diagonal)
+	{
+		v[4].Pos = v[CutCorners[diagonal][0]].Pos;
+		v[5].Pos = v[CutCorners[diagonal][1]].Pos;
+	}
+
+	// shaded by the block four columns on, read before the draw
+	const f32 shadeHeight = getMapBlock(x + 4, y).height;
+	const video::SColor colour = shadeOf(shadeHeight, worldRand() % 10, block.type == EMBT_WATER);
+
+	Tile tiles[2];
+	tilesOf(*this, x, y, diagonal, tiles);
+	for (u32 k = 0; k < count; ++k)
+	{
+		const QuadCorner& c = QuadCorners[diagonal][k];
+		const Tile& t = tiles[c.tile];
+		v[k].Normal = up;
+		v[k].Color = colour;
+		v[k].TCoords.set(c.uHi ? t.uHi : t.uLo, c.vHi ? t.vHi : t.vLo);
+	}
+	for (u32 k = 0; k < 6; ++k)
+		i[k] = static_cast<u16>(n + QuadTriangles[diagonal][k]);
+}
+
+void CWorldMapSceneNode::buildPieces()
+{
+	// Square tiles rather than strips of rows, so that a view leaves most of
+	// them out. The blocks are still built in row order, across the tiles,
+	// so that the shades take the same draws as in one array.
+	const s32 side = core::clamp(PieceSide, 1, 104); // 6 vertices a block at most: 6 x 104² < 65536
+	const u32 tileW = static_cast<u32>(core::min_(side, MapWidth));
+	const u32 tileH = static_cast<u32>(core::min_(side, MapHeight));
+	const u32 width = static_cast<u32>(MapWidth), height = static_cast<u32>(MapHeight);
+	const u32 across = (width + tileW - 1) / tileW, down = (height + tileH - 1) / tileH;
+
+	Vertices.clear(); // the memory goes with them
+	Indices.clear();
+	Pieces.clear();
+	Pieces.reallocate(across * down);
+	for (u32 row = 0; row < down; ++row)
+		for (u32 column = 0; column < across; ++column)
+		{
+			MapPiece piece;
+			piece.X = static_cast<s32>(column * tileW);
+			piece.Y = static_cast<s32>(row * tileH);
+			piece.Width = static_cast<s32>(core::min_(tileW, width - column * tileW));
+			piece.Height = static_cast<s32>(core::min_(tileH, height - row * tileH));
+			Pieces.push_back(piece);
+		}
+
+	// each piece's vertices, now that every split is known
+	core::array<u32> filled; // vertices written so far, per piece
+	filled.set_used(Pieces.size());
+	for (u32 p = 0; p < Pieces.size(); ++p)
+		filled[p] = 0;
+	for (u32 y = 0; y < height; ++y)
+		for (u32 x = 0; x < width; ++x)
+			filled[x / tileW + y / tileH * across] += getMapBlock(static_cast<s32>(x), static_cast<s32>(y)).diagonal ? 6 : 4;
+	for (u32 p = 0; p < Pieces.size(); ++p)
+	{
+		Pieces[p].Vertices.set_used(filled[p]);
+		Pieces[p].Indices.set_used(6 * static_cast<u32>(Pieces[p].Width * Pieces[p].Height));
+		filled[p] = 0;
+	}
+
+	PieceRuns.set_used(height * across);
+	u32 n = 0; // the block's first vertex in the whole mesh
+	for (u32 y = 0; y < height; ++y)
+	{
+		for (u32 x = 0; x < width; ++x)
+		{
+			const u32 column = x / tileW;
+			const u32 p = column + y / tileH * across;
+			MapPiece& piece = Pieces[p];
+			if (x == column * tileW)
+			{
+				const MapRun run = { n, p, filled[p] };
+				PieceRuns[column + y * across] = run;
+			}
+			const u32 inPiece = (x - static_cast<u32>(piece.X)) + (y - static_cast<u32>(piece.Y)) * static_cast<u32>(piece.Width);
+			const s32 bx = static_cast<s32>(x), by = static_cast<s32>(y);
+			buildBlock(bx, by, &piece.Vertices[filled[p]], &piece.Indices[6 * inPiece], filled[p]);
+			const u32 count = getMapBlock(bx, by).diagonal ? 6 : 4;
+			filled[p] += count;
+			n += count;
+		}
+	}
+
+	for (u32 p = 0; p < Pieces.size(); ++p)
+	{
+		MapPiece& piece = Pieces[p];
+		piece.Box.reset(piece.Vertices[0].Pos);
+		for (u32 k = 1; k < piece.Vertices.size(); ++k)
+			piece.Box.addInternalPoint(piece.Vertices[k].Pos);
+	}
 }
 
 void CWorldMapSceneNode::renderToSkybox(core::vector3df pos)

@@ -5,6 +5,8 @@
 
 #include <irrlicht.h>
 
+#include "MapPieces.h"
+
 #include <cmath>
 #include <string>
 
@@ -86,7 +88,7 @@ public:
 	//! Registers the node in the automatic pass once the map is generated.
 	void OnRegisterSceneNode() override;
 
-	//! Draws the whole map with one indexed triangle list.
+	//! Draws the whole map with one indexed triangle list, or the pieces in the active camera's view.
 	void render() override;
 
 	//! Box, in grid units: (0, 0, -10) to (MapWidth, MapHeight, 100).
@@ -122,7 +124,7 @@ public:
 	//! The mean height of the four blocks at corner 0 to 3 of block (x, y), before the mesh lays it at 0.
 	irr::f32 cornerMean(irr::s32 x, irr::s32 y, irr::u32 corner) const;
 
-	//! Builds Vertices, Indices, every block's diagonal and Box from the grid.
+	//! Builds Vertices and Indices, or Pieces, every block's diagonal and Box from the grid.
 	void buildMesh();
 
 	//! Renders the scene into the six sky textures from pos, the skybox hidden.
@@ -155,7 +157,18 @@ public:
 	//! Why Material has no atlas texture, for a message; empty when it has one.
 	std::string AtlasRefusal;
 
+	irr::core::array<MapPiece> Pieces; //!< the mesh in tiles when it exceeds OneDrawVertices; else empty
+	irr::core::array<MapRun> PieceRuns; //!< each row's runs through the pieces, row by row
+	irr::s32 PieceSide;        //!< blocks along a piece's side, 1 to 104, for the next build
+	irr::u32 OneDrawVertices;  //!< the most vertices drawn in one call, at most 65,536, for the next build
+	irr::u32 DrawnPieces;      //!< pieces the last render drew (1 for the one draw)
+
 private:
+	//! Writes block (x, y)'s vertices at v and its indices, from vertex n, at i; draws its shade.
+	void buildBlock(irr::s32 x, irr::s32 y, irr::video::S3DVertex* v, irr::u16* i, irr::u32 n);
+	//! buildMesh for a mesh that exceeds one draw, once every split is decided.
+	void buildPieces();
+
 	//! The constructor's steps after the base attached the node to the root.
 	void build();
 };

@@ -1,6 +1,7 @@
 // The sky in a real window, on the OpenGL driver: what the six captures hold,
 // that the skybox never sees itself, that it stays behind the map, and that
-// every face shows its capture the right way round. Read back as pixels.
+// every face shows its capture the right way round; the map in pieces draws
+// the picture of its one draw. Read back as pixels.
 // Needs a display: ctest runs it under scripts/with-display.
 
 #include "CRTTSkyBoxSceneNode.h"
@@ -453,6 +454,61 @@ TEST_F(SkyGLTest, EveryFaceShowsItsCaptureUprightAndUnmirrored)
 		EXPECT_NEAR(skyRed.Y, expectRed.Y, 10.0) << "red upside down";
 		EXPECT_NEAR(skyGreen.X, expectGreen.X, 10.0) << "green mirrored left to right";
 		EXPECT_NEAR(skyGreen.Y, expectGreen.Y, 10.0) << "green upside down";
+	}
+}
+
+// The first world forced into pieces draws what its one draw does, pixel for
+// pixel: in the sky's six captures and in the frame, from the viewer's first
+// place, from above the middle looking down, and along the ground from a
+// corner, where culling leaves pieces out.
+TEST_F(SkyGLTest, MapInPiecesDrawsThePictureOfItsOneDraw)
+{
+	struct View { const char* Name; core::vector3df Pos, Forward; };
+	const View Views[] = {
+		{ "first place", core::vector3df(0.f, 0.f, 0.f), core::vector3df(0.f, 0.f, 1.f) },
+		{ "above the middle", core::vector3df(500.f, 900.f, -300.f), core::vector3df(0.f, -1.f, -0.6f) },
+		{ "along the ground", core::vector3df(-50.f, 150.f, 50.f), core::vector3df(1.f, -0.2f, -1.f) },
+	};
+	const auto draw = [&](const View& v, std::vector<Picture>& sky) {
+		capture(skyCapturePoint(*Map, v.Pos));
+		sky.clear();
+		for (u32 i = 0; i < 6; ++i)
+			sky.push_back(readTexture(Map->SkyTextures[i]));
+		return view(v.Pos, v.Forward, core::vector3df(0.f, 1.f, 0.f));
+	};
+
+	std::vector<Picture> oneSky[3], piecesSky[3];
+	Picture one[3], pieces[3];
+	ASSERT_TRUE(Map->Pieces.empty());
+	for (u32 v = 0; v < 3; ++v)
+		one[v] = draw(Views[v], oneSky[v]);
+
+	Map->PieceSide = 16;
+	Map->OneDrawVertices = 0;
+	j = 0;
+	Map->generateMap();
+	ASSERT_EQ(Map->Pieces.size(), 49u);
+	for (u32 v = 0; v < 3; ++v)
+	{
+		pieces[v] = draw(Views[v], piecesSky[v]);
+		std::printf("%-17s the frame drew %u of %u pieces\n", Views[v].Name, Map->DrawnPieces, Map->Pieces.size());
+	}
+
+	for (u32 v = 0; v < 3; ++v)
+	{
+		SCOPED_TRACE(Views[v].Name);
+		EXPECT_GT(countOf(one[v], [](const video::SColor& c) { return !isBlack(c); }), 10000u) << "little drawn";
+		u32 differ = 0;
+		for (u32 k = 0; k < one[v].Pixels.size(); ++k)
+			differ += one[v].Pixels[k] != pieces[v].Pixels[k];
+		EXPECT_EQ(differ, 0u) << "pixels of the frame differ";
+		for (u32 i = 0; i < 6; ++i)
+		{
+			differ = 0;
+			for (u32 k = 0; k < oneSky[v][i].Pixels.size(); ++k)
+				differ += oneSky[v][i].Pixels[k] != piecesSky[v][i].Pixels[k];
+			EXPECT_EQ(differ, 0u) << "pixels of sky texture " << i << " differ";
+		}
 	}
 }
 

@@ -47,17 +47,18 @@ bool drawMap(const CWorldMapSceneNode& node, video::IImage* atlas, video::IImage
 	const core::dimension2d<u32> size = picture->getDimension();
 	const s32 width = static_cast<s32>(size.Width), height = static_cast<s32>(size.Height);
 
-	const u32 triangles = node.Indices.size() / 3;
+	const MapMeshView mesh(node); // one draw or in pieces
+	const u32 triangles = mesh.indexCount() / 3;
 	for (u32 k = 0; k < triangles; ++k)
 	{
 		const video::S3DVertex* v[3];
 		f64 px[3], py[3];
 		for (u32 c = 0; c < 3; ++c)
 		{
-			const u32 index = node.Indices[3 * k + c];
-			if (index >= node.Vertices.size())
+			const u32 index = mesh.index(3 * k + c);
+			if (index >= mesh.vertexCount())
 				return false;
-			v[c] = &node.Vertices[index];
+			v[c] = &mesh.vertex(index);
 			px[c] = (static_cast<f64>(v[c]->Pos.X) + 0.5) * scale;
 			py[c] = (static_cast<f64>(v[c]->Pos.Y) + 0.5) * scale;
 			if (!std::isfinite(px[c]) || !std::isfinite(py[c]))

@@ -340,9 +340,10 @@ void printDump(const CWorldMapSceneNode& node)
 				static_cast<int>(b.diagonal));
 		}
 
-	for (u32 i = 0; i < node.Vertices.size(); ++i)
+	const MapMeshView mesh(node); // one draw or in pieces, numbered alike
+	for (u32 i = 0; i < mesh.vertexCount(); ++i)
 	{
-		const video::S3DVertex& v = node.Vertices[i];
+		const video::S3DVertex& v = mesh.vertex(i);
 		std::printf("vertex %u %.9g %.9g %.9g %.9g %.9g %.9g 0x%08x %.9g %.9g\n", i,
 			static_cast<double>(v.Pos.X), static_cast<double>(v.Pos.Y),
 			static_cast<double>(v.Pos.Z), static_cast<double>(v.Normal.X),
@@ -351,10 +352,10 @@ void printDump(const CWorldMapSceneNode& node)
 			static_cast<double>(v.TCoords.Y));
 	}
 
-	for (u32 k = 0; k < node.Indices.size() / 3; ++k)
-		std::printf("tri %u %u %u %u\n", k, static_cast<unsigned>(node.Indices[3 * k]),
-			static_cast<unsigned>(node.Indices[3 * k + 1]),
-			static_cast<unsigned>(node.Indices[3 * k + 2]));
+	for (u32 k = 0; k < mesh.indexCount() / 3; ++k)
+		std::printf("tri %u %u %u %u\n", k, static_cast<unsigned>(mesh.index(3 * k)),
+			static_cast<unsigned>(mesh.index(3 * k + 1)),
+			static_cast<unsigned>(mesh.index(3 * k + 2)));
 
 	const core::aabbox3d<f32>& box = node.Box;
 	std::printf("box %.9g %.9g %.9g %.9g %.9g %.9g\n", static_cast<double>(box.MinEdge.X),
@@ -367,6 +368,9 @@ void printDump(const CWorldMapSceneNode& node)
 // output for path "-"; 0 or 1 as the exit code.
 int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& path)
 {
+	const std::string tooBig = writer.sizeRefusal(mesh); // before anything is built or written
+	if (!tooBig.empty())
+		return failure("cannot write " + path + ": " + tooBig);
 	std::vector<ExportFile> list;
 	// the words users have always had; the writer's reason is for its tests
 	if (!writer.writeWorld(mesh, path, list).empty())

@@ -86,6 +86,36 @@ CGltfWorldWriter::CGltfWorldWriter(bool binary) : Binary(binary)
 {
 }
 
+// Four float attributes, 44 bytes a vertex; the indices, 32 bits wide past
+// 65,535 vertices; the atlas; each view padded to 4 bytes.
+std::uint64_t CGltfWorldWriter::binaryChunkBytes(std::uint64_t vertices, std::uint64_t triangles,
+	std::uint64_t atlasBytes)
+{
+	const auto padded = [](std::uint64_t bytes) { return (bytes + 3) / 4 * 4; };
+	return 44 * vertices + padded(3 * triangles * (vertices > 65535 ? 4 : 2)) + padded(atlasBytes);
+}
+
+// A .glb's header, chunks and whole length are 32 bits. The JSON chunk of
+// this one model stays within a few kilobytes; 64 KiB are kept for it.
+std::string CGltfWorldWriter::glbRefusal(std::uint64_t chunkBytes)
+{
+	const std::uint64_t most = 0xffffffffull;
+	const std::uint64_t atLeast = 12 + 8 + 8 + chunkBytes; // header, JSON chunk's, binary chunk's
+	if (atLeast + 65536 <= most)
+		return "";
+	return "a .glb holds at most " + std::to_string(most) + " bytes (4 GiB), and this world's would take "
+		+ "more than " + std::to_string(atLeast) + "; write a .gltf, whose .bin beside it has no such limit";
+}
+
+std::string CGltfWorldWriter::sizeRefusal(const WorldMesh& world) const
+{
+	if (!Binary)
+		return "";
+	std::string atlas;
+	world.atlasPng(atlas); // a missing atlas fails in writeWorld, with its own reason
+	return glbRefusal(binaryChunkBytes(world.vertexCount(), world.triangleCount(), atlas.size()));
+}
+
 // One mesh of positions, normals, TEXCOORD_0, COLOR_0 and 16-bit indices (32
 // when 65535, which glTF reserves, is one of them); one unlit, opaque
 // material whose base colour is the atlas, sampled linearly and clamped to
@@ -97,6 +127,13 @@ std::string CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::stri
 	const std::string unencoded = world.atlasPng(atlas);
 	if (!unencoded.empty())
 		return unencoded;
+	if (Binary)
+	{
+		const std::string tooBig = glbRefusal(binaryChunkBytes(world.vertexCount(), world.triangleCount(),
+			atlas.size()));
+		if (!tooBig.empty())
+			return tooBig;
+	}
 
 	tinygltf::Model model;
 	model.asset.version = "2.0";
@@ -105,7 +142,7 @@ std::string CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::stri
 
 	const u32 n = world.vertexCount();
 	std::vector<unsigned char> data;
-	data.reserve(n * 44 + world.triangleCount() * 6 + atlas.size() + 16);
+	data.reserve(binaryChunkBytes(n, world.triangleCount(), atlas.size()));
 	tinygltf::Primitive primitive;
 	primitive.mode = TINYGLTF_MODE_TRIANGLES;
 	primitive.material = 0;

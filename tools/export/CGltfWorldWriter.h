@@ -5,6 +5,8 @@
 
 #include "IWorldWriter.h"
 
+#include <cstdint>
+
 //! One textured, vertex-coloured mesh with one unlit material, in one node named after the world.
 class CGltfWorldWriter : public IWorldWriter
 {
@@ -17,6 +19,14 @@ public:
 		std::vector<ExportFile>& files) override;
 	//! True: the material's base colour is the atlas.
 	bool usesAtlas() const override { return true; }
+	//! A .glb past 4 GiB, which its 32-bit lengths cannot hold.
+	std::string sizeRefusal(const WorldMesh& world) const override;
+
+	//! The bytes of a .glb's binary chunk for a mesh of these sizes and an atlas PNG of atlasBytes.
+	static std::uint64_t binaryChunkBytes(std::uint64_t vertices, std::uint64_t triangles,
+		std::uint64_t atlasBytes);
+	//! Why a .glb whose binary chunk has chunkBytes cannot be written, or "".
+	static std::string glbRefusal(std::uint64_t chunkBytes);
 
 private:
 	bool Binary; //!< .glb rather than .gltf

@@ -48,6 +48,28 @@ CStlWorldWriter::CStlWorldWriter(bool solid) : Solid(solid)
 {
 }
 
+// Three faces for each step along the grid's edge: two of wall, one of base.
+std::uint64_t CStlWorldWriter::fileTriangles(std::uint64_t surface, std::uint64_t across,
+	std::uint64_t down, bool solid)
+{
+	return surface + (solid ? 3 * 2 * (across + down) : 0);
+}
+
+// The count is 32 bits; each triangle takes 50 bytes after the 84 of the header.
+std::string CStlWorldWriter::stlRefusal(std::uint64_t triangles)
+{
+	const std::uint64_t most = 0xffffffffull;
+	if (triangles <= most)
+		return "";
+	return "an STL file holds at most " + std::to_string(most) + " triangles, and this world's would have "
+		+ std::to_string(triangles) + " (" + std::to_string(84 + 50 * triangles) + " bytes)";
+}
+
+std::string CStlWorldWriter::sizeRefusal(const WorldMesh& world) const
+{
+	return stlRefusal(fileTriangles(world.triangleCount(), world.blocksAcross(), world.blocksDown(), Solid));
+}
+
 // STL is read Z up, so the files' Y-up frame is turned a quarter about X:
 // mesh point (x, y, z) lands at (10x, -10y, 10z). Each grid corner is
 // written at one height, so the surface is one piece open only at its edge.
@@ -56,6 +78,9 @@ CStlWorldWriter::CStlWorldWriter(bool solid) : Solid(solid)
 std::string CStlWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {
+	const std::string tooBig = sizeRefusal(world);
+	if (!tooBig.empty())
+		return tooBig;
 	// an 80-byte header that must not begin with "solid", the mark of ASCII STL
 	std::string stl = world.name() + (Solid ? ", closed solid" : ", surface")
 		+ ", written by selvarinth-world: Z up, 10 units a block";

@@ -27,6 +27,14 @@ public:
 	virtual std::string writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) = 0;
 
+	//! Why the world's mesh does not fit the format, with the size it would
+	//! take, or "" when it fits; writeWorld fails on such a world.
+	virtual std::string sizeRefusal(const WorldMesh& world) const
+	{
+		(void)world;
+		return "";
+	}
+
 	//! Whether the format carries the atlas, so that it must be read first.
 	virtual bool usesAtlas() const { return false; }
 

@@ -20,27 +20,41 @@ WorldMesh::WorldMesh(const CWorldMapSceneNode& node, video::IImage* atlas, long 
 }
 
 WorldMesh::WorldMesh(const CWorldMapSceneNode& node, video::IImage* atlas, const std::string& name)
-	: Node(node), Atlas(atlas), Name(name)
+	: Node(node), Mesh(node), Atlas(atlas), Name(name)
 {
 }
 
 bool WorldMesh::valid() const
 {
-	if (Node.MapWidth <= 0 || Node.MapHeight <= 0 || Node.Indices.size() % 3 != 0)
+	// Block k owns indices 6k to 6k + 5, and they name its own 4 or 6
+	// vertices, which follow those of the blocks before it: an index that
+	// wrapped around 16 bits names some other block's vertex.
+	const s64 width = Node.MapWidth, height = Node.MapHeight;
+	if (width <= 0 || height <= 0 || static_cast<s64>(Node.Blocks.size()) != width * height
+		|| static_cast<s64>(Mesh.indexCount()) != 6 * width * height)
 		return false;
-	for (u32 k = 0; k < Node.Indices.size(); ++k)
-		if (Node.Indices[k] >= Node.Vertices.size())
-			return false;
-	// every vertex sits on a corner of the grid: x and y are whole numbers less a half
-	for (u32 i = 0; i < Node.Vertices.size(); ++i)
+	u32 n = 0;
+	for (u32 k = 0; k < Node.Blocks.size(); ++k)
 	{
-		const core::vector3df& p = Node.Vertices[i].Pos;
-		if (!std::isfinite(p.Z) || p.X + 0.5f != std::floor(p.X + 0.5f)
-			|| p.Y + 0.5f != std::floor(p.Y + 0.5f) || p.X < -0.5f || p.Y < -0.5f
-			|| p.X > Node.MapWidth - 0.5f || p.Y > Node.MapHeight - 0.5f)
+		const u32 count = Node.Blocks[k].diagonal ? 6 : 4;
+		if (Mesh.vertexCount() - n < count)
 			return false;
+		for (u32 m = 6 * k; m < 6 * k + 6; ++m)
+			if (Mesh.index(m) - n >= count)
+				return false;
+		// each vertex on a corner of its block, at a height of a number
+		const f32 x = static_cast<f32>(k % static_cast<u32>(width));
+		const f32 y = static_cast<f32>(k / static_cast<u32>(width));
+		for (u32 i = n; i < n + count; ++i)
+		{
+			const core::vector3df& p = Mesh.vertex(i).Pos;
+			if (!std::isfinite(p.Z) || (p.X != x - 0.5f && p.X != x + 0.5f)
+				|| (p.Y != y - 0.5f && p.Y != y + 0.5f))
+				return false;
+		}
+		n += count;
 	}
-	return true;
+	return n == Mesh.vertexCount();
 }
 
 std::string WorldMesh::name() const
@@ -50,12 +64,22 @@ std::string WorldMesh::name() const
 
 u32 WorldMesh::vertexCount() const
 {
-	return Node.Vertices.size();
+	return Mesh.vertexCount();
 }
 
 u32 WorldMesh::triangleCount() const
 {
-	return Node.Indices.size() / 3;
+	return Mesh.indexCount() / 3;
+}
+
+u32 WorldMesh::blocksAcross() const
+{
+	return static_cast<u32>(Node.MapWidth);
+}
+
+u32 WorldMesh::blocksDown() const
+{
+	return static_cast<u32>(Node.MapHeight);
 }
 
 core::vector3df WorldMesh::toFileFrame(const core::vector3df& meshPoint)
@@ -66,7 +90,7 @@ core::vector3df WorldMesh::toFileFrame(const core::vector3df& meshPoint)
 
 core::vector3df WorldMesh::position(u32 i) const
 {
-	return toFileFrame(Node.Vertices[i].Pos);
+	return toFileFrame(Mesh.vertex(i).Pos);
 }
 
 core::vector3df WorldMesh::position(u32 i, const CornerGrid& grid) const
@@ -74,7 +98,7 @@ core::vector3df WorldMesh::position(u32 i, const CornerGrid& grid) const
 	// Blocks sharing a corner average its four heights in their own order,
 	// so their copies may differ in the last bit; readers that weld equal
 	// points would see seams between the blocks.
-	core::vector3df p = Node.Vertices[i].Pos;
+	core::vector3df p = Mesh.vertex(i).Pos;
 	u32 column, row;
 	cornerOf(i, column, row);
 	p.Z = grid.Heights[column + row * grid.Columns];
@@ -83,27 +107,27 @@ core::vector3df WorldMesh::position(u32 i, const CornerGrid& grid) const
 
 core::vector3df WorldMesh::normal(u32 i) const
 {
-	const core::vector3df& n = Node.Vertices[i].Normal;
+	const core::vector3df& n = Mesh.vertex(i).Normal;
 	return core::vector3df(n.X, n.Z, n.Y);
 }
 
 core::vector2df WorldMesh::texCoord(u32 i) const
 {
-	return Node.Vertices[i].TCoords;
+	return Mesh.vertex(i).TCoords;
 }
 
 video::SColor WorldMesh::colour(u32 i) const
 {
-	video::SColor c = Node.Vertices[i].Color;
+	video::SColor c = Mesh.vertex(i).Color;
 	c.setAlpha(255);
 	return c;
 }
 
 void WorldMesh::triangle(u32 k, u32 corners[3]) const
 {
-	corners[0] = Node.Indices[3 * k];
-	corners[1] = Node.Indices[3 * k + 2];
-	corners[2] = Node.Indices[3 * k + 1];
+	corners[0] = Mesh.index(3 * k);
+	corners[1] = Mesh.index(3 * k + 2);
+	corners[2] = Mesh.index(3 * k + 1);
 }
 
 core::vector3df WorldMesh::zUp(const core::vector3df& p)
@@ -114,7 +138,7 @@ core::vector3df WorldMesh::zUp(const core::vector3df& p)
 
 void WorldMesh::cornerOf(u32 i, u32& column, u32& row) const
 {
-	const core::vector3df& p = Node.Vertices[i].Pos;
+	const core::vector3df& p = Mesh.vertex(i).Pos;
 	column = static_cast<u32>(p.X + 0.5f);
 	row = static_cast<u32>(p.Y + 0.5f);
 }
@@ -142,12 +166,12 @@ WorldMesh::CornerGrid WorldMesh::cornerHeights(bool seabed) const
 	std::vector<u32> blockOf;
 	if (seabed)
 	{
-		blockOf.assign(Node.Vertices.size(), 0);
-		for (u32 k = 0; k < Node.Indices.size(); ++k)
-			blockOf[Node.Indices[k]] = k / 6;
+		blockOf.assign(Mesh.vertexCount(), 0);
+		for (u32 k = 0; k < Mesh.indexCount(); ++k)
+			blockOf[Mesh.index(k)] = k / 6;
 	}
 	bool first = true;
-	for (u32 i = 0; i < Node.Vertices.size(); ++i)
+	for (u32 i = 0; i < Mesh.vertexCount(); ++i)
 	{
 		u32 column, row;
 		cornerOf(i, column, row);
@@ -155,7 +179,7 @@ WorldMesh::CornerGrid WorldMesh::cornerHeights(bool seabed) const
 		if (seen[at])
 			continue;
 		seen[at] = true;
-		f32 z = Node.Vertices[i].Pos.Z;
+		f32 z = Mesh.vertex(i).Pos.Z;
 		if (seabed)
 		{
 			const s32 x = static_cast<s32>(blockOf[i] % static_cast<u32>(Node.MapWidth));

@@ -5,6 +5,8 @@
 
 #include <irrlicht.h>
 
+#include "MapPieces.h"
+
 #include <string>
 #include <vector>
 
@@ -29,7 +31,7 @@ public:
 	//! The same with a name of its own, for a world given by its seed.
 	WorldMesh(const CWorldMapSceneNode& node, irr::video::IImage* atlas, const std::string& name);
 
-	//! False when an index points past the vertices or a vertex is off the grid's corners.
+	//! False when a block's indices leave its own vertices or a vertex is off its block's corners.
 	bool valid() const;
 
 	//! "Selvarinth world K", or the name given.
@@ -39,6 +41,10 @@ public:
 	irr::u32 vertexCount() const;
 	//! The number of triangles, two a block.
 	irr::u32 triangleCount() const;
+	//! The grid's columns of blocks.
+	irr::u32 blocksAcross() const;
+	//! The grid's rows of blocks.
+	irr::u32 blocksDown() const;
 
 	//! Vertex i in the files' frame: mesh (x, y, z) -> (10x, 10z, 10y).
 	irr::core::vector3df position(irr::u32 i) const;
@@ -76,6 +82,7 @@ private:
 	CornerGrid cornerHeights(bool seabed) const;
 
 	const CWorldMapSceneNode& Node;
+	MapMeshView Mesh;
 	irr::video::IImage* Atlas;
 	std::string Name;
 };
