@@ -5,7 +5,9 @@
 # usage the same exit codes and messages, and Windows' device names are
 # refused. The Windows tool runs from the unpacked zip, finding the atlas
 # beside itself; it is given Windows paths (a drive letter, backslashes).
-#   test_tool_wine.sh LINUX_TOOL UNPACKED_ZIP_DIR SCRATCH_DIR ATLAS
+# HOLD_FILE is the Windows build's tests/hold_file.exe, which holds a file
+# open as another program would.
+#   test_tool_wine.sh LINUX_TOOL UNPACKED_ZIP_DIR SCRATCH_DIR ATLAS HOLD_FILE
 # (WINEPREFIX set, wine on the PATH)
 set -euo pipefail
 
@@ -14,7 +16,9 @@ linux=$(realpath "$1")
 windows=$(realpath "$2")/selvarinth-world.exe
 work=$3
 atlas=$(realpath "$4")
+hold=$(realpath "$5")
 [[ -f $windows ]] || fail "no selvarinth-world.exe in $2"
+[[ -f $hold ]] || fail "no $5"
 rm -rf "$work"
 mkdir -p "$work/linux" "$work/windows"
 work=$(realpath "$work")
@@ -215,6 +219,46 @@ done
 [[ $(cd "$work/long" && ls -A | sort | tr '\n' ' ') == "err.txt prefixed.glb prefixed.png " ]] ||
 	fail "the \\\\?\\ names left $(ls -A "$work/long")"
 rm -r "$work/long"
+
+echo "Windows tool: a set over one whose member another program holds open fails whole, nothing left behind"
+# hold_file.exe opens the member for reading without delete sharing, as an
+# editor or a viewer may: it can be neither replaced nor moved aside, and
+# every member renamed before it is put back.
+mkdir "$work/held" "$work/held-reference"
+(cd "$work/held-reference" && win export set.gltf --world 2 --atlas "$(winpath "$atlas")" 2>/dev/null) ||
+	fail "export set.gltf --world 2 failed"
+members=(set-atlas.png set.bin set.gltf)
+for member in "${members[@]}"; do
+	cp "$work"/held-reference/* "$work/held/"
+	rm -f "$work/hold.out" # not the last one's "held", before the holder's shell opens it anew
+	wine "$hold" "$(winpath "$work/held/$member")" 120 >"$work/hold.out" 2>&1 &
+	holder=$!
+	while [[ ! -s $work/hold.out ]] && kill -0 "$holder" 2>/dev/null; do sleep 0.1; done
+	rc=0
+	[[ $(cat "$work/hold.out") == held ]] &&
+		(cd "$work/held" && timeout 60 wine "$windows" export set.gltf --world 1 -q --atlas "$(winpath "$atlas")" \
+			>out.txt 2>err.txt) || rc=$?
+	kill "$holder" 2>/dev/null || true
+	wait "$holder" 2>/dev/null || true
+	[[ $(cat "$work/hold.out") == held ]] || fail "hold_file did not hold $member: $(cat "$work/hold.out")"
+	[[ $rc == 1 ]] || fail "the set over a held $member gave exit $rc: $(cat "$work/held/err.txt")"
+	[[ $(cat "$work/held/err.txt") == "selvarinth-world: cannot write $member: Permission denied" ]] ||
+		fail "the set over a held $member said: $(cat "$work/held/err.txt")"
+	[[ ! -s $work/held/out.txt ]] || fail "the set over a held $member printed $(cat "$work/held/out.txt")"
+	for m in "${members[@]}"; do
+		cmp -s "$work/held/$m" "$work/held-reference/$m" || fail "with $member held, $m is no longer the old one"
+	done
+	rm "$work/held/out.txt" "$work/held/err.txt"
+	[[ $(ls -A "$work/held" | LC_ALL=C sort | tr '\n' ' ') == "${members[*]} " ]] ||
+		fail "with $member held, the folder holds $(ls -A "$work/held" | tr '\n' ' ')"
+done
+# let go, the same set replaces the old one: it was the hold that stopped it
+(cd "$work/held" && win export set.gltf --world 1 --atlas "$(winpath "$atlas")" 2>/dev/null) ||
+	fail "export set.gltf failed once no member was held"
+cmp -s "$work/held/set.bin" "$work/windows/w1.bin" || fail "the set written once no member was held is not world 1's"
+[[ $(ls -A "$work/held" | LC_ALL=C sort | tr '\n' ' ') == "${members[*]} " ]] ||
+	fail "the set written once no member was held left $(ls -A "$work/held" | tr '\n' ' ')"
+rm -r "$work/held" "$work/held-reference" "$work/hold.out"
 
 echo "Windows tool: Ctrl+C during a run leaves nothing behind and ends it as Ctrl+C does"
 # Wine hands a SIGINT to the console's Ctrl+C handlers, as the console would.
