@@ -6,7 +6,6 @@
 // Results go to standard error; standard output takes the ice line.
 
 #include "BenchmarkMain.h"
-#include "CHeightmapWriter.h"
 #include "CWorldMapSceneNode.h"
 #include "WorldMesh.h"
 #include "WorldWriters.h"
@@ -58,7 +57,7 @@ void writeOnce(benchmark::State& state, IWorldWriter& writer, const char* path)
 	for (auto _ : state)
 	{
 		std::vector<ExportFile> files;
-		if (!writer.writeWorld(mesh, path, files))
+		if (!writer.writeWorld(mesh, path, files).empty())
 			state.SkipWithError("the writer failed");
 		bytes = 0;
 		for (const ExportFile& f : files)
@@ -72,12 +71,6 @@ void BM_Export(benchmark::State& state, const char* path, bool solid)
 {
 	std::unique_ptr<IWorldWriter> writer = createWorldWriter(path, solid);
 	writeOnce(state, *writer, path);
-}
-
-void BM_Heightmap(benchmark::State& state)
-{
-	CHeightmapWriter writer;
-	writeOnce(state, writer, "h.png");
 }
 
 void BM_CopyFloor(benchmark::State& state)
@@ -102,7 +95,6 @@ BENCHMARK_CAPTURE(BM_Export, obj, "w.obj", false)->Unit(benchmark::kMillisecond)
 BENCHMARK_CAPTURE(BM_Export, ply, "w.ply", false)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Export, stl, "w.stl", false)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_Export, stl_solid, "w.stl", true)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_Heightmap)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_CopyFloor)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)

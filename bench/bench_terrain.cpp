@@ -7,6 +7,7 @@
 // Results go to standard error; standard output takes the ice line.
 
 #include "BenchmarkMain.h"
+#include "CStringWriteFile.h"
 #include "CWorldMapSceneNode.h"
 #include "TerrainRasters.h"
 #include "TerrainSurface.h"
@@ -85,16 +86,37 @@ void BM_Heightmap4097Sampled(benchmark::State& state)
 	const WorldMesh mesh(firstWorld(), nullptr, 1);
 	for (auto _ : state)
 	{
-		const TerrainSurface surface(mesh, false);
+		TerrainSurface surface;
+		surface.read(mesh, false);
 		writeHeights(surface, Size, scratch("sampled.png"));
 	}
 	std::remove(scratch("sampled.png").c_str());
 }
 
+// The heightmap heightmap FILE writes with no option, into memory.
+void BM_Heightmap101(benchmark::State& state)
+{
+	const WorldMesh mesh(firstWorld(), nullptr, 1);
+	for (auto _ : state)
+	{
+		TerrainSurface surface;
+		surface.read(mesh, false);
+		RasterJob job;
+		job.Width = job.Region.Width = 101;
+		job.Height = job.Region.Height = 101;
+		std::string bytes;
+		CStringWriteFile out("h.png", bytes);
+		if (!writeHeightPng(surface, job, &out).empty())
+			state.SkipWithError("the heightmap could not be written");
+		benchmark::DoNotOptimize(bytes.data());
+	}
+}
+
 void BM_ImageMagickResize101To4097(benchmark::State& state)
 {
 	const WorldMesh mesh(firstWorld(), nullptr, 1);
-	const TerrainSurface surface(mesh, false);
+	TerrainSurface surface;
+	surface.read(mesh, false);
 	const std::string corners = scratch("corners.png"), resized = scratch("resized.png");
 	writeHeights(surface, 101, corners);
 	const std::string command = "convert '" + corners + "' -resize " + std::to_string(Size) + "x"
@@ -116,6 +138,7 @@ void BM_ImageMagickResize101To4097(benchmark::State& state)
 
 } // end anonymous namespace
 
+BENCHMARK(BM_Heightmap101)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Heightmap4097Sampled)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
 	->ReportAggregatesOnly(true)->UseRealTime();
 BENCHMARK(BM_ImageMagickResize101To4097)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)

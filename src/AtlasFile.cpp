@@ -131,9 +131,11 @@ private:
 
 } // end anonymous namespace
 
-bool checkAtlasFile(const char* path, std::string& reason)
+std::string atlasFileRefusal(const char* path)
 {
-	return CheckedAtlas(path, reason).ok();
+	std::string reason;
+	CheckedAtlas checked(path, reason);
+	return reason;
 }
 
 io::IReadFile* readAtlasFile(io::IFileSystem* fileSystem, const char* path, std::string& reason)

@@ -27,14 +27,14 @@ const unsigned MaxAtlasSide = 8192;
 const unsigned long long MaxAtlasFileBytes = 8192ull * (1 + 8192ull * 8)
 	+ 8192ull * (1 + 8192ull * 8) / 64 + (16ull << 20);
 
-//! Whether path is a regular file of at most MaxAtlasFileBytes that starts
-//! with a sound PNG header of at most MaxAtlasSide on a side. On refusal,
-//! reason says why in a few words (the system's reason when the file cannot
-//! be opened), without the path.
+//! "" when path is a regular file of at most MaxAtlasFileBytes that starts
+//! with a sound PNG header of at most MaxAtlasSide on a side; otherwise why
+//! not in a few words (the system's reason when the file cannot be opened),
+//! without the path.
 /** Never blocks: a FIFO or a device is refused before anything is read. */
-bool checkAtlasFile(const char* path, std::string& reason);
+std::string atlasFileRefusal(const char* path);
 
-//! The file at path, checked as checkAtlasFile does and read whole through
+//! The file at path, checked as atlasFileRefusal does and read whole through
 //! the same descriptor, as an engine memory file named as the engine would
 //! name the file itself (its absolute path); null on refusal, with reason.
 /** Throws std::bad_alloc when the bytes do not fit in memory. */

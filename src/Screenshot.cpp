@@ -23,7 +23,7 @@ std::string saveScreenshot(video::IVideoDriver* driver, const std::string& path)
 	PngImage png;
 	png.Width = driver->getScreenSize().Width;
 	png.Height = driver->getScreenSize().Height;
-	png.Channels = 3;
+	png.Pixels = EPP_RGB;
 	png.BitDepth = 8;
 	if (!platform::readDrawnFrame(png.Width, png.Height, png.Samples))
 		return "cannot save " + path + ": the graphics driver gives no picture of the window";

@@ -96,9 +96,7 @@ TEST_F(AtlasFileCheck, CraftedFilesAreRefusedWithTheirReasonAndSoundOnesAccepted
 	{
 		SCOPED_TRACE(c.Name);
 		const std::string path = write("background.png", c.Bytes);
-		std::string reason = "left over";
-		EXPECT_EQ(checkAtlasFile(path.c_str(), reason), !*c.Reason);
-		EXPECT_EQ(reason, c.Reason);
+		EXPECT_EQ(atlasFileRefusal(path.c_str()), c.Reason);
 	}
 }
 
@@ -126,9 +124,7 @@ TEST_F(AtlasFileCheck, WhatIsNoRegularFileIsRefusedWithoutBlocking)
 	for (const Case& c : cases)
 	{
 		SCOPED_TRACE(c.Name);
-		std::string reason = "left over";
-		EXPECT_EQ(checkAtlasFile(c.Path.c_str(), reason), !*c.Reason);
-		EXPECT_EQ(reason, c.Reason);
+		EXPECT_EQ(atlasFileRefusal(c.Path.c_str()), c.Reason);
 	}
 	alarm(0);
 }
@@ -148,9 +144,7 @@ TEST_F(AtlasFileCheck, AFileLargerThanAnyAtlasNeedsIsRefusedByItsSizeUnread)
 		SCOPED_TRACE(c.Name);
 		const std::string path = write("background.png", pngHeader(512, 256));
 		ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(c.Size)), 0);
-		std::string reason = "left over";
-		EXPECT_EQ(checkAtlasFile(path.c_str(), reason), c.Reason.empty());
-		EXPECT_EQ(reason, c.Reason);
+		EXPECT_EQ(atlasFileRefusal(path.c_str()), c.Reason);
 	}
 	// the bound holds the largest picture the header check lets through
 	EXPECT_GE(MaxAtlasFileBytes, 8192ull * (1 + 8192ull * 8));
@@ -302,8 +296,7 @@ TEST_F(AtlasLoad, ASwapUnderTheNameNeverReachesTheEngine)
 
 TEST_F(AtlasFileCheck, TheCommittedAtlasPasses)
 {
-	std::string reason;
-	EXPECT_TRUE(checkAtlasFile(SELVARINTH_MEDIA_DIR "/background.png", reason)) << reason;
+	EXPECT_EQ(atlasFileRefusal(SELVARINTH_MEDIA_DIR "/background.png"), "");
 }
 
 } // end anonymous namespace

@@ -5,7 +5,6 @@
 #include "ExportReaders.h"
 #include "WorldFixture.h"
 
-#include "CHeightmapWriter.h"
 #include "CObjWorldWriter.h"
 #include "Platform.h"
 #include "WorldMesh.h"
@@ -66,7 +65,7 @@ protected:
 		if (!writer)
 			return set;
 		std::vector<ExportFile> files;
-		EXPECT_TRUE(writer->writeWorld(WorldMesh(*Node, Atlas, world), path, files)) << path;
+		EXPECT_EQ(writer->writeWorld(WorldMesh(*Node, Atlas, world), path, files), "") << path;
 		for (const ExportFile& f : files)
 			set[f.Path] = f.Bytes;
 		return set;
@@ -254,8 +253,9 @@ TEST_F(Export, FormatsByExtension)
 	for (const char* path : {"w.glb", "w.gltf", "w.obj", "w.ply", "w.stl"})
 	{
 		std::vector<ExportFile> files;
-		const bool written = createWorldWriter(path, false)->writeWorld(WorldMesh(*Node, nullptr, 1), path, files);
-		EXPECT_EQ(written, !createWorldWriter(path, false)->usesAtlas()) << path;
+		const std::string reason = createWorldWriter(path, false)->writeWorld(WorldMesh(*Node, nullptr, 1), path, files);
+		EXPECT_EQ(reason, createWorldWriter(path, false)->usesAtlas()
+			? "no atlas was read for a format that carries it" : "") << path;
 	}
 }
 
@@ -281,7 +281,7 @@ TEST_F(Export, NamesThatCannotStandInTheFormatsTextAreRefused)
 		ASSERT_TRUE(writer);
 		EXPECT_EQ(writer->nameRefusal(c.Path).empty(), c.Safe) << writer->nameRefusal(c.Path);
 		std::vector<ExportFile> files;
-		EXPECT_EQ(writer->writeWorld(WorldMesh(*Node, Atlas, 1), c.Path, files), c.Safe);
+		EXPECT_EQ(writer->writeWorld(WorldMesh(*Node, Atlas, 1), c.Path, files), writer->nameRefusal(c.Path));
 		EXPECT_EQ(files.empty(), !c.Safe);
 	}
 	// the reason names the file and says what is wrong with it
@@ -475,65 +475,6 @@ TEST_F(ExportSolid, FlatWorldIsASlabOfOneBlock)
 	ASSERT_EQ(error, "");
 	// 70 x 60 units, 10 deep
 	EXPECT_NEAR(checkClosed(stl), 70.0 * 60.0 * 10.0, 1e-6);
-}
-
-TEST_F(Export, HeightmapHasEveryCornerWithinOneStep)
-{
-	CHeightmapWriter writer;
-	std::vector<ExportFile> files;
-	ASSERT_TRUE(writer.writeWorld(WorldMesh(*Node, nullptr, 1), "h.png", files));
-	ASSERT_EQ(files.size(), 1u);
-	const ReadPng png = readPng(files[0].Bytes);
-	ASSERT_TRUE(png.Ok);
-	ASSERT_EQ(png.Width, 101u);
-	ASSERT_EQ(png.Height, 101u);
-	ASSERT_EQ(png.BitDepth, 16);
-	ASSERT_EQ(png.ColourType, 0); // grey
-
-	const auto heights = cornerHeights();
-	f32 low = heights.begin()->second, high = low;
-	for (const auto& c : heights)
-	{
-		low = std::fmin(low, c.second);
-		high = std::fmax(high, c.second);
-	}
-	EXPECT_EQ(writer.Lowest, 10.f * low);
-	EXPECT_EQ(writer.Highest, 10.f * high);
-	EXPECT_EQ(std::stof(png.Text.at("Lowest height")), 10.f * low);
-	EXPECT_EQ(std::stof(png.Text.at("Highest height")), 10.f * high);
-	EXPECT_EQ(png.Text.at("Title"), "Selvarinth world 1 heightmap");
-
-	// pixel (i, j) is the corner of column i and row j: row 0 at the top
-	int off = 0;
-	unsigned lowest = 65535, highest = 0;
-	for (const auto& c : heights)
-	{
-		const unsigned sample = png.Samples[c.first.first + 101 * c.first.second];
-		const double exact = (c.second - low) / (static_cast<double>(high) - low) * 65535.0;
-		off += std::fabs(sample - exact) > 1.0;
-		lowest = std::min(lowest, sample);
-		highest = std::max(highest, sample);
-	}
-	EXPECT_EQ(off, 0);
-	EXPECT_EQ(lowest, 0u);
-	EXPECT_EQ(highest, 65535u);
-}
-
-TEST_F(Export, FlatHeightmapIsBlackWithBothHeightsTheSame)
-{
-	craft(std::vector<std::string>(3, "2222"), 2.f);
-	Node->buildMesh();
-	CHeightmapWriter writer;
-	std::vector<ExportFile> files;
-	ASSERT_TRUE(writer.writeWorld(WorldMesh(*Node, nullptr, 1), "h.png", files));
-	const ReadPng png = readPng(files[0].Bytes);
-	ASSERT_TRUE(png.Ok);
-	EXPECT_EQ(png.Width, 5u);
-	EXPECT_EQ(png.Height, 4u);
-	EXPECT_EQ(png.Samples, std::vector<unsigned>(20, 0u));
-	EXPECT_EQ(writer.Lowest, 20.f);
-	EXPECT_EQ(writer.Highest, 20.f);
-	EXPECT_EQ(png.Text.at("Lowest height"), "20");
 }
 
 TEST_F(Export, MeshWithAnIndexPastItsVerticesIsRefused)

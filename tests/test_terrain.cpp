@@ -4,7 +4,6 @@
 // compared with what the writers put in the file.
 
 #include "CStringWriteFile.h"
-#include "CHeightmapWriter.h"
 #include "ExportReaders.h"
 #include "TerrainRasters.h"
 #include "TerrainSurface.h"
@@ -19,7 +18,9 @@
 #include <OpenEXR/ImfInputFile.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <set>
 
 using namespace irr;
@@ -175,8 +176,8 @@ const Size Sizes[] = {{2, 2}, {3, 5}, {101, 101}, {102, 57}, {201, 201}, {257, 1
 TEST_F(TerrainTest, HeightmapsOfEverySizeAndFormatLieOnTheMeshTriangles)
 {
 	const WorldMesh mesh(*Node, nullptr, 1);
-	const TerrainSurface surface(mesh, false);
-	ASSERT_EQ(surface.error(), "");
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
 	const WorldMesh::CornerGrid corners = mesh.corners();
 	const Reference reference(*Node);
 	const f64 range = static_cast<f64>(surface.highest()) - surface.lowest();
@@ -227,27 +228,122 @@ TEST_F(TerrainTest, HeightmapsOfEverySizeAndFormatLieOnTheMeshTriangles)
 	}
 }
 
-TEST_F(TerrainTest, TheCornerHeightmapIsTheOneTheToolAlwaysWrote)
+namespace
 {
-	const WorldMesh mesh(*Node, nullptr, 1);
-	const TerrainSurface surface(mesh, false);
+
+std::uint64_t fnv(const void* data, size_t size)
+{
+	std::uint64_t h = 14695981039346656037ull;
+	for (size_t i = 0; i < size; ++i)
+		h = (h ^ static_cast<const unsigned char*>(data)[i]) * 1099511628211ull;
+	return h;
+}
+
+// The corner heightmap as the tool writes it with no option: 101 x 101 (the
+// map's corners), its heights in the text.
+std::string cornerHeightmap(const TerrainSurface& surface, const std::string& title)
+{
 	std::string bytes;
 	CStringWriteFile out("raster", bytes);
 	RasterJob job;
-	job.Region.Width = job.Region.Height = 101;
-	job.Text = {{"Title", "Selvarinth world 1 heightmap"}, {"Software", "selvarinth-world"},
-		{"Lowest height", "0"}, {"Highest height", "89.1986694"}};
-	ASSERT_EQ(writeHeightPng(surface, job, &out), "");
-	CHeightmapWriter old;
-	std::vector<ExportFile> files;
-	ASSERT_TRUE(old.writeWorld(mesh, "h.png", files));
-	EXPECT_TRUE(files.at(0).Bytes == bytes) << "the 101 x 101 heightmap is no longer byte for byte the corner one";
+	job.Width = job.Region.Width = surface.blockColumns() + 1;
+	job.Height = job.Region.Height = surface.blockRows() + 1;
+	char lowest[32], highest[32];
+	std::snprintf(lowest, sizeof lowest, "%.9g", static_cast<double>(10.f * surface.lowest()));
+	std::snprintf(highest, sizeof highest, "%.9g", static_cast<double>(10.f * surface.highest()));
+	job.Text = {{"Title", title}, {"Software", "selvarinth-world"}, {"Lowest height", lowest},
+		{"Highest height", highest}};
+	EXPECT_EQ(writeHeightPng(surface, job, &out), "");
+	return bytes;
+}
+
+// Every vertex's height at its grid corner, read off the mesh's positions.
+std::multimap<std::pair<s32, s32>, f32> cornerHeights(const CWorldMapSceneNode& node)
+{
+	std::multimap<std::pair<s32, s32>, f32> heights;
+	for (u32 i = 0; i < node.Vertices.size(); ++i)
+	{
+		const core::vector3df& p = node.Vertices[i].Pos;
+		heights.insert({{static_cast<s32>(std::lround(p.X + 0.5f)), static_cast<s32>(std::lround(p.Y + 0.5f))},
+			p.Z});
+	}
+	return heights;
+}
+
+} // end anonymous namespace
+
+TEST_F(TerrainTest, TheCornerHeightmapIsTheOneTheToolAlwaysWrote)
+{
+	const WorldMesh mesh(*Node, nullptr, 1);
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
+	const std::string bytes = cornerHeightmap(surface, "Selvarinth world 1 heightmap");
+	const ReadPng png = readPng(bytes);
+	ASSERT_TRUE(png.Ok);
+	ASSERT_EQ(png.Width, 101u);
+	ASSERT_EQ(png.Height, 101u);
+	ASSERT_EQ(png.BitDepth, 16);
+	ASSERT_EQ(png.ColourType, 0); // grey
+
+	// 0 and 65535 are the lowest and highest of the corners the mesh draws
+	const auto heights = cornerHeights(*Node);
+	f32 low = heights.begin()->second, high = low;
+	for (const auto& c : heights)
+	{
+		low = std::fmin(low, c.second);
+		high = std::fmax(high, c.second);
+	}
+	EXPECT_EQ(surface.lowest(), low);
+	EXPECT_EQ(surface.highest(), high);
+	EXPECT_EQ(png.Text.at("Lowest height"), "0");
+	EXPECT_EQ(png.Text.at("Highest height"), "89.1986694");
+
+	// pixel (i, j) is the corner of column i and row j: row 0 at the top
+	int off = 0;
+	unsigned lowest = 65535, highest = 0;
+	for (const auto& c : heights)
+	{
+		const unsigned sample = png.Samples[c.first.first + 101 * c.first.second];
+		const double exact = (c.second - low) / (static_cast<double>(high) - low) * 65535.0;
+		off += std::fabs(sample - exact) > 1.0;
+		lowest = std::min(lowest, sample);
+		highest = std::max(highest, sample);
+	}
+	EXPECT_EQ(off, 0);
+	EXPECT_EQ(lowest, 0u);
+	EXPECT_EQ(highest, 65535u);
+
+	// the pixels and the file are what heightmap FILE has always written for
+	// the first world (the file through Debian's zlib at level 1)
+	EXPECT_EQ(fnv(png.Samples.data(), png.Samples.size() * sizeof png.Samples[0]), 0x8de986eca9f7a670ull)
+		<< "the first world's corner heights changed";
+	EXPECT_EQ(fnv(bytes.data(), bytes.size()), 0xffe0f521a3116096ull)
+		<< "the 101 x 101 heightmap is no longer byte for byte the one the tool always wrote";
+}
+
+TEST_F(TerrainTest, AFlatWorldsHeightmapIsBlackWithBothHeightsTheSame)
+{
+	craft(std::vector<std::string>(3, "2222"), 2.f);
+	Node->buildMesh();
+	const WorldMesh mesh(*Node, nullptr, 1);
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
+	const ReadPng png = readPng(cornerHeightmap(surface, "flat"));
+	ASSERT_TRUE(png.Ok);
+	EXPECT_EQ(png.Width, 5u);
+	EXPECT_EQ(png.Height, 4u);
+	EXPECT_EQ(png.Samples, std::vector<unsigned>(20, 0u));
+	EXPECT_EQ(surface.lowest(), 2.f);
+	EXPECT_EQ(surface.highest(), 2.f);
+	EXPECT_EQ(png.Text.at("Lowest height"), "20");
+	EXPECT_EQ(png.Text.at("Highest height"), "20");
 }
 
 TEST_F(TerrainTest, TypeMapsCarryTheTileOfTheTriangleUnderEachPixel)
 {
 	const WorldMesh mesh(*Node, nullptr, 1);
-	const TerrainSurface surface(mesh, false);
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
 	const Reference reference(*Node);
 	std::vector<unsigned char> palette(24);
 	for (int i = 0; i < 24; ++i)
@@ -287,7 +383,8 @@ TEST_F(TerrainTest, TypeMapsCarryTheTileOfTheTriangleUnderEachPixel)
 TEST_F(TerrainTest, SplatWeightsSumTo255AndBlendOnlyNearBorders)
 {
 	const WorldMesh mesh(*Node, nullptr, 1);
-	const TerrainSurface surface(mesh, false);
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(mesh, false), "");
 	const SplatWeights sharp(surface, 0), soft(surface, 2);
 	const u32 n = 201;
 	int mixed = 0;
@@ -346,8 +443,8 @@ TEST_F(TerrainTest, TheSeabedIsTheDrawnSurfaceAboveTheSeaAndItsFloorBelow)
 	EXPECT_EQ(seabed.Heights[4 + 3 * seabed.Columns], -2.f);
 	EXPECT_EQ(drawn.Heights[4 + 3 * drawn.Columns], 0.f);
 	EXPECT_EQ(seabed.Lowest, -2.f);
-	const TerrainSurface floor(mesh, true);
-	ASSERT_EQ(floor.error(), "");
+	TerrainSurface floor;
+	ASSERT_EQ(floor.read(mesh, true), "");
 	EXPECT_EQ(floor.height(axisSample(4, 9, 8), axisSample(3, 8, 7)), -2.f);
 	EXPECT_EQ(heightLevel(floor, -2.f), 0);
 	EXPECT_EQ(heightLevel(floor, 1.f), 65535);

@@ -447,15 +447,20 @@ echo "full disk: the system's reason, nothing left behind"
 mkdir full
 # a small tmpfs of our own, in a mount namespace; where none can be made, skip
 # shellcheck disable=SC2016 # expanded by the inner shell
+# the png is written whole at the end, a terrain raster row by row into its temporary
 if unshare -rm sh -c 'mount -t tmpfs -o size=256k tmpfs "$1" || exit 99
 	"$2" png "$1/x.png" --atlas "$3" > /dev/null 2> err.txt
 	echo $? > rc.txt
+	"$2" heightmap "$1/h.r16" --resolution 1025 > /dev/null 2> err-h.txt
+	echo $? >> rc.txt
 	ls -A "$1" > left.txt' sh full "$tool" "$atlas" 2> /dev/null; then
-	[[ $(cat rc.txt) == 1 ]] || fail "a full disk gave exit $(cat rc.txt)"
+	[[ $(cat rc.txt | tr '\n' ' ') == "1 1 " ]] || fail "a full disk gave exits $(cat rc.txt | tr '\n' ' ')"
 	grep -qx "selvarinth-world: cannot write full/x.png: No space left on device" err.txt ||
 		fail "full disk: $(grep -v '^there are' err.txt)"
+	grep -qx "selvarinth-world: cannot write full/h.r16: No space left on device" err-h.txt ||
+		fail "full disk, heightmap: $(grep -v '^there are' err-h.txt)"
 	[[ ! -s left.txt ]] || fail "a full disk kept $(cat left.txt)"
-	rm rc.txt err.txt left.txt
+	rm rc.txt err.txt err-h.txt left.txt
 else
 	echo "note: no tmpfs can be mounted here; the full disk is not checked"
 fi
@@ -539,8 +544,22 @@ rm kept.png
 (
 	ulimit -f 50
 	expect_failure "cannot write big\.png: File too large" png big.png --scale 32 --atlas "$atlas"
+	expect_failure "cannot write big\.r16: File too large" heightmap big.r16 --resolution 1025
 )
 [[ -z $(ls -A) ]] || fail "a file-size limit left $(ls -A)"
+# a terrain raster is sampled straight into its temporary: a signal meanwhile
+# leaves nothing either
+"$tool" heightmap streamed.r16 --resolution 8193 -q > /dev/null 2>&1 &
+pid=$!
+while kill -0 "$pid" 2> /dev/null && ! writing; do sleep 0.005; done
+kill -TERM "$pid" 2> /dev/null || true
+set +e
+wait "$pid"
+rc=$?
+set -e
+[[ $rc == 143 || $rc == 0 ]] || fail "SIGTERM during a heightmap's rows gave exit $rc"
+rm -f streamed.r16 streamed.json # finished before the signal
+[[ -z $(ls -A) ]] || fail "SIGTERM during a heightmap's rows left $(ls -A)"
 cd ..
 
 echo "all tool checks passed"

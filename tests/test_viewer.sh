@@ -189,14 +189,10 @@ close
 
 echo "the display goes away: exit code 1 and one line"
 # a display of its own, without a window manager, to end under the viewer
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is missing (run scripts/setup)"; exit 77; }
 mkdir "$work/lost"
 cp "$atlas" "$work/lost/background.png"
-mkfifo "$work/lost/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/lost/displayfd" >/dev/null 2>&1 &
-xvfb=$!
+bare_display "$work/lost"
 trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null || true; kill "$xvfb" 2>/dev/null || true' EXIT
-read -r -t 30 number <"$work/lost/displayfd" || fail "the second Xvfb did not start"
 (cd "$work/lost" && exec env DISPLAY=":$number" "$viewer" >stdout.txt 2>stderr.txt) &
 viewer_pid=$!
 # unfocused it draws no frame, but the ice line comes once its window is there

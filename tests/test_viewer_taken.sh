@@ -56,14 +56,10 @@ for how in focused unfocused minimised; do
 done
 
 echo "the window destroyed on a display without a window manager: exit code 0 and one line"
-command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is missing (run scripts/setup)"; exit 77; }
 mkdir "$work/bare"
 cp "$atlas" "$work/bare/background.png"
-mkfifo "$work/bare/displayfd"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/bare/displayfd" >/dev/null 2>&1 &
-xvfb=$!
+bare_display "$work/bare"
 trap '[[ -n $viewer_pid ]] && kill "$viewer_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null; true' EXIT
-read -r -t 30 number <"$work/bare/displayfd" || fail "the second Xvfb did not start"
 (cd "$work/bare" && exec env DISPLAY=":$number" "$viewer" >stdout.txt 2>stderr.txt) &
 viewer_pid=$!
 # never focused, it draws no frame and sets no caption: found by its process id

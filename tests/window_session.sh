@@ -113,3 +113,14 @@ stops_above_ground() {
 	at_least 0.005 "$d" || fail "with G the camera still sinks after three seconds ($d)"
 	at_least "$m" 0.75 || fail "with G the camera sees little map below it ($m)"
 }
+
+# bare_display DIR: starts a display of its own, without a window manager,
+# for a viewer to lose or to run unmanaged on; its number in $number, its
+# server's process in $xvfb, which the caller's exit trap ends
+bare_display() {
+	command -v Xvfb >/dev/null || { echo "SKIP: Xvfb is missing (run scripts/setup)"; exit 77; }
+	mkfifo "$1/displayfd"
+	Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/displayfd" >/dev/null 2>&1 &
+	xvfb=$!
+	read -r -t 30 number <"$1/displayfd" || { kill "$xvfb" 2>/dev/null; fail "the second Xvfb did not start"; }
+}

@@ -118,6 +118,8 @@ struct Options
 	const ExportFormat* Exported = nullptr; // export's format
 	std::unique_ptr<IWorldWriter> Writer;   // and its writer
 	TerrainRequest Terrain;                 // heightmap's, typemap's and splatmap's
+	bool Help = false;    // --help: the usage is all there is to do
+	bool Version = false; // --version: the version is
 };
 
 class World;
@@ -366,7 +368,8 @@ void printDump(const CWorldMapSceneNode& node)
 int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& path)
 {
 	std::vector<ExportFile> list;
-	if (!writer.writeWorld(mesh, path, list))
+	// the words users have always had; the writer's reason is for its tests
+	if (!writer.writeWorld(mesh, path, list).empty())
 		return failure("cannot write " + path + ": the world does not encode in its format");
 	if (path == "-")
 	{
@@ -687,26 +690,20 @@ std::string readTerrain(const OptionValues& values, Options& options)
 	return reason.empty() ? terrainMisuse(request) : reason;
 }
 
-// The command line into options. Returns -1 when the arguments are fine,
-// otherwise the exit code (0 for --help and --version, answered here).
-int parseArguments(int argc, char** argv, Options& options)
+// The command line into options; "" or the misuse's reason. --help and
+// --version end the parsing, as nothing else is read then.
+std::string parseArguments(int argc, char** argv, Options& options)
 {
 	std::vector<OptionRow> rows = ToolOptions;
 	rows.insert(rows.end(), worldOptionRows().begin(), worldOptionRows().end());
 	OptionValues values;
 	std::string reason = parseOptions(argc, argv, rows, values);
 	if (!reason.empty())
-		return usageError(Program, reason);
-	if (values.Answered == OPT_HELP)
-	{
-		std::fputs(usage().c_str(), stdout);
-		return 0;
-	}
-	if (values.Answered == OPT_VERSION)
-	{
-		std::printf("%s %s\n", Program, SELVARINTH_VERSION);
-		return 0;
-	}
+		return reason;
+	options.Help = values.Answered == OPT_HELP;
+	options.Version = values.Answered == OPT_VERSION;
+	if (options.Help || options.Version)
+		return "";
 	options.Quiet = values.given(OPT_QUIET);
 	options.Color = values.given(OPT_COLOR);
 	options.Solid = values.given(OPT_SOLID);
@@ -721,7 +718,7 @@ int parseArguments(int argc, char** argv, Options& options)
 		reason = readOwnOptions(values, options);
 	if (reason.empty())
 		reason = readTerrain(values, options);
-	return reason.empty() ? -1 : usageError(Program, reason);
+	return reason;
 }
 
 } // end anonymous namespace
@@ -734,9 +731,17 @@ int main(int argc, char** argv)
 	std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
 	Options options;
-	const int parsed = parseArguments(argc, argv, options);
-	if (parsed >= 0)
-		return parsed == 0 ? flushStdout() : parsed; // --help and --version fail like any output
+	const std::string misuse = parseArguments(argc, argv, options);
+	if (!misuse.empty())
+		return usageError(Program, misuse);
+	if (options.Help || options.Version)
+	{
+		if (options.Help)
+			std::fputs(usage().c_str(), stdout);
+		else
+			std::printf("%s %s\n", Program, SELVARINTH_VERSION);
+		return flushStdout(); // they fail like any output
+	}
 
 	removeTemporariesOnSignal();
 	try

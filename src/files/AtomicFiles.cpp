@@ -136,18 +136,34 @@ std::string cannotWrite(const std::string& path, const std::string& reason)
 
 std::string AtomicFiles::add(const std::string& path, const std::string& bytes)
 {
+	return add(path, [&bytes](int fd) -> std::string {
+		return platform::writeFully(fd, bytes.data(), bytes.size()) ? "" : std::strerror(errno);
+	});
+}
+
+std::string AtomicFiles::add(const std::string& path, const std::function<std::string(int fd)>& fill)
+{
 	Entry entry;
 	entry.Path = path;
 	const std::string refused = create(entry);
 	if (!refused.empty())
 		return cannotWrite(path, refused);
-	Entry& added = Entries.back();
-	if (!platform::writeFully(added.Fd, bytes.data(), bytes.size()))
+	std::string reason;
+	try
 	{
-		const int reason = errno;
-		discard(added);
+		reason = fill(Entries.back().Fd);
+	}
+	catch (...)
+	{
+		discard(Entries.back());
 		Entries.pop_back();
-		return cannotWrite(path, std::strerror(reason));
+		throw;
+	}
+	if (!reason.empty())
+	{
+		discard(Entries.back());
+		Entries.pop_back();
+		return cannotWrite(path, reason);
 	}
 	return "";
 }

@@ -3,6 +3,7 @@
 #ifndef SELVARINTH_ATOMIC_FILES_H
 #define SELVARINTH_ATOMIC_FILES_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
 	//! to it, another name for its folder) is refused. Returns "" or a
 	//! one-line reason naming path; on failure nothing of it is left.
 	std::string add(const std::string& path, const std::string& bytes);
+	//! As add, the temporary's contents written by fill into the open file fd
+	//! through the platform layer, so that they never lie whole in memory;
+	//! fill returns "" or its reason. Whatever fill throws, nothing of path is left.
+	std::string add(const std::string& path, const std::function<std::string(int fd)>& fill);
 	//! Gives every temporary the owner, group and mode of the file it replaces
 	//! (a new file's as any) and renames them all onto their destinations, as
 	//! one step that no catchable signal splits and no other writer of the same

@@ -57,6 +57,9 @@ long long readFully(int fd, void* buffer, std::size_t size);
 //! took nothing).
 bool writeFully(int fd, const void* bytes, std::size_t size);
 
+//! Moves fd's position to offset bytes from the start. False with errno set.
+bool seekFile(int fd, long long offset);
+
 //! Closes fd. False with errno set when the system reports a failure, which
 //! may mean that what was written did not reach the file.
 bool closeFile(int fd);

@@ -218,6 +218,11 @@ bool writeFully(int fd, const void* bytes, size_t size)
 	return true;
 }
 
+bool seekFile(int fd, long long offset)
+{
+	return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) != static_cast<off_t>(-1);
+}
+
 bool closeFile(int fd)
 {
 	return ::close(fd) == 0;

@@ -152,10 +152,12 @@ namespace
 
 // An existing file opened to write, shared for deletion so that an
 // interruption can remove it while it is open.
-int openExisting(const char* path, DWORD disposition)
+// path opened for writing, shared for deletion (a temporary is written
+// through it), as a C runtime descriptor; -1 with errno set.
+int openForWritingAs(const char* path, DWORD disposition, DWORD attributes)
 {
 	const HANDLE file = CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-		nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+		nullptr, disposition, attributes, nullptr);
 	if (file == INVALID_HANDLE_VALUE)
 	{
 		errno = errnoOf(GetLastError());
@@ -172,25 +174,13 @@ int openExisting(const char* path, DWORD disposition)
 
 int openForWriting(const char* path)
 {
-	return openExisting(path, TRUNCATE_EXISTING);
+	return openForWritingAs(path, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL);
 }
 
 int createExclusive(const char* path, int mode)
 {
-	// shared for deletion like openExisting's, as a temporary is written
-	// through this descriptor; the only permission Windows keeps is whether
-	// the owner may write
-	const HANDLE file = CreateFileW(systemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-		nullptr, CREATE_NEW, mode & 0200 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY, nullptr);
-	if (file == INVALID_HANDLE_VALUE)
-	{
-		errno = errnoOf(GetLastError());
-		return -1;
-	}
-	const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
-	if (fd < 0)
-		CloseHandle(file);
-	return fd;
+	// the only permission Windows keeps is whether the owner may write
+	return openForWritingAs(path, CREATE_NEW, mode & 0200 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY);
 }
 
 namespace
@@ -282,6 +272,11 @@ bool writeFully(int fd, const void* bytes, size_t size)
 		size -= static_cast<size_t>(n);
 	}
 	return true;
+}
+
+bool seekFile(int fd, long long offset)
+{
+	return ::_lseeki64(fd, offset, SEEK_SET) != -1;
 }
 
 bool closeFile(int fd)

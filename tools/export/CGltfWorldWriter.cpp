@@ -90,12 +90,13 @@ CGltfWorldWriter::CGltfWorldWriter(bool binary) : Binary(binary)
 // when 65535, which glTF reserves, is one of them); one unlit, opaque
 // material whose base colour is the atlas, sampled linearly and clamped to
 // the edge; one node named after the world.
-bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
+std::string CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {
 	std::string atlas;
-	if (!world.atlasPng(atlas).empty())
-		return false;
+	const std::string unencoded = world.atlasPng(atlas);
+	if (!unencoded.empty())
+		return unencoded;
 
 	tinygltf::Model model;
 	model.asset.version = "2.0";
@@ -240,17 +241,17 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	std::ostringstream out;
 	out.exceptions(std::ios::badbit); // a buffer that cannot grow throws std::bad_alloc, not a cut file
 	if (!gltf.WriteGltfSceneToStream(&model, out, !Binary, Binary))
-		return false;
+		return "tinygltf wrote no model";
 
 	if (Binary)
 	{
 		files.push_back(ExportFile{path, out.str()});
-		return true;
+		return "";
 	}
 
 	nlohmann::json json = nlohmann::json::parse(out.str(), nullptr, false);
 	if (json.is_discarded() || !json.contains("buffers") || json["buffers"].size() != 1)
-		return false;
+		return "tinygltf wrote no model of one buffer";
 	std::string binPath = companionOf(path, ".bin"); // not const: moved into files at the end
 	json["buffers"][0]["byteLength"] = data.size();
 	json["buffers"][0]["uri"] = uriOf(fileNameOf(binPath));
@@ -258,5 +259,5 @@ bool CGltfWorldWriter::writeWorld(const WorldMesh& world, const std::string& pat
 	files.push_back(ExportFile{path, json.dump(2) + "\n"});
 	files.push_back(ExportFile{std::move(binPath), std::string(data.begin(), data.end())});
 	files.push_back(ExportFile{companionOf(path, "-atlas.png"), std::move(atlas)});
-	return true;
+	return "";
 }

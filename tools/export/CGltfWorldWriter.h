@@ -13,7 +13,7 @@ public:
 	explicit CGltfWorldWriter(bool binary);
 
 	//! Appends the model, and for a .gltf its buffer and atlas, to files.
-	bool writeWorld(const WorldMesh& world, const std::string& path,
+	std::string writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) override;
 	//! True: the material's base colour is the atlas.
 	bool usesAtlas() const override { return true; }

@@ -88,14 +88,16 @@ std::string CObjWorldWriter::nameRefusal(const std::string& path) const
 // Vertices as "v x y z r g b" with the shade, texture coordinates with v up
 // from the image's bottom as OBJ counts it, one normal a vertex, and one
 // unlit material whose map_Kd is the atlas under a relative name.
-bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
+std::string CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {
-	if (!nameRefusal(path).empty())
-		return false;
+	const std::string refusal = nameRefusal(path);
+	if (!refusal.empty())
+		return refusal;
 	std::string atlas;
-	if (!world.atlasPng(atlas).empty())
-		return false;
+	const std::string unencoded = world.atlasPng(atlas);
+	if (!unencoded.empty())
+		return unencoded;
 	std::string mtlPath = mtlPathOf(path); // not const: moved into files at the end
 	std::string pngPath = pngPathOf(path);
 
@@ -140,5 +142,5 @@ bool CObjWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 	files.push_back(ExportFile{path, std::move(obj)});
 	files.push_back(ExportFile{std::move(mtlPath), std::move(mtl)});
 	files.push_back(ExportFile{std::move(pngPath), std::move(atlas)});
-	return true;
+	return "";
 }

@@ -10,7 +10,7 @@ class CObjWorldWriter : public IWorldWriter
 {
 public:
 	//! Appends the OBJ, its material file and the atlas PNG to files.
-	bool writeWorld(const WorldMesh& world, const std::string& path,
+	std::string writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) override;
 	//! True: the material's map is the atlas.
 	bool usesAtlas() const override { return true; }

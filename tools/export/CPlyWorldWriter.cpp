@@ -8,7 +8,7 @@ using namespace irr;
 // Vertices with position, normal, the shade as red, green and blue bytes and
 // texture coordinates (texture_u, texture_v) with v up from the image's
 // bottom, as OBJ counts it; faces as lists of three vertex indices.
-bool CPlyWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
+std::string CPlyWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {
 	const u32 n = world.vertexCount();
@@ -53,5 +53,5 @@ bool CPlyWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 			appendLittleEndian(ply, c);
 	}
 	files.push_back(ExportFile{path, std::move(ply)});
-	return true;
+	return "";
 }

@@ -10,7 +10,7 @@ class CPlyWorldWriter : public IWorldWriter
 {
 public:
 	//! Appends the one PLY file to files.
-	bool writeWorld(const WorldMesh& world, const std::string& path,
+	std::string writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) override;
 };
 

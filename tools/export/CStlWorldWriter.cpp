@@ -53,7 +53,7 @@ CStlWorldWriter::CStlWorldWriter(bool solid) : Solid(solid)
 // written at one height, so the surface is one piece open only at its edge.
 // As a solid, walls run down from that edge to a flat base one block (10
 // units) below its lowest corner, and every face points outwards.
-bool CStlWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
+std::string CStlWorldWriter::writeWorld(const WorldMesh& world, const std::string& path,
 	std::vector<ExportFile>& files)
 {
 	// an 80-byte header that must not begin with "solid", the mark of ASCII STL
@@ -112,5 +112,5 @@ bool CStlWorldWriter::writeWorld(const WorldMesh& world, const std::string& path
 	const u32 count = triangles.Count;
 	std::memcpy(&stl[80], &count, sizeof count);
 	files.push_back(ExportFile{path, std::move(stl)});
-	return true;
+	return "";
 }

@@ -13,7 +13,7 @@ public:
 	explicit CStlWorldWriter(bool solid);
 
 	//! Appends the one STL file to files.
-	bool writeWorld(const WorldMesh& world, const std::string& path,
+	std::string writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) override;
 
 private:

@@ -23,9 +23,8 @@ class IWorldWriter
 public:
 	virtual ~IWorldWriter() {}
 
-	//! Appends the file for path, and its companions beside it, to files.
-	/** Returns false when the world cannot be put into this format. */
-	virtual bool writeWorld(const WorldMesh& world, const std::string& path,
+	//! Appends the file for path, and its companions beside it, to files; "" or why the world cannot be put into this format.
+	virtual std::string writeWorld(const WorldMesh& world, const std::string& path,
 		std::vector<ExportFile>& files) = 0;
 
 	//! Whether the format carries the atlas, so that it must be read first.

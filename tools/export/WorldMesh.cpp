@@ -179,20 +179,8 @@ std::string WorldMesh::atlasPng(std::string& bytes) const
 	// opaque, as the viewer draws it
 	if (!Atlas)
 		return "no atlas was read for a format that carries it";
-	const core::dimension2d<u32> size = Atlas->getDimension();
-	PngImage image;
-	image.Width = size.Width;
-	image.Height = size.Height;
-	image.Channels = 3;
-	image.Samples.reserve(static_cast<size_t>(size.Width) * size.Height * 3);
-	for (u32 y = 0; y < size.Height; ++y)
-		for (u32 x = 0; x < size.Width; ++x)
-		{
-			const video::SColor c = Atlas->getPixel(x, y);
-			image.Samples.push_back(static_cast<unsigned char>(c.getRed()));
-			image.Samples.push_back(static_cast<unsigned char>(c.getGreen()));
-			image.Samples.push_back(static_cast<unsigned char>(c.getBlue()));
-		}
+	PngImage image = pictureImage(*Atlas);
+	image.Compression = 1;
 	image.Text.push_back({"Software", "selvarinth-world"});
 	return encodePng(image, bytes).empty() ? "" : "the atlas does not encode as PNG";
 }

@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-//! Bytes kept whole until they are checked and sent on: into a file set, onto standard output.
+//! Bytes kept whole in memory, for the tests and benchmarks of the terrain writers.
 class CStringWriteFile : public irr::io::IWriteFile
 {
 public:

@@ -2,7 +2,7 @@
 
 #include "AtomicFiles.h"
 #include "BlockTypes.h"
-#include "CStringWriteFile.h"
+#include "CDescriptorWriteFile.h"
 #include "FileNames.h"
 #include "TerrainRasters.h"
 #include "TerrainSurface.h"
@@ -15,7 +15,6 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
 
 using namespace irr;
 
@@ -243,21 +242,17 @@ std::string writeOne(const TerrainSurface& surface, const SplatWeights* splats, 
 	return writeSplatPng(*splats, surface, job, file.Group, out);
 }
 
-// One file of the set, filled by write in memory and added to the set
-// under a temporary name; "" or the reason.
+// One file of the set, written by write straight into its temporary, so that
+// a large raster never lies whole in memory; "" or the reason.
 std::string writeInto(AtomicFiles& set, const std::string& path,
 	const std::function<std::string(io::IWriteFile*)>& write)
 {
-	std::string bytes;
-	CStringWriteFile* out = new CStringWriteFile(path.c_str(), bytes);
-	const std::string reason = write(out);
-	const bool outOfMemory = out->outOfMemory();
-	out->drop();
-	if (outOfMemory)
-		throw std::bad_alloc();
-	if (!reason.empty())
-		return "cannot write " + path + ": " + reason;
-	return set.add(path, bytes);
+	return set.add(path, [&](int fd) {
+		CDescriptorWriteFile out(path.c_str(), fd);
+		const std::string reason = write(&out);
+		// the system's own words where a write failed, as for any file
+		return out.failure() ? std::string(std::strerror(out.failure())) : reason;
+	});
 }
 
 } // end anonymous namespace
@@ -306,9 +301,10 @@ std::string terrainMisuse(const TerrainRequest& request)
 std::string writeTerrain(const WorldMesh& mesh, video::IImage* atlas, const TerrainRequest& request,
 	f32& lowest, f32& highest)
 {
-	const TerrainSurface surface(mesh, request.Seabed);
-	if (!surface.error().empty())
-		return "the map mesh cannot be sampled: " + surface.error();
+	TerrainSurface surface;
+	const std::string unreadable = surface.read(mesh, request.Seabed);
+	if (!unreadable.empty())
+		return "the map mesh cannot be sampled: " + unreadable;
 	lowest = 10.f * surface.lowest();
 	highest = 10.f * surface.highest();
 	const HeightmapFormat* format = request.Output == ETO_HEIGHTS

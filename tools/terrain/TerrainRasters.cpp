@@ -1,7 +1,7 @@
 #include "TerrainRasters.h"
 
 #include "FileNames.h"
-#include "PngRows.h"
+#include "PngEncoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,11 +65,39 @@ AxisSample rowSample(const TerrainSurface& surface, const RasterJob& job, u32 r)
 	return axisSample(job.Region.Y + r, job.Height, surface.blockRows());
 }
 
+// size bytes into out, in pieces an s32 counts; false when a write falls short
+bool writeFully(io::IWriteFile* out, const u8* data, size_t size)
+{
+	while (size > 0)
+	{
+		const u32 piece = size > (1u << 30) ? (1u << 30) : static_cast<u32>(size);
+		if (out->write(data, piece) != static_cast<s32>(piece))
+			return false;
+		data += piece;
+		size -= piece;
+	}
+	return true;
+}
+
 std::string writeAll(io::IWriteFile* out, const std::vector<u8>& bytes)
 {
-	if (out->write(bytes.data(), static_cast<u32>(bytes.size())) != static_cast<s32>(bytes.size()))
-		return "a write failed";
-	return "";
+	return writeFully(out, bytes.data(), bytes.size()) ? "" : "a write failed";
+}
+
+// A PNG of the region's size and the job's text, begun into out; "" or the reason.
+std::string beginPng(PngWriter& png, const RasterJob& job, E_PNG_PIXELS pixels, int bitDepth,
+	const std::vector<unsigned char>& palette, io::IWriteFile* out)
+{
+	PngLayout layout;
+	layout.Width = job.Region.Width;
+	layout.Height = job.Region.Height;
+	layout.Pixels = pixels;
+	layout.BitDepth = bitDepth;
+	layout.Palette = palette;
+	layout.Text = job.Text;
+	return png.begin(layout, [out](const unsigned char* data, size_t size) {
+		return writeFully(out, data, size);
+	});
 }
 
 } // end anonymous namespace
@@ -77,8 +105,8 @@ std::string writeAll(io::IWriteFile* out, const std::vector<u8>& bytes)
 std::string writeHeightPng(const TerrainSurface& surface, const RasterJob& job, io::IWriteFile* out)
 {
 	const std::vector<AxisSample> columns = columnSamples(surface, job);
-	PngRows png;
-	std::string reason = png.begin(out, job.Region.Width, job.Region.Height, EPRK_GREY16, {}, job.Text);
+	PngWriter png;
+	std::string reason = beginPng(png, job, EPP_GREY, 16, {}, out);
 	std::vector<u8> row(2 * static_cast<size_t>(job.Region.Width));
 	for (u32 r = 0; r < job.Region.Height && reason.empty(); ++r)
 	{
@@ -146,8 +174,8 @@ std::string writeTypePng(const TerrainSurface& surface, const RasterJob& job,
 	const std::vector<unsigned char>& palette, io::IWriteFile* out)
 {
 	const std::vector<AxisSample> columns = columnSamples(surface, job);
-	PngRows png;
-	std::string reason = png.begin(out, job.Region.Width, job.Region.Height, EPRK_PALETTE, palette, job.Text);
+	PngWriter png;
+	std::string reason = beginPng(png, job, EPP_PALETTE, 8, palette, out);
 	std::vector<u8> row(job.Region.Width);
 	for (u32 r = 0; r < job.Region.Height && reason.empty(); ++r)
 	{
@@ -280,8 +308,8 @@ std::string writeSplatPng(const SplatWeights& weights, const TerrainSurface& sur
 	const RasterJob& job, int group, io::IWriteFile* out)
 {
 	const std::vector<AxisSample> columns = columnSamples(surface, job);
-	PngRows png;
-	std::string reason = png.begin(out, job.Region.Width, job.Region.Height, EPRK_RGBA8, {}, job.Text);
+	PngWriter png;
+	std::string reason = beginPng(png, job, EPP_RGBA, 8, {}, out);
 	std::vector<u8> row(4 * static_cast<size_t>(job.Region.Width));
 	u8 w[8];
 	for (u32 r = 0; r < job.Region.Height && reason.empty(); ++r)

@@ -39,9 +39,9 @@ s32 tileType(const core::vector2df& uv)
 
 } // end anonymous namespace
 
-TerrainSurface::TerrainSurface(const WorldMesh& mesh, bool seabed)
-	: Corners(seabed ? mesh.seabedCorners() : mesh.corners())
+std::string TerrainSurface::read(const WorldMesh& mesh, bool seabed)
 {
+	Corners = seabed ? mesh.seabedCorners() : mesh.corners();
 	const u32 columns = Corners.Columns - 1, rows = Corners.Rows - 1;
 	Blocks.assign(static_cast<size_t>(columns) * rows, Block());
 	std::vector<u8> triangles(Blocks.size(), 0);
@@ -57,18 +57,12 @@ TerrainSurface::TerrainSurface(const WorldMesh& mesh, bool seabed)
 		const u32 x = std::min(c[0], std::min(c[1], c[2]));
 		const u32 y = std::min(r[0], std::min(r[1], r[2]));
 		if (x >= columns || y >= rows)
-		{
-			Error = "a triangle lies off the grid";
-			return;
-		}
+			return "a triangle lies off the grid";
 		bool has[4] = {false, false, false, false};
 		for (int m = 0; m < 3; ++m)
 		{
 			if (c[m] > x + 1 || r[m] > y + 1)
-			{
-				Error = "a triangle spans more than one block";
-				return;
-			}
+				return "a triangle spans more than one block";
 			has[(c[m] - x) + 2 * (r[m] - y)] = true;
 		}
 		Block& b = Blocks[x + static_cast<size_t>(y) * columns];
@@ -80,15 +74,8 @@ TerrainSurface::TerrainSurface(const WorldMesh& mesh, bool seabed)
 	}
 	for (size_t i = 0; i < Blocks.size(); ++i)
 		if (triangles[i] != 2 || Blocks[i].Types[0] < 0 || Blocks[i].Types[1] < 0)
-		{
-			Error = "a block is not covered by two triangles with a tile each";
-			return;
-		}
-}
-
-const std::string& TerrainSurface::error() const
-{
-	return Error;
+			return "a block is not covered by two triangles with a tile each";
+	return "";
 }
 
 u32 TerrainSurface::blockColumns() const

@@ -26,11 +26,8 @@ AxisSample axisSample(irr::u32 i, irr::u32 n, irr::u32 blocks);
 class TerrainSurface
 {
 public:
-	//! The drawn surface, or with seabed the ground under the sea too.
-	TerrainSurface(const WorldMesh& mesh, bool seabed);
-
-	//! "" when every block has two triangles that cover it, else what is wrong.
-	const std::string& error() const;
+	//! Reads the drawn surface, or with seabed the ground under the sea too; "" when every block has two triangles that cover it, else what is wrong.
+	std::string read(const WorldMesh& mesh, bool seabed);
 
 	//! Columns and rows of blocks.
 	irr::u32 blockColumns() const;
@@ -59,7 +56,6 @@ private:
 
 	WorldMesh::CornerGrid Corners;
 	std::vector<Block> Blocks;
-	std::string Error;
 };
 
 #endif
