@@ -5,7 +5,9 @@
 # usage the same exit codes and messages, and Windows' device names are
 # refused. The Windows tool runs from the unpacked zip, finding the atlas
 # beside itself; it is given Windows paths (a drive letter, backslashes).
-#   test_tool_wine.sh LINUX_TOOL UNPACKED_ZIP_DIR SCRATCH_DIR ATLAS
+# HOLD_FILE is the Windows build's tests/hold_file.exe, which holds a file
+# open as another program would.
+#   test_tool_wine.sh LINUX_TOOL UNPACKED_ZIP_DIR SCRATCH_DIR ATLAS HOLD_FILE
 # (WINEPREFIX set, wine on the PATH)
 set -euo pipefail
 
@@ -14,7 +16,9 @@ linux=$(realpath "$1")
 windows=$(realpath "$2")/selvarinth-world.exe
 work=$3
 atlas=$(realpath "$4")
+hold=$(realpath "$5")
 [[ -f $windows ]] || fail "no selvarinth-world.exe in $2"
+[[ -f $hold ]] || fail "no $5"
 rm -rf "$work"
 mkdir -p "$work/linux" "$work/windows"
 work=$(realpath "$work")
@@ -177,7 +181,9 @@ done
 
 echo "Windows tool: names Windows cannot hold are refused with that reason, nothing left behind"
 mkdir "$work/names"
-for name in 'a?.png' 'b*.glb' 'c<.png' 'd|.stl' 'e".ply' 'f>.png'; do
+# also in a folder's name, and after the \\?\ prefix, whose '?' is the system's
+for name in 'a?.png' 'b*.glb' 'c<.png' 'd|.stl' 'e".ply' 'f>.png' 'g?\h.png' \
+	"\\\\?\\$(winpath "$work/names")\\i*.gltf"; do
 	command=(export "$name")
 	[[ $name != *.png ]] || command=(png "$name")
 	rc=0
@@ -189,22 +195,45 @@ for name in 'a?.png' 'b*.glb' 'c<.png' 'd|.stl' 'e".ply' 'f>.png'; do
 	[[ -z $(ls -A "$work/names") ]] || fail "'${command[*]}' left $(ls -A "$work/names")"
 done
 
-echo "Windows tool: absolute names of 238 to 259 characters, and \\\\?\\ names, are written like any other"
+echo "Windows tool: absolute names of 238 to 259 characters and longer, and \\\\?\\ names, are written like any other"
 mkdir "$work/long"
-for length in 238 250 259; do
-	# a folder whose name brings the whole Windows path to the length wanted
-	base=$(winpath "$work/long")
-	filler=$((length - ${#base} - 2 - 9)) # two separators, and "w-NNN.png"
-	folder=$work/long/$(printf 'f%.0s' $(seq "$filler"))
+# long_folder LENGTH NAME: a folder under $work/long whose Windows path, with
+# a separator and NAME after it, is LENGTH characters long, made of folders
+# of up to 200 characters (no name may pass 255)
+long_folder() {
+	local folder=$work/long need part
+	need=$(($1 - 2 - ${#folder} - 1 - ${#2})) # "Z:", the folder, a separator, NAME
+	while ((need > 0)); do
+		part=$((need > 201 ? 200 : need - 1))
+		((need - 1 - part != 1)) || part=199 # a last folder takes two: its separator and a letter
+		((part > 0)) || fail "no folder makes a name of $1 characters"
+		folder=$folder/$(printf 'f%.0s' $(seq "$part"))
+		need=$((need - 1 - part))
+	done
+	echo "$folder"
+}
+# written twice, new and replaced: a picture, and a glTF set, whose atlas's
+# name is longer still
+for length in 238 250 259 300 1000; do
+	folder=$(long_folder "$length" "w-$length.gltf")
 	mkdir -p "$folder"
-	name=$(winpath "$folder")\\w-$length.png
-	[[ ${#name} == "$length" ]] || fail "the long name is ${#name} characters, not $length"
-	(cd "$work/long" && win png "$name" --scale 1 --atlas "$(winpath "$atlas")" >/dev/null 2>err.txt) ||
-		fail "png to a name of $length characters: $(cat "$work/long/err.txt")"
-	(cd "$work/long" && win png "$name" --scale 1 --atlas "$(winpath "$atlas")" >/dev/null 2>err.txt) ||
-		fail "png over a name of $length characters: $(cat "$work/long/err.txt")"
-	[[ $(ls -A "$folder") == "w-$length.png" ]] || fail "a name of $length characters left $(ls -A "$folder")"
-	rm -r "$folder" "$work/long/err.txt"
+	gltf=$(winpath "$folder")\\w-$length.gltf
+	[[ ${#gltf} == "$length" ]] || fail "the long name is ${#gltf} characters, not $length"
+	# past MAX_PATH, a name without \\?\ as well as one with it
+	names=("$gltf")
+	((length < 260)) || names+=("\\\\?\\$gltf")
+	for name in "${names[@]}"; do
+		for run in new replaced; do
+			(cd "$work/long" && win png "${name%.gltf}.png" --scale 1 --atlas "$(winpath "$atlas")" >/dev/null 2>err.txt) ||
+				fail "png to a name of $length characters ($run): $(cat "$work/long/err.txt")"
+			(cd "$work/long" && win export "$name" --atlas "$(winpath "$atlas")" >/dev/null 2>err.txt) ||
+				fail "export to a name of $length characters ($run): $(cat "$work/long/err.txt")"
+		done
+		[[ $(ls -A "$folder" | LC_ALL=C sort | tr '\n' ' ') == "w-$length-atlas.png w-$length.bin w-$length.gltf w-$length.png " ]] ||
+			fail "names of $length characters left $(ls -A "$folder")"
+		cmp -s "$folder/w-$length.bin" "$work/windows/w1.bin" || fail "the set of $length characters is not world 1's"
+	done
+	rm -r "$work/long"/f* "$work/long/err.txt"
 done
 for command in "png" "export"; do
 	name="\\\\?\\$(winpath "$work/long")\\prefixed.glb"
@@ -216,30 +245,79 @@ done
 	fail "the \\\\?\\ names left $(ls -A "$work/long")"
 rm -r "$work/long"
 
+echo "Windows tool: a set over one whose member another program holds open fails whole, nothing left behind"
+# hold_file.exe opens the member for reading without delete sharing, as an
+# editor or a viewer may: it can be neither replaced nor moved aside, and
+# every member renamed before it is put back.
+mkdir "$work/held" "$work/held-reference"
+(cd "$work/held-reference" && win export set.gltf --world 2 --atlas "$(winpath "$atlas")" 2>/dev/null) ||
+	fail "export set.gltf --world 2 failed"
+members=(set-atlas.png set.bin set.gltf)
+for member in "${members[@]}"; do
+	cp "$work"/held-reference/* "$work/held/"
+	rm -f "$work/hold.out" # not the last one's "held", before the holder's shell opens it anew
+	wine "$hold" "$(winpath "$work/held/$member")" 120 >"$work/hold.out" 2>&1 &
+	holder=$!
+	while [[ ! -s $work/hold.out ]] && kill -0 "$holder" 2>/dev/null; do sleep 0.1; done
+	rc=0
+	[[ $(cat "$work/hold.out") == held ]] &&
+		(cd "$work/held" && timeout 60 wine "$windows" export set.gltf --world 1 -q --atlas "$(winpath "$atlas")" \
+			>out.txt 2>err.txt) || rc=$?
+	kill "$holder" 2>/dev/null || true
+	wait "$holder" 2>/dev/null || true
+	[[ $(cat "$work/hold.out") == held ]] || fail "hold_file did not hold $member: $(cat "$work/hold.out")"
+	[[ $rc == 1 ]] || fail "the set over a held $member gave exit $rc: $(cat "$work/held/err.txt")"
+	[[ $(cat "$work/held/err.txt") == "selvarinth-world: cannot write $member: Permission denied" ]] ||
+		fail "the set over a held $member said: $(cat "$work/held/err.txt")"
+	[[ ! -s $work/held/out.txt ]] || fail "the set over a held $member printed $(cat "$work/held/out.txt")"
+	for m in "${members[@]}"; do
+		cmp -s "$work/held/$m" "$work/held-reference/$m" || fail "with $member held, $m is no longer the old one"
+	done
+	rm "$work/held/out.txt" "$work/held/err.txt"
+	[[ $(ls -A "$work/held" | LC_ALL=C sort | tr '\n' ' ') == "${members[*]} " ]] ||
+		fail "with $member held, the folder holds $(ls -A "$work/held" | tr '\n' ' ')"
+done
+# let go, the same set replaces the old one: it was the hold that stopped it
+(cd "$work/held" && win export set.gltf --world 1 --atlas "$(winpath "$atlas")" 2>/dev/null) ||
+	fail "export set.gltf failed once no member was held"
+cmp -s "$work/held/set.bin" "$work/windows/w1.bin" || fail "the set written once no member was held is not world 1's"
+[[ $(ls -A "$work/held" | LC_ALL=C sort | tr '\n' ' ') == "${members[*]} " ]] ||
+	fail "the set written once no member was held left $(ls -A "$work/held" | tr '\n' ' ')"
+rm -r "$work/held" "$work/held-reference" "$work/hold.out"
+
 echo "Windows tool: Ctrl+C during a run leaves nothing behind and ends it as Ctrl+C does"
 # Wine hands a SIGINT to the console's Ctrl+C handlers, as the console would.
 # The picture is encoded in memory and written in a moment at the end: the
-# first Ctrl+C comes while it is encoded, the others as soon as a temporary
-# shows, in up to five runs.
+# first Ctrl+C comes while it is encoded, the others as soon as a file
+# shows, in up to five runs. What shows first is the temporary: short, "~sw"
+# and four letters or digits, and the extension in lower case.
 mkdir "$work/interrupted"
 cd "$work/interrupted"
+shopt -s dotglob nullglob
+short='^~sw[a-z0-9]{4}\.png$'
 met=false
 for attempt in 0 1 2 3 4 5; do
-	wine "$windows" png big.png --scale 32 --atlas "$(winpath "$atlas")" >/dev/null 2>&1 &
+	wine "$windows" png Big.PNG --scale 32 --atlas "$(winpath "$atlas")" >/dev/null 2>&1 &
 	pid=$!
+	shown=()
 	if [[ $attempt == 0 ]]; then
 		sleep 1
 	else
-		while kill -0 "$pid" 2>/dev/null && ! compgen -G '.selvarinth-world-*' >/dev/null; do :; done
+		while kill -0 "$pid" 2>/dev/null && [[ ${#shown[@]} == 0 ]]; do shown=(*); done
 	fi
-	seen=false
-	compgen -G '.selvarinth-world-*' >/dev/null && seen=true
+	shown=(*)
 	kill -INT "$pid" 2>/dev/null || true
+	seen=false
+	for f in "${shown[@]}"; do
+		[[ $f != Big.PNG ]] || continue
+		[[ $f =~ $short ]] || fail "the picture was written first as $f, not as ~swXXXX.png"
+		seen=true
+	done
 	rc=0
 	wait "$pid" || rc=$?
 	if [[ $rc == 0 ]]; then
 		[[ $attempt != 0 ]] || fail "Ctrl+C during the encoding did not stop the tool"
-		rm big.png # done before the Ctrl+C came
+		rm Big.PNG # done before the Ctrl+C came
 	else
 		[[ $rc == $((0xC000013A & 0xFF)) ]] || fail "Ctrl+C during the run gave exit $rc, not STATUS_CONTROL_C_EXIT's"
 	fi
@@ -249,11 +327,14 @@ for attempt in 0 1 2 3 4 5; do
 		break
 	fi
 done
+shopt -u dotglob nullglob
 $met || echo "  note: no Ctrl+C met a temporary in five runs; the write was not interrupted"
 cd "$work"
 
 echo "Windows tool: a file replaced in place keeps no temporary"
+before=$(ls -A "$work/windows")
 (cd "$work/windows" && win export w1.glb --atlas "$(winpath "$atlas")" 2>/dev/null) || fail "export over w1.glb failed"
 same_file "$work/linux/w1.glb" "$work/windows/w1.glb"
-[[ -z $(cd "$work/windows" && ls -A | grep '^\.selvarinth-world-') ]] || fail "a temporary was left behind"
+[[ $(ls -A "$work/windows") == "$before" ]] ||
+	fail "a temporary was left behind: $(comm -13 <(echo "$before") <(ls -A "$work/windows") | tr '\n' ' ')"
 echo "Windows tool: all as on Linux"

@@ -9,8 +9,6 @@
 namespace
 {
 
-const char* const Prefix = ".selvarinth-world-";
-
 // The names of the temporaries not yet renamed or removed, in a table of fixed
 // size that a signal handler can walk without allocating or locking.
 const int MaxPending = 32;
@@ -101,7 +99,7 @@ std::string inFolder(const std::string& folder, const std::string& name)
 // working directory. "" with errno set.
 std::string resolvedOr(const std::string& path, const std::string& file, bool asIs)
 {
-	const size_t room = std::strlen(Prefix) + 6 + extensionOf(file).size() + 1;
+	const size_t room = std::strlen(platform::TemporaryPattern) + extensionOf(file).size() + 1;
 	// the temporary lies in the folder: of path itself when path is the file
 	const auto folderSize = [&](const std::string& name)
 	{
@@ -217,7 +215,7 @@ std::string AtomicFiles::create(Entry& entry)
 			return "the same file as " + other.Path;
 
 	const std::string extension = extensionOf(entry.Target);
-	entry.Temporary = inFolder(directoryOf(entry.Target), Prefix + std::string("XXXXXX") + extension);
+	entry.Temporary = inFolder(directoryOf(entry.Target), platform::TemporaryPattern + extension);
 	if (entry.Temporary.size() >= platform::MaxPathLength)
 		return std::strerror(ENAMETOOLONG);
 	Entries.reserve(Entries.size() + 1); // nothing below may throw once the file exists

@@ -19,8 +19,8 @@ public:
 	AtomicFiles(const AtomicFiles&) = delete;
 	AtomicFiles& operator=(const AtomicFiles&) = delete;
 	//! Writes bytes into a new temporary file beside path (same folder, a name
-	//! starting with ".selvarinth-world-" and ending in path's extension, in
-	//! lower case). A path that is the same file as one added before (a link
+	//! of platform::TemporaryPattern ending in path's extension, in lower
+	//! case). A path that is the same file as one added before (a link
 	//! to it, another name for its folder) is refused. Returns "" or a
 	//! one-line reason naming path; on failure nothing of it is left.
 	std::string add(const std::string& path, const std::string& bytes);

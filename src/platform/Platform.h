@@ -20,6 +20,11 @@ namespace platform
 //! Windows also '\\' and the ':' of a drive letter ("C:w.gltf").
 extern const char* const PathSeparators;
 
+//! How a temporary's name begins, its random part (the X's createTemporary
+//! replaces) last; the extension follows: ".selvarinth-world-XXXXXX" on
+//! Linux, the short "~swXXXX" on Windows.
+extern const char* const TemporaryPattern;
+
 //! Opens an existing file to read its bytes as they are (binary mode),
 //! without waiting on a FIFO or taking a terminal. A descriptor, or -1 with
 //! errno set.
@@ -158,9 +163,9 @@ private:
 	InterruptMask Saved; //!< what the platform puts back
 };
 
-//! Creates a new file from a name ending in "XXXXXX" and then suffixLength
-//! characters, replacing the X's, exclusively, readable and writable by its
-//! owner alone. A descriptor, or -1 with errno set.
+//! Creates a new file from a name ending in TemporaryPattern's X's and then
+//! suffixLength characters, replacing the X's, exclusively, readable and
+//! writable by its owner alone. A descriptor, or -1 with errno set.
 int createTemporary(std::string& name, int suffixLength);
 
 //! Creates a file without a name in folder, for writing, readable and
@@ -169,9 +174,10 @@ int createTemporary(std::string& name, int suffixLength);
 //! descriptor, or -1 with errno set: ENOTSUP where there are no such files.
 int createUnnamed(const std::string& folder);
 
-//! Gives the unnamed file open on fd a name, from name ending in "XXXXXX" and
-//! then suffixLength characters, the X's replaced as createTemporary does;
-//! the name must lie in the file's folder. False with errno set.
+//! Gives the unnamed file open on fd a name, from name ending in
+//! TemporaryPattern's X's and then suffixLength characters, the X's replaced
+//! as createTemporary does; the name must lie in the file's folder. False
+//! with errno set.
 bool nameUnnamed(int fd, std::string& name, int suffixLength);
 
 //! Gives the file open on fd the owner and group of the file it replaces,

@@ -27,6 +27,9 @@ namespace platform
 
 const char* const PathSeparators = "/"; // a backslash is part of a name here
 
+// hidden from a plain ls; six X's, as mkstemps takes
+const char* const TemporaryPattern = ".selvarinth-world-XXXXXX";
+
 namespace
 {
 

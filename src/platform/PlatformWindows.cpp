@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -133,6 +134,12 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 } // end anonymous namespace
 
 const char* const PathSeparators = "/\\:";
+
+// Short, so that a temporary's path is seldom longer than its destination's
+// (past MAX_PATH only the \\?\ form of a path reaches it); four letters or
+// digits make 1.7 million names, and one taken already is passed by for
+// another. '~' marks a temporary file here.
+const char* const TemporaryPattern = "~swXXXX";
 
 int openForReading(const char* path)
 {
@@ -487,21 +494,32 @@ InterruptsHeld::~InterruptsHeld()
 
 int createTemporary(std::string& name, int suffixLength)
 {
-	const std::string::size_type x = name.size() - static_cast<std::string::size_type>(suffixLength) - 6;
-	if (suffixLength < 0 || name.size() < static_cast<std::string::size_type>(suffixLength) + 6
-		|| name.compare(x, 6, "XXXXXX") != 0)
+	// the X's: the run of them just before the suffix
+	const std::string::size_type end = suffixLength < 0 || name.size() < static_cast<std::string::size_type>(suffixLength)
+		? std::string::npos : name.size() - static_cast<std::string::size_type>(suffixLength);
+	std::string::size_type x = end;
+	while (x != std::string::npos && x > 0 && name[x - 1] == 'X')
+		--x;
+	if (x == std::string::npos || x == end)
 	{
 		errno = EINVAL;
 		return -1;
 	}
-	static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-	unsigned long long state = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32);
+	static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789"; // one case, as names here are told apart by none
+	// each call starts elsewhere, so that the files of one set made in the
+	// same moment do not walk the same names
+	static std::atomic<unsigned long long> calls(0);
+	LARGE_INTEGER now;
+	QueryPerformanceCounter(&now);
+	unsigned long long state = static_cast<unsigned long long>(now.QuadPart)
+		^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32)
+		^ (calls.fetch_add(1) * 0x9E3779B97F4A7C15ull);
 	for (int attempt = 0; attempt < 1000; ++attempt)
 	{
-		for (int k = 0; k < 6; ++k)
+		for (std::string::size_type k = x; k < end; ++k)
 		{
 			state = state * 6364136223846793005ull + 1442695040888963407ull;
-			name[x + k] = Letters[(state >> 33) % 36];
+			name[k] = Letters[(state >> 33) % 36];
 		}
 		// the name taken only if nothing is there yet, as mkstemps does
 		const int fd = createExclusive(name.c_str(), 0600);
