@@ -183,10 +183,13 @@ video::SColor shadeOf(f32 height, s32 variation, bool water)
 
 } // end anonymous namespace
 
-CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr)
+// The constructor generates, so the parameters come with it; nothing changes
+// them afterwards, and a further generation on the node keeps them.
+CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldParameters& parameters)
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
-	MapWidth(100), MapHeight(100), SeedCount(130), SmoothPasses(4),
-	SmoothRadius(4), ShoreRadius(1), SkyCamera(0), Camera(0), SkyBox(0),
+	MapWidth(parameters.MapWidth), MapHeight(parameters.MapHeight), SeedCount(parameters.SeedCount),
+	SmoothPasses(parameters.SmoothPasses), SmoothRadius(parameters.SmoothRadius),
+	ShoreRadius(parameters.ShoreRadius), SkyCamera(0), Camera(0), SkyBox(0),
 	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false)
 {
 	// The base made the root hold this node. Should the rest fail (out of

@@ -37,6 +37,17 @@ struct MapBlock
 	irr::s32 diagonal; //!< 0 plain quad, 1 split from corner 1 to 2, 2 split from corner 0 to 3
 };
 
+//! What a world is generated with besides its seed; the defaults give the worlds of every earlier release.
+struct SWorldParameters
+{
+	irr::s32 MapWidth = 100;    //!< columns of the grid
+	irr::s32 MapHeight = 100;   //!< rows of the grid
+	irr::s32 SeedCount = 130;   //!< height seeds of the first seeding; the second has a tenth
+	irr::s32 SmoothPasses = 4;  //!< smoothing passes between the two seedings
+	irr::s32 SmoothRadius = 4;  //!< half-width of the smoothing box
+	irr::s32 ShoreRadius = 1;   //!< half-width of the square in which water makes plain land shore
+};
+
 //! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
 extern irr::s32 j;
 
@@ -72,8 +83,9 @@ class CWorldMapSceneNode : public irr::scene::ISceneNode
 {
 public:
 
-	//! Builds the whole scene: atlas, map, sky textures, skybox, cameras, one sky capture.
-	explicit CWorldMapSceneNode(irr::scene::ISceneManager* mgr);
+	//! Builds the whole scene: atlas, map generated with parameters, sky textures, skybox, cameras, one sky capture.
+	explicit CWorldMapSceneNode(irr::scene::ISceneManager* mgr,
+		const SWorldParameters& parameters = SWorldParameters());
 
 	//! Releases nothing: the textures are the driver's, the cameras and the skybox the scene's.
 	~CWorldMapSceneNode() override;

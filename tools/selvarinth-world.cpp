@@ -105,6 +105,7 @@ struct Options
 {
 	const struct Command* Command = nullptr; // its row of Commands
 	WorldChoice Chosen;
+	SWorldParameters Parameters; // --size, --seeds and the smoothing and shore options
 	bool Quiet = false;
 	std::string Format; // export's format on standard output
 	bool FormatGiven = false;
@@ -248,6 +249,9 @@ unsigned seedOfWorld()
 void printSummary(const CWorldMapSceneNode& node, const Options& options)
 {
 	std::printf("%s: %s\n", worldKind(options.Chosen), worldNumber(options.Chosen).c_str());
+	const std::string parameters = parametersNamed(options.Parameters);
+	if (!parameters.empty()) // the defaults' summary stays as it was
+		std::printf("generated with: %s\n", parameters.c_str());
 	std::printf("size: %d x %d blocks\n", static_cast<int>(node.MapWidth),
 		static_cast<int>(node.MapHeight));
 	std::printf("ice before rivers: %d\n", iceBeforeRivers(node));
@@ -323,10 +327,20 @@ void printAscii(CWorldMapSceneNode& node, bool color)
 	}
 }
 
-void printDump(const CWorldMapSceneNode& node)
+void printDump(const CWorldMapSceneNode& node, const Options& options)
 {
-	std::printf("world %d %d %u\n", static_cast<int>(node.MapWidth),
-		static_cast<int>(node.MapHeight), seedOfWorld());
+	// the size is in the line already; the other parameters follow by name
+	// where they differ from the defaults: "seeds 500 smooth-radius 2"
+	std::string parameters;
+	for (const SWorldParameterValue& p : changedParameters(options.Parameters))
+		if (std::string(p.Name) != "size")
+		{
+			std::string name = p.Name;
+			std::replace(name.begin(), name.end(), ' ', '-');
+			parameters += " " + name + " " + std::to_string(p.Values[0]);
+		}
+	std::printf("world %d %d %u%s\n", static_cast<int>(node.MapWidth),
+		static_cast<int>(node.MapHeight), seedOfWorld(), parameters.c_str());
 	std::printf("ice %d\n", iceBeforeRivers(node));
 
 	for (s32 y = 0; y < node.MapHeight; ++y)
@@ -418,11 +432,23 @@ int run(const Options& options)
 		if (!quiet.ok())
 			return failure("cannot keep standard output clean");
 		startChosenWorld(options.Chosen);
-		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager());
+		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager(), options.Parameters);
 	}
 
 	const int status = options.Command->Run(options, world);
 	return status != 0 ? status : flushStdout();
+}
+
+// Why the node's mesh cannot be used as it is, or "": its 16-bit indices
+// reach 65,536 vertices, which a grid of more than about 110 x 110 blocks
+// passes; the grid itself is sound at any size.
+std::string meshRefusal(const CWorldMapSceneNode& node)
+{
+	if (node.Vertices.size() <= 65536u)
+		return "";
+	return "the map mesh of " + std::to_string(node.MapWidth) + " x " + std::to_string(node.MapHeight)
+		+ " blocks has " + std::to_string(node.Vertices.size())
+		+ " vertices, more than its 16-bit indices reach (65536); summary and ascii take any size";
 }
 
 int runSummary(const Options& options, World& world)
@@ -437,15 +463,21 @@ int runAscii(const Options& options, World& world)
 	return 0;
 }
 
-int runDump(const Options&, World& world)
+int runDump(const Options& options, World& world)
 {
-	printDump(*world.Node);
+	const std::string refused = meshRefusal(*world.Node);
+	if (!refused.empty())
+		return failure(refused);
+	printDump(*world.Node, options);
 	return 0;
 }
 
 int runPng(const Options& options, World& world)
 {
 	CWorldMapSceneNode& node = *world.Node;
+	const std::string refused = meshRefusal(node);
+	if (!refused.empty())
+		return failure(refused);
 	const s32 scale = static_cast<s32>(options.Scale);
 	const core::dimension2d<u32> size(node.MapWidth * scale, node.MapHeight * scale);
 	video::IImage* picture = world.Driver->createImage(video::ECF_R8G8B8, size);
@@ -477,6 +509,9 @@ WorldMesh meshOf(const Options& options, const World& world)
 // The world's mesh through writer into the command's FILE; 0 or 1.
 int writeMesh(const Options& options, World& world, IWorldWriter& writer)
 {
+	const std::string refused = meshRefusal(*world.Node);
+	if (!refused.empty())
+		return failure(refused);
 	const WorldMesh mesh = meshOf(options, world);
 	if (!mesh.valid())
 		return failure("the map mesh has a vertex index or position out of range");
@@ -491,12 +526,16 @@ int runExport(const Options& options, World& world)
 // heightmap, typemap and splatmap: the mesh's surface sampled into FILE; 0 or 1.
 int runTerrain(const Options& options, World& world)
 {
+	const std::string refused = meshRefusal(*world.Node);
+	if (!refused.empty())
+		return failure(refused);
 	const WorldMesh mesh = meshOf(options, world);
 	if (!mesh.valid())
 		return failure("the map mesh has a vertex index or position out of range");
 	TerrainRequest request = options.Terrain;
 	request.World = worldName(options.Chosen);
 	request.Seed = seedOf(options.Chosen);
+	request.Parameters = options.Parameters;
 	f32 lowest = 0.f, highest = 0.f;
 	const std::string reason = writeTerrain(mesh, world.Atlas, request, lowest, highest);
 	if (!reason.empty())
@@ -659,7 +698,9 @@ std::string readOwnOptions(const OptionValues& values, Options& options)
 	for (const OptionRow& row : ToolOptions)
 		if (values.given(row.Id) && !(row.Commands & command.Bit) && !placedByFormat(row.Id))
 			return "--" + std::string(row.Long) + " belongs to " + commandsOf(row);
-	const std::string reason = readWorldChoice(values, options.Chosen);
+	std::string reason = readWorldChoice(values, options.Chosen);
+	if (reason.empty())
+		reason = readWorldParameters(values, options.Parameters);
 	if (!reason.empty())
 		return reason;
 	if (command.Extension && options.Output != "-" && extensionOf(options.Output) != command.Extension)
