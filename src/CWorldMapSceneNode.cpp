@@ -189,7 +189,7 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldPa
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
 	MapWidth(parameters.MapWidth), MapHeight(parameters.MapHeight), SeedCount(parameters.SeedCount),
 	SmoothPasses(parameters.SmoothPasses), SmoothRadius(parameters.SmoothRadius),
-	ShoreRadius(parameters.ShoreRadius), SkyCamera(0), Camera(0), SkyBox(0),
+	ShoreRadius(parameters.ShoreRadius), ScanOrderSmoothing(parameters.ScanOrderSmoothing), SkyCamera(0), Camera(0), SkyBox(0),
 	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false)
 {
 	// The base made the root hold this node. Should the rest fail (out of
@@ -361,7 +361,10 @@ void CWorldMapSceneNode::smooth()
 	const u32 cells = Blocks.size();
 	if (cells == 0 || static_cast<s64>(MapWidth) * MapHeight != cells)
 		return; // not a grid the lookup could read either
-	smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, 0, sizeof(MapBlock));
+	if (ScanOrderSmoothing)
+		smoothInScanOrder(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, sizeof(MapBlock));
+	else
+		smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, 0, sizeof(MapBlock));
 }
 
 void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)

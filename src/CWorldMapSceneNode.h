@@ -46,6 +46,7 @@ struct SWorldParameters
 	irr::s32 SmoothPasses = 4;  //!< smoothing passes between the two seedings
 	irr::s32 SmoothRadius = 4;  //!< half-width of the smoothing box
 	irr::s32 ShoreRadius = 1;   //!< half-width of the square in which water makes plain land shore
+	bool ScanOrderSmoothing = false; //!< smooth on one core in scan order, the reference the wavefront equals
 };
 
 //! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
@@ -151,6 +152,7 @@ public:
 	irr::s32 SmoothPasses; //!< smoothing passes between the two seedings
 	irr::s32 SmoothRadius; //!< half-width of the smoothing box
 	irr::s32 ShoreRadius;  //!< half-width of the square in which water makes plain land shore
+	bool ScanOrderSmoothing; //!< smooth() in scan order on one core instead of on the wavefront
 
 	irr::core::array<irr::video::ITexture*> SkyTextures; //!< the six render targets of the sky
 	irr::scene::ICameraSceneNode* SkyCamera;  //!< the camera the sky is captured with
