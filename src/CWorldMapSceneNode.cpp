@@ -189,7 +189,7 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldPa
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
 	MapWidth(parameters.MapWidth), MapHeight(parameters.MapHeight), SeedCount(parameters.SeedCount),
 	SmoothPasses(parameters.SmoothPasses), SmoothRadius(parameters.SmoothRadius),
-	ShoreRadius(parameters.ShoreRadius), ScanOrderSmoothing(parameters.ScanOrderSmoothing), SkyCamera(0), Camera(0), SkyBox(0),
+	ShoreRadius(parameters.ShoreRadius), ScanOrderSmoothing(parameters.ScanOrderSmoothing), Mesh(parameters.Mesh), SkyCamera(0), Camera(0), SkyBox(0),
 	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false)
 {
 	// The base made the root hold this node. Should the rest fail (out of
@@ -253,7 +253,7 @@ CWorldMapSceneNode::~CWorldMapSceneNode()
 
 void CWorldMapSceneNode::OnRegisterSceneNode()
 {
-	if (Generated)
+	if (Generated && Mesh) // a grid generated without its mesh has nothing to draw
 		SceneManager->registerNodeForRendering(this, scene::ESNRP_AUTOMATIC);
 
 	ISceneNode::OnRegisterSceneNode();
@@ -339,7 +339,13 @@ void CWorldMapSceneNode::generateMap()
 	for (s32 i = 0; i < 3; ++i)
 		addRegion(EMBT_REGION3);
 
-	buildMesh();
+	// Without vertex arrays the grid is still whole: every block's split is
+	// decided as the mesh would decide it. Nothing draws after the mesh's
+	// draws, so leaving them out changes no block.
+	if (Mesh)
+		buildMesh();
+	else
+		decideSplits();
 
 	Generated = true;
 }
@@ -510,10 +516,8 @@ f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
 	return z * 0.25f;
 }
 
-void CWorldMapSceneNode::buildMesh()
+u32 CWorldMapSceneNode::decideSplits()
 {
-	// Every split is decided first, in the order the quads are built, so
-	// the vertex array is sized once for exactly the vertices they take.
 	u32 splits = 0;
 	for (s32 y = 0; y < MapHeight; ++y)
 	{
@@ -526,6 +530,14 @@ void CWorldMapSceneNode::buildMesh()
 				++splits;
 		}
 	}
+	return splits;
+}
+
+void CWorldMapSceneNode::buildMesh()
+{
+	// Every split is decided first, in the order the quads are built, so
+	// the vertex array is sized once for exactly the vertices they take.
+	const u32 splits = decideSplits();
 
 	const u32 blocks = static_cast<u32>(MapWidth * MapHeight);
 	Vertices.set_used(4 * blocks + 2 * splits);

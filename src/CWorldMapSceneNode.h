@@ -47,6 +47,7 @@ struct SWorldParameters
 	irr::s32 SmoothRadius = 4;  //!< half-width of the smoothing box
 	irr::s32 ShoreRadius = 1;   //!< half-width of the square in which water makes plain land shore
 	bool ScanOrderSmoothing = false; //!< smooth on one core in scan order, the reference the wavefront equals
+	bool Mesh = true;           //!< build the vertex arrays; without them every block's split is still decided
 };
 
 //! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
@@ -135,6 +136,9 @@ public:
 	//! The mean height of the four blocks at corner 0 to 3 of block (x, y), before the mesh lays it at 0.
 	irr::f32 cornerMean(irr::s32 x, irr::s32 y, irr::u32 corner) const;
 
+	//! Decides every block's diagonal, in block order; returns how many blocks are split.
+	irr::u32 decideSplits();
+
 	//! Builds Vertices, Indices, every block's diagonal and Box from the grid.
 	void buildMesh();
 
@@ -153,6 +157,7 @@ public:
 	irr::s32 SmoothRadius; //!< half-width of the smoothing box
 	irr::s32 ShoreRadius;  //!< half-width of the square in which water makes plain land shore
 	bool ScanOrderSmoothing; //!< smooth() in scan order on one core instead of on the wavefront
+	bool Mesh;               //!< whether generation builds Vertices and Indices, or decides the splits only
 
 	irr::core::array<irr::video::ITexture*> SkyTextures; //!< the six render targets of the sky
 	irr::scene::ICameraSceneNode* SkyCamera;  //!< the camera the sky is captured with

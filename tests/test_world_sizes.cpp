@@ -1,5 +1,6 @@
 // Worlds of other sizes and generation parameters, pinned: each generated on
-// the wavefront and again in scan order gives the same grid, and that grid's
+// the wavefront, again in scan order, and again without its vertex arrays
+// gives the same grid (splits included), and that grid's
 // fingerprint is the one computed once and committed here. Square, narrow,
 // odd, threaded and box-wider-than-the-grid cases; the mesh is not part of it.
 
@@ -39,6 +40,7 @@ std::uint64_t gridFingerprint(scene::ISceneManager* smgr, const SWorldParameters
 		h = fnv(h, &b.type, sizeof b.type);
 		h = fnv(h, &b.diagonal, sizeof b.diagonal);
 	}
+	EXPECT_EQ(node->Vertices.empty(), !parameters.Mesh);
 	node->remove();
 	node->drop();
 	return h;
@@ -89,6 +91,9 @@ TEST(WorldSizes, EachSizeAndParameterSetGivesItsGoldenGridOnTheWavefrontAndInSca
 		SWorldParameters reference = c.Parameters;
 		reference.ScanOrderSmoothing = true;
 		EXPECT_EQ(gridFingerprint(smgr, reference), wavefront) << "the wavefront differs from the scan order";
+		SWorldParameters gridAlone = c.Parameters;
+		gridAlone.Mesh = false;
+		EXPECT_EQ(gridFingerprint(smgr, gridAlone), wavefront) << "the grid without its mesh differs";
 		EXPECT_EQ(wavefront, c.Golden) << std::hex << "0x" << wavefront << "ull";
 	}
 	device->drop();

@@ -140,6 +140,7 @@ struct Command
 	bool WritesFile;       // takes FILE, or - for standard output
 	const char* Extension; // the one extension FILE takes, or null when the export formats decide
 	E_ATLAS_USE Atlas;
+	bool Mesh;             // reads the mesh, not the grid alone
 	std::string Help;      // its lines in --help
 	int (*Run)(const Options& options, World& world); // 0, or 1 once it has said why
 };
@@ -432,7 +433,10 @@ int run(const Options& options)
 		if (!quiet.ok())
 			return failure("cannot keep standard output clean");
 		startChosenWorld(options.Chosen);
-		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager(), options.Parameters);
+		// summary and ascii read the grid alone: no vertex arrays for them
+		SWorldParameters parameters = options.Parameters;
+		parameters.Mesh = options.Command->Mesh;
+		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager(), parameters);
 	}
 
 	const int status = options.Command->Run(options, world);
@@ -552,17 +556,17 @@ int runTerrain(const Options& options, World& world)
 
 // The commands, in the order --help lists them.
 const Command Commands[] = {
-	{"summary", CMD_SUMMARY, false, nullptr, EAU_NONE,
+	{"summary", CMD_SUMMARY, false, nullptr, EAU_NONE, false,
 		"counts of block types, splits, heights and river cells", runSummary},
-	{"ascii", CMD_ASCII, false, nullptr, EAU_NONE,
+	{"ascii", CMD_ASCII, false, nullptr, EAU_NONE, false,
 		"the map, one character per block (row 0 first), and a legend", runAscii},
-	{"png", CMD_PNG, true, ".png", EAU_ALWAYS,
+	{"png", CMD_PNG, true, ".png", EAU_ALWAYS, true,
 		"a top-down picture, N pixels per block (1 to " + std::to_string(MaxScale) + ", default "
 			+ std::to_string(DefaultScale) + "),\n"
 			"into FILE ending in .png, or to standard output for -", runPng},
-	{"dump", CMD_DUMP, false, nullptr, EAU_NONE,
+	{"dump", CMD_DUMP, false, nullptr, EAU_NONE, true,
 		"every block, vertex and triangle of the mesh, one a line", runDump},
-	{"export", CMD_EXPORT, true, nullptr, EAU_BY_FORMAT,
+	{"export", CMD_EXPORT, true, nullptr, EAU_BY_FORMAT, true,
 		"the mesh for other programs, in the format of FILE's\n"
 		"extension: .glb; .gltf with NAME.bin and NAME-atlas.png\n"
 		"beside it (NAME is FILE without its extension); .obj with\n"
@@ -570,18 +574,18 @@ const Command Commands[] = {
 		"or with --solid a closed solid for printing; FILE - with\n"
 		"--format " + exportExtensions(&ExportFormat::ToStdout, true) + " writes to standard output",
 		runExport},
-	{"heightmap", CMD_HEIGHTMAP, true, nullptr, EAU_NONE,
+	{"heightmap", CMD_HEIGHTMAP, true, nullptr, EAU_NONE, true,
 		"the heights of the mesh's surface, into FILE ending in\n"
 		".png (16-bit greyscale, also to standard output for -),\n"
 		".r16 or .raw (16-bit little-endian rows) or .exr (float\n"
 		"world units), with NAME.json beside it saying what the\n"
 		"pixels mean; prints the heights of black and white in\n"
 		"world units (10 a block), on standard error for -", runTerrain},
-	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS,
+	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS, true,
 		"the block type under each pixel, as the heightmap of the\n"
 		"same size samples it, into FILE ending in .png (8-bit\n"
 		"palette, the tiles' colours) or to standard output for -", runTerrain},
-	{"splatmap", CMD_SPLATMAP, true, ".png", EAU_NONE,
+	{"splatmap", CMD_SPLATMAP, true, ".png", EAU_NONE, true,
 		"eight layer weights a pixel summing to 255, for FILE\n"
 		"ending in .png in two RGBA PNGs: NAME-0.png (water, shore,\n"
 		"plain, forest) and NAME-1.png (steppe, hills, mountain, ice)", runTerrain},
