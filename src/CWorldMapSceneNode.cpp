@@ -5,10 +5,12 @@
 #include "WavefrontSmooth.h"
 #include "WorldRandom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace irr;
 
@@ -400,21 +402,74 @@ void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)
 	}
 }
 
+// Whether a plain block has water in its square is whether the square's
+// count of water lookups is above 0. The counts slide: along each row the
+// square's width of blocks (through the lookup's wrap and mirror), then
+// down each column the square's height of those row counts, so a block
+// costs a few additions whatever the radius, not (2r + 1)^2 lookups. Counts
+// are whole numbers, exact in any order. Only water counts and only plain
+// turns to shore, so the water is read once before any block changes.
 void CWorldMapSceneNode::addShore()
 {
-	const s32 r = ShoreRadius;
-	for (s32 y = 0; y < MapHeight; ++y)
+	const s64 w = MapWidth, h = MapHeight;
+	if (ShoreRadius < 0 || w <= 0 || h <= 0 || static_cast<s64>(Blocks.size()) != w * h)
+		return; // an empty square finds no water
+	// a square as wide as the grid already reaches every block
+	const s64 r = std::min<s64>(ShoreRadius, std::max(w, h) - 1);
+	// where each coordinate from -r - 1 to size + r lands, by the lookup's rule
+	const auto landing = [r](s64 size) {
+		std::vector<s64> at(static_cast<size_t>(size + 2 * r + 2));
+		for (s64 v = -r - 1; v <= size + r; ++v)
+			at[static_cast<size_t>(v + r + 1)] = wrapMapCoordinate(static_cast<s32>(v), static_cast<s32>(size));
+		return at;
+	};
+	const std::vector<s64> columnAt = landing(w), rowAt = landing(h);
+	const s64* const column = &columnAt[static_cast<size_t>(r + 1)]; // column[v] for v from -r - 1
+	const s64* const rowOf = &rowAt[static_cast<size_t>(r + 1)];
+
+	std::vector<u8> water(static_cast<size_t>(w * h));
+	for (s64 i = 0; i < w * h; ++i)
+		water[static_cast<size_t>(i)] = Blocks[static_cast<u32>(i)].type == EMBT_WATER;
+
+	// across[x + y w]: water in columns x - r to x + r of row y
+	std::vector<s32> across(static_cast<size_t>(w * h));
+	for (s64 y = 0; y < h; ++y)
 	{
-		for (s32 x = 0; x < MapWidth; ++x)
+		const u8* row = &water[static_cast<size_t>(y * w)];
+		s32* counts = &across[static_cast<size_t>(y * w)];
+		s32 sum = 0;
+		for (s64 xx = -r; xx <= r; ++xx)
+			sum += row[column[xx]];
+		counts[0] = sum;
+		for (s64 x = 1; x < w; ++x)
 		{
-			MapBlock& b = getMapBlock(x, y);
-			if (b.type != EMBT_PLAIN)
-				continue;
-			// only water counts and only plain turns to shore, so the order
-			// of the scan cannot change the outcome
-			if (anyTypeNear(*this, x, y, r, typeBit(EMBT_WATER)))
+			sum += row[column[x + r]] - row[column[x - 1 - r]];
+			counts[x] = sum;
+		}
+	}
+
+	// down each column: water in rows y - r to y + r of those counts
+	std::vector<s64> square(static_cast<size_t>(w), 0);
+	for (s64 yy = -r; yy <= r; ++yy)
+	{
+		const s32* counts = &across[static_cast<size_t>(rowOf[yy] * w)];
+		for (s64 x = 0; x < w; ++x)
+			square[static_cast<size_t>(x)] += counts[x];
+	}
+	for (s64 y = 0; y < h; ++y)
+	{
+		for (s64 x = 0; x < w; ++x)
+		{
+			MapBlock& b = Blocks[static_cast<u32>(x + y * w)];
+			if (b.type == EMBT_PLAIN && square[static_cast<size_t>(x)] > 0)
 				b.type = EMBT_SHORE;
 		}
+		if (y + 1 == h)
+			break;
+		const s32* entering = &across[static_cast<size_t>(rowOf[y + 1 + r] * w)];
+		const s32* leaving = &across[static_cast<size_t>(rowOf[y - r] * w)];
+		for (s64 x = 0; x < w; ++x)
+			square[static_cast<size_t>(x)] += entering[x] - leaving[x];
 	}
 }
 

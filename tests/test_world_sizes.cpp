@@ -5,11 +5,15 @@
 // odd, threaded and box-wider-than-the-grid cases; the mesh is not part of it.
 
 #include "CWorldMapSceneNode.h"
+#include "WorldFixture.h"
 #include "WorldOptions.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace irr;
 
@@ -97,6 +101,42 @@ TEST(WorldSizes, EachSizeAndParameterSetGivesItsGoldenGridOnTheWavefrontAndInSca
 		EXPECT_EQ(wavefront, c.Golden) << std::hex << "0x" << wavefront << "ull";
 	}
 	device->drop();
+}
+
+using ShoreCounts = WorldFixture;
+
+// The shore's sliding counts against the rule read literally, lookup by
+// lookup, on grids of water and plain at random: odd and one-block-wide
+// shapes, every radius up to past the grid's size, where the square wraps
+// and mirrors onto itself several times.
+TEST_F(ShoreCounts, AreTheSquareOfLookupsAtEveryRadiusAndShape)
+{
+	std::mt19937 random(20);
+	const struct { int Width, Height; } shapes[] = { { 1, 1 }, { 1, 5 }, { 6, 1 }, { 13, 7 }, { 7, 13 }, { 20, 3 } };
+	for (const auto& shape : shapes)
+		for (s32 radius = 0; radius <= 25; ++radius)
+			for (const int waterIn : { 2, 9 })
+			{
+				std::vector<std::string> rows(static_cast<size_t>(shape.Height));
+				for (std::string& row : rows)
+					for (int x = 0; x < shape.Width; ++x)
+						row += random() % static_cast<unsigned>(waterIn) == 0 ? '0' : random() % 4 ? '2' : '5';
+				craft(rows);
+				Node->ShoreRadius = radius;
+				std::vector<std::string> expected = rows;
+				for (s32 y = 0; y < shape.Height; ++y)
+					for (s32 x = 0; x < shape.Width; ++x)
+					{
+						bool near = false;
+						for (s32 yy = y - radius; yy <= y + radius; ++yy)
+							for (s32 xx = x - radius; xx <= x + radius; ++xx)
+								near |= Node->getMapBlock(xx, yy).type == EMBT_WATER;
+						if (rows[y][x] == '2' && near)
+							expected[y][x] = '1';
+					}
+				Node->addShore();
+				ASSERT_EQ(types(), expected) << shape.Width << " x " << shape.Height << ", radius " << radius;
+			}
 }
 
 // What the options take and refuse, as both programs read them.
