@@ -87,22 +87,24 @@ const s32 CornerY[4] = { -1, -1, 1, 1 };
 // as vertices 4 and 5, which carry the other tile.
 const u32 CutCorners[3][2] = { { 0, 0 }, { 1, 2 }, { 0, 3 } };
 
-// How block (x, y) is cut: 1 from corner 1 to 2, 2 from corner 0 to 3, where
+// How a block is cut: 1 from corner 1 to 2, 2 from corner 0 to 3, where
 // the blocks around it meet along that diagonal, three of one type on each
-// side; 0 for a plain quad. The block's own type takes no part.
-s32 splitOf(CWorldMapSceneNode& map, s32 x, s32 y)
+// side; 0 for a plain quad. The block's own type takes no part. at(dx, dy)
+// gives the block dx columns and dy rows away.
+template <typename At>
+s32 splitRule(const At& at)
 {
 	// The guard: (a == b), taken as 0 or 1, must differ from b. So a block
 	// beside a split may split only where its lower-left neighbour is split,
 	// and not where both are split 1. Both are decided before this block,
 	// except across the mirrored first column and row, where neither
 	// pattern below can match anyway.
-	const s32 a = map.getMapBlock(x - 1, y).diagonal;
-	const s32 b = map.getMapBlock(x - 1, y - 1).diagonal;
+	const s32 a = at(-1, 0).diagonal;
+	const s32 b = at(-1, -1).diagonal;
 	if (static_cast<s32>(a == b) == b)
 		return 0;
 
-	const auto type = [&](s32 dx, s32 dy) { return map.getMapBlock(x + dx, y + dy).type; };
+	const auto type = [&](s32 dx, s32 dy) { return at(dx, dy).type; };
 	const s32 left = type(-1, 0), right = type(1, 0), below = type(0, -1), above = type(0, 1);
 	const s32 lowerLeft = type(-1, -1), upperRight = type(1, 1);
 	const s32 upperLeft = type(-1, 1), lowerRight = type(1, -1);
@@ -115,6 +117,12 @@ s32 splitOf(CWorldMapSceneNode& map, s32 x, s32 y)
 		&& right == upperRight && right == above)
 		return 1;
 	return 0;
+}
+
+// The cut of block (x, y), its neighbours reached through the lookup.
+s32 splitOf(CWorldMapSceneNode& map, s32 x, s32 y)
+{
+	return splitRule([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); });
 }
 
 // Height of corner c of block (x, y) as the mesh lays it: nothing lies
@@ -403,7 +411,8 @@ void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)
 }
 
 // Whether a plain block has water in its square is whether the square's
-// count of water lookups is above 0. The counts slide: along each row the
+// count of water lookups is above 0. Where plains are many and squares
+// large, the counts slide: along each row the
 // square's width of blocks (through the lookup's wrap and mirror), then
 // down each column the square's height of those row counts, so a block
 // costs a few additions whatever the radius, not (2r + 1)^2 lookups. Counts
@@ -416,6 +425,23 @@ void CWorldMapSceneNode::addShore()
 		return; // an empty square finds no water
 	// a square as wide as the grid already reaches every block
 	const s64 r = std::min<s64>(ShoreRadius, std::max(w, h) - 1);
+
+	// Few plain blocks, or a small square: asking each plain block's square,
+	// which stops at the first water, costs at most a lookup a block.
+	s64 plains = 0;
+	for (u32 i = 0; i < Blocks.size(); ++i)
+		plains += Blocks[i].type == EMBT_PLAIN;
+	if (plains * (2 * r + 1) * (2 * r + 1) <= w * h)
+	{
+		for (s32 y = 0; y < MapHeight; ++y)
+			for (s32 x = 0; x < MapWidth; ++x)
+			{
+				MapBlock& b = getMapBlock(x, y);
+				if (b.type == EMBT_PLAIN && anyTypeNear(*this, x, y, static_cast<s32>(r), typeBit(EMBT_WATER)))
+					b.type = EMBT_SHORE;
+			}
+		return;
+	}
 	// where each coordinate from -r - 1 to size + r lands, by the lookup's rule
 	const auto landing = [r](s64 size) {
 		std::vector<s64> at(static_cast<size_t>(size + 2 * r + 2));
@@ -571,16 +597,27 @@ f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
 	return z * 0.25f;
 }
 
+// Away from the grid's edges every neighbour is at a fixed offset in Blocks,
+// read directly; at the edges through the lookup. The same rule either way.
 u32 CWorldMapSceneNode::decideSplits()
 {
 	u32 splits = 0;
+	const s32 w = MapWidth;
 	for (s32 y = 0; y < MapHeight; ++y)
 	{
+		const bool innerRow = y > 0 && y + 1 < MapHeight;
 		for (s32 x = 0; x < MapWidth; ++x)
 		{
 			MapBlock& block = getMapBlock(x, y);
 			block.diagonal = 0; // a grid one block wide is its own left neighbour
-			block.diagonal = splitOf(*this, x, y);
+			if (innerRow && x > 0 && x + 1 < w)
+			{
+				const MapBlock* const here = &block;
+				block.diagonal = splitRule([here, w](s32 dx, s32 dy) -> const MapBlock& {
+					return here[dx + dy * w]; });
+			}
+			else
+				block.diagonal = splitOf(*this, x, y);
 			if (block.diagonal)
 				++splits;
 		}

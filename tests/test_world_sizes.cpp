@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -115,12 +116,14 @@ TEST_F(ShoreCounts, AreTheSquareOfLookupsAtEveryRadiusAndShape)
 	const struct { int Width, Height; } shapes[] = { { 1, 1 }, { 1, 5 }, { 6, 1 }, { 13, 7 }, { 7, 13 }, { 20, 3 } };
 	for (const auto& shape : shapes)
 		for (s32 radius = 0; radius <= 25; ++radius)
-			for (const int waterIn : { 2, 9 })
+			// water one block in so many, plain one dry block in so many: few
+			// plains ask their squares one by one, many take the sliding counts
+			for (const auto& odds : { std::make_pair(2u, 1u), std::make_pair(9u, 1u), std::make_pair(3u, 30u) })
 			{
 				std::vector<std::string> rows(static_cast<size_t>(shape.Height));
 				for (std::string& row : rows)
 					for (int x = 0; x < shape.Width; ++x)
-						row += random() % static_cast<unsigned>(waterIn) == 0 ? '0' : random() % 4 ? '2' : '5';
+						row += random() % odds.first == 0 ? '0' : random() % odds.second == 0 ? '2' : '5';
 				craft(rows);
 				Node->ShoreRadius = radius;
 				std::vector<std::string> expected = rows;
