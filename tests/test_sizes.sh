@@ -73,9 +73,12 @@ grep -qx "size: 200 x 150 blocks" summary.txt || fail "summary --size 200x150: $
 	fail "ascii --size 120 is not 120 columns"
 for command in "png x.png --atlas $atlas" "dump" "export x.ply" "heightmap x.png"; do
 	# shellcheck disable=SC2086 # split on purpose
-	expect_failure "the map mesh of 200 x 150 blocks has [0-9]+ vertices, more than its 16-bit indices reach \(65536\); summary and ascii take any size" \
+	expect_failure "the map mesh of 200 x 150 blocks needs more vertices than its 16-bit indices reach \(65536\); summary and ascii take any size" \
 		$command --size 200x150
 done
+# 128 x 128 blocks: 65,536 vertices before any split, more once its splits add theirs
+expect_failure "the map mesh of 128 x 128 blocks needs more vertices than its 16-bit indices reach \(65536\); summary and ascii take any size" \
+	dump --size 128
 only_files summary.txt
 rm summary.txt
 

@@ -392,11 +392,37 @@ int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& p
 	return failureOr(writeOutputs(list));
 }
 
+// Why a mesh of vertices vertices for a grid of width x height blocks cannot
+// be used as it is, or "": its 16-bit indices reach 65,536 vertices, which a
+// grid of more than about 110 x 110 blocks passes; the grid itself is sound
+// at any size.
+std::string meshRefusal(s32 width, s32 height, u64 vertices)
+{
+	if (vertices <= 65536u)
+		return "";
+	return "the map mesh of " + std::to_string(width) + " x " + std::to_string(height)
+		+ " blocks needs more vertices than its 16-bit indices reach (65536); summary and ascii take any size";
+}
+
+std::string meshRefusal(const CWorldMapSceneNode& node)
+{
+	return meshRefusal(node.MapWidth, node.MapHeight, node.Vertices.size());
+}
+
 int run(const Options& options)
 {
 	if (options.Command->WritesFile && platform::isReservedDeviceName(options.Output))
 		return failure("cannot write " + options.Output + ": the system keeps that name for a device");
 	World world;
+	// four vertices a block at the least: refused before a world is made for nothing
+	const SWorldParameters& size = options.Parameters;
+	if (options.Command->Mesh)
+	{
+		const std::string refused = meshRefusal(size.MapWidth, size.MapHeight,
+			4u * static_cast<u64>(size.MapWidth) * static_cast<u64>(size.MapHeight));
+		if (!refused.empty())
+			return failure(refused);
+	}
 	if (options.Output == "-" && platform::standardOutputIsTerminal())
 		return failure("standard output is a terminal; send the file to a pipe or name one");
 
@@ -441,18 +467,6 @@ int run(const Options& options)
 
 	const int status = options.Command->Run(options, world);
 	return status != 0 ? status : flushStdout();
-}
-
-// Why the node's mesh cannot be used as it is, or "": its 16-bit indices
-// reach 65,536 vertices, which a grid of more than about 110 x 110 blocks
-// passes; the grid itself is sound at any size.
-std::string meshRefusal(const CWorldMapSceneNode& node)
-{
-	if (node.Vertices.size() <= 65536u)
-		return "";
-	return "the map mesh of " + std::to_string(node.MapWidth) + " x " + std::to_string(node.MapHeight)
-		+ " blocks has " + std::to_string(node.Vertices.size())
-		+ " vertices, more than its 16-bit indices reach (65536); summary and ascii take any size";
 }
 
 int runSummary(const Options& options, World& world)
