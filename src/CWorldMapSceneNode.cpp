@@ -199,7 +199,8 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldPa
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
 	MapWidth(parameters.MapWidth), MapHeight(parameters.MapHeight), SeedCount(parameters.SeedCount),
 	SmoothPasses(parameters.SmoothPasses), SmoothRadius(parameters.SmoothRadius),
-	ShoreRadius(parameters.ShoreRadius), ScanOrderSmoothing(parameters.ScanOrderSmoothing), Mesh(parameters.Mesh), SkyCamera(0), Camera(0), SkyBox(0),
+	ShoreRadius(parameters.ShoreRadius), ScanOrderSmoothing(parameters.ScanOrderSmoothing),
+	Mesh(parameters.Mesh), SkyCamera(0), Camera(0), SkyBox(0),
 	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false)
 {
 	// The base made the root hold this node. Should the rest fail (out of
@@ -412,12 +413,12 @@ void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)
 
 // Whether a plain block has water in its square is whether the square's
 // count of water lookups is above 0. Where plains are many and squares
-// large, the counts slide: along each row the
-// square's width of blocks (through the lookup's wrap and mirror), then
-// down each column the square's height of those row counts, so a block
-// costs a few additions whatever the radius, not (2r + 1)^2 lookups. Counts
-// are whole numbers, exact in any order. Only water counts and only plain
-// turns to shore, so the water is read once before any block changes.
+// large, the counts slide: along each row the square's width of blocks
+// (through the lookup's wrap and mirror), then down each column the
+// square's height of those row counts, so a block costs a few additions
+// whatever the radius, not (2r + 1)^2 lookups. Counts are whole numbers,
+// exact in any order. Only water counts and only plain turns to shore, so
+// the water is read once before any block changes.
 void CWorldMapSceneNode::addShore()
 {
 	const s64 w = MapWidth, h = MapHeight;

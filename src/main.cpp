@@ -102,10 +102,10 @@ try
 	startChosenWorld(options.World);
 	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr, options.Parameters); // kept for the whole run, never dropped
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
+	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
 	if (map->Vertices.size() > 65536u) // until the mesh is drawn in pieces
 		std::fprintf(stderr, "selvarinth: the map mesh has %u vertices, more than one draw's 16-bit indices"
 			" reach (65536): it is drawn wrong\n", map->Vertices.size());
-	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
 	const std::string noAtlas = findAtlas(*map, device->getFileSystem(),
 		atlasPlacesBeyond(folderOf(platform::executablePath()), SELVARINTH_DATA_FROM_PROGRAM));
 	if (!noAtlas.empty()) // on stderr: stdout carries the ice line alone
