@@ -58,38 +58,32 @@ double generate(s32 side, bool scanOrder, bool mesh)
 	return seconds;
 }
 
-void report(benchmark::State& state, s32 side, double seconds)
+// The mean seconds of the state's generations at its side, with or without the mesh.
+double generations(benchmark::State& state, bool scanOrder)
 {
+	const s32 side = static_cast<s32>(state.range(0));
+	double seconds = 0.;
+	for (auto _ : state)
+	{
+		const double s = generate(side, scanOrder, state.range(1) != 0);
+		state.SetIterationTime(s);
+		seconds += s;
+	}
+	seconds /= static_cast<double>(state.iterations());
 	state.counters["ms_per_Mcell"] = seconds * 1e3 / (static_cast<double>(side) * side / 1e6);
+	return seconds;
 }
 
 void BM_GenerateInScanOrder(benchmark::State& state)
 {
 	const s32 side = static_cast<s32>(state.range(0));
-	double seconds = 0.;
-	for (auto _ : state)
-	{
-		const double s = generate(side, true, state.range(1) != 0);
-		state.SetIterationTime(s);
-		seconds += s;
-	}
-	seconds /= static_cast<double>(state.iterations());
-	scanOrderSeconds()[side * 2 + static_cast<s32>(state.range(1))] = seconds;
-	report(state, side, seconds);
+	scanOrderSeconds()[side * 2 + static_cast<s32>(state.range(1))] = generations(state, true);
 }
 
 void BM_GenerateOnWavefront(benchmark::State& state)
 {
 	const s32 side = static_cast<s32>(state.range(0));
-	double seconds = 0.;
-	for (auto _ : state)
-	{
-		const double s = generate(side, false, state.range(1) != 0);
-		state.SetIterationTime(s);
-		seconds += s;
-	}
-	seconds /= static_cast<double>(state.iterations());
-	report(state, side, seconds);
+	const double seconds = generations(state, false);
 	const s32 cores = wavefrontThreads(side, side, 4);
 	state.counters["cores"] = cores;
 	const auto scan = scanOrderSeconds().find(side * 2 + static_cast<s32>(state.range(1)));

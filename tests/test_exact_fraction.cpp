@@ -89,22 +89,24 @@ TEST(ExactFraction, ProductsOutsideTheRangeClampAndNonNumbersGiveZero)
 // The product worked from the constant's bits, in 128-bit integers: a float
 // is m x 2^(e - 150) with a 24-bit m, a double m x 2^(e - 1075) with a 53-bit
 // m (both normal), so size x constant truncated is (size x m) >> the shift.
+s32 wideProduct(s32 size, std::uint64_t mantissa, int shift)
+{
+	return static_cast<s32>((static_cast<unsigned __int128>(size) * mantissa) >> shift);
+}
+
 s32 wideProduct(s32 size, float constant)
 {
 	std::uint32_t bits;
 	std::memcpy(&bits, &constant, sizeof bits);
-	const unsigned __int128 m = (bits & 0x7fffffu) | 0x800000u;
-	const int shift = 150 - static_cast<int>(bits >> 23 & 0xff);
-	return static_cast<s32>((static_cast<unsigned __int128>(size) * m) >> shift);
+	return wideProduct(size, (bits & 0x7fffffu) | 0x800000u, 150 - static_cast<int>(bits >> 23 & 0xff));
 }
 
 s32 wideProduct(s32 size, double constant)
 {
 	std::uint64_t bits;
 	std::memcpy(&bits, &constant, sizeof bits);
-	const unsigned __int128 m = (bits & 0xfffffffffffffull) | 0x10000000000000ull;
-	const int shift = 1075 - static_cast<int>(bits >> 52 & 0x7ff);
-	return static_cast<s32>((static_cast<unsigned __int128>(size) * m) >> shift);
+	return wideProduct(size, (bits & 0xfffffffffffffull) | 0x10000000000000ull,
+		1075 - static_cast<int>(bits >> 52 & 0x7ff));
 }
 
 // Every size a grid side may take, with every constant generation takes a

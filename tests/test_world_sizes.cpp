@@ -5,6 +5,7 @@
 // odd, threaded and box-wider-than-the-grid cases; the mesh is not part of it.
 
 #include "CWorldMapSceneNode.h"
+#include "Fingerprint.h"
 #include "WorldFixture.h"
 #include "WorldOptions.h"
 
@@ -21,14 +22,6 @@ using namespace irr;
 namespace
 {
 
-std::uint64_t fnv(std::uint64_t h, const void* data, size_t size)
-{
-	const unsigned char* p = static_cast<const unsigned char*>(data);
-	for (size_t i = 0; i < size; ++i)
-		h = (h ^ p[i]) * 1099511628211ull;
-	return h;
-}
-
 // Every height, type and diagonal of the first world generated with parameters.
 std::uint64_t gridFingerprint(scene::ISceneManager* smgr, const SWorldParameters& parameters)
 {
@@ -37,14 +30,7 @@ std::uint64_t gridFingerprint(scene::ISceneManager* smgr, const SWorldParameters
 	CWorldMapSceneNode* node = new CWorldMapSceneNode(smgr, parameters);
 	testing::internal::GetCapturedStdout();
 	EXPECT_EQ(node->Blocks.size(), static_cast<u32>(parameters.MapWidth * parameters.MapHeight));
-	std::uint64_t h = 1469598103934665603ull;
-	for (u32 i = 0; i < node->Blocks.size(); ++i)
-	{
-		const MapBlock& b = node->Blocks[i];
-		h = fnv(h, &b.height, sizeof b.height);
-		h = fnv(h, &b.type, sizeof b.type);
-		h = fnv(h, &b.diagonal, sizeof b.diagonal);
-	}
+	const std::uint64_t h = blocksFingerprint(FnvStart, *node);
 	EXPECT_EQ(node->Vertices.empty(), !parameters.Mesh);
 	node->remove();
 	node->drop();
