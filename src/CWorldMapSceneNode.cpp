@@ -5,10 +5,12 @@
 #include "WavefrontSmooth.h"
 #include "WorldRandom.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using namespace irr;
 
@@ -85,22 +87,24 @@ const s32 CornerY[4] = { -1, -1, 1, 1 };
 // as vertices 4 and 5, which carry the other tile.
 const u32 CutCorners[3][2] = { { 0, 0 }, { 1, 2 }, { 0, 3 } };
 
-// How block (x, y) is cut: 1 from corner 1 to 2, 2 from corner 0 to 3, where
+// How a block is cut: 1 from corner 1 to 2, 2 from corner 0 to 3, where
 // the blocks around it meet along that diagonal, three of one type on each
-// side; 0 for a plain quad. The block's own type takes no part.
-s32 splitOf(CWorldMapSceneNode& map, s32 x, s32 y)
+// side; 0 for a plain quad. The block's own type takes no part. at(dx, dy)
+// gives the block dx columns and dy rows away.
+template <typename At>
+s32 splitRule(const At& at)
 {
 	// The guard: (a == b), taken as 0 or 1, must differ from b. So a block
 	// beside a split may split only where its lower-left neighbour is split,
 	// and not where both are split 1. Both are decided before this block,
 	// except across the mirrored first column and row, where neither
 	// pattern below can match anyway.
-	const s32 a = map.getMapBlock(x - 1, y).diagonal;
-	const s32 b = map.getMapBlock(x - 1, y - 1).diagonal;
+	const s32 a = at(-1, 0).diagonal;
+	const s32 b = at(-1, -1).diagonal;
 	if (static_cast<s32>(a == b) == b)
 		return 0;
 
-	const auto type = [&](s32 dx, s32 dy) { return map.getMapBlock(x + dx, y + dy).type; };
+	const auto type = [&](s32 dx, s32 dy) { return at(dx, dy).type; };
 	const s32 left = type(-1, 0), right = type(1, 0), below = type(0, -1), above = type(0, 1);
 	const s32 lowerLeft = type(-1, -1), upperRight = type(1, 1);
 	const s32 upperLeft = type(-1, 1), lowerRight = type(1, -1);
@@ -113,6 +117,12 @@ s32 splitOf(CWorldMapSceneNode& map, s32 x, s32 y)
 		&& right == upperRight && right == above)
 		return 1;
 	return 0;
+}
+
+// The cut of block (x, y), its neighbours reached through the lookup.
+s32 splitOf(CWorldMapSceneNode& map, s32 x, s32 y)
+{
+	return splitRule([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); });
 }
 
 // Height of corner c of block (x, y) as the mesh lays it: nothing lies
@@ -183,10 +193,14 @@ video::SColor shadeOf(f32 height, s32 variation, bool water)
 
 } // end anonymous namespace
 
-CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr)
+// The constructor generates, so the parameters come with it; nothing changes
+// them afterwards, and a further generation on the node keeps them.
+CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldParameters& parameters)
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
-	MapWidth(100), MapHeight(100), SeedCount(130), SmoothPasses(4),
-	SmoothRadius(4), ShoreRadius(1), SkyCamera(0), Camera(0), SkyBox(0),
+	MapWidth(parameters.MapWidth), MapHeight(parameters.MapHeight), SeedCount(parameters.SeedCount),
+	SmoothPasses(parameters.SmoothPasses), SmoothRadius(parameters.SmoothRadius),
+	ShoreRadius(parameters.ShoreRadius), ScanOrderSmoothing(parameters.ScanOrderSmoothing),
+	Mesh(parameters.Mesh), SkyCamera(0), Camera(0), SkyBox(0),
 	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false),
 	PieceSide(32), OneDrawVertices(65536), DrawnPieces(0)
 {
@@ -251,7 +265,7 @@ CWorldMapSceneNode::~CWorldMapSceneNode()
 
 void CWorldMapSceneNode::OnRegisterSceneNode()
 {
-	if (Generated)
+	if (Generated && Mesh) // a grid generated without its mesh has nothing to draw
 		SceneManager->registerNodeForRendering(this, scene::ESNRP_AUTOMATIC);
 
 	ISceneNode::OnRegisterSceneNode();
@@ -380,7 +394,13 @@ void CWorldMapSceneNode::generateMap()
 	for (s32 i = 0; i < 3; ++i)
 		addRegion(EMBT_REGION3);
 
-	buildMesh();
+	// Without vertex arrays the grid is still whole: every block's split is
+	// decided as the mesh would decide it. Nothing draws after the mesh's
+	// draws, so leaving them out changes no block.
+	if (Mesh)
+		buildMesh();
+	else
+		decideSplits();
 
 	Generated = true;
 }
@@ -402,7 +422,10 @@ void CWorldMapSceneNode::smooth()
 	const u32 cells = Blocks.size();
 	if (cells == 0 || static_cast<s64>(MapWidth) * MapHeight != cells)
 		return; // not a grid the lookup could read either
-	smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, 0, sizeof(MapBlock));
+	if (ScanOrderSmoothing)
+		smoothInScanOrder(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, sizeof(MapBlock));
+	else
+		smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, 0, sizeof(MapBlock));
 }
 
 void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)
@@ -432,21 +455,92 @@ void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)
 	}
 }
 
+// Whether a plain block has water in its square is whether the square's
+// count of water lookups is above 0. Where plains are many and squares
+// large, the counts slide: along each row the square's width of blocks
+// (through the lookup's wrap and mirror), then down each column the
+// square's height of those row counts, so a block costs a few additions
+// whatever the radius, not (2r + 1)^2 lookups. Counts are whole numbers,
+// exact in any order. Only water counts and only plain turns to shore, so
+// the water is read once before any block changes.
 void CWorldMapSceneNode::addShore()
 {
-	const s32 r = ShoreRadius;
-	for (s32 y = 0; y < MapHeight; ++y)
+	const s64 w = MapWidth, h = MapHeight;
+	if (ShoreRadius < 0 || w <= 0 || h <= 0 || static_cast<s64>(Blocks.size()) != w * h)
+		return; // an empty square finds no water
+	// a square as wide as the grid already reaches every block
+	const s64 r = std::min<s64>(ShoreRadius, std::max(w, h) - 1);
+
+	// Few plain blocks, or a small square: asking each plain block's square,
+	// which stops at the first water, costs at most a lookup a block.
+	s64 plains = 0;
+	for (u32 i = 0; i < Blocks.size(); ++i)
+		plains += Blocks[i].type == EMBT_PLAIN;
+	if (plains * (2 * r + 1) * (2 * r + 1) <= w * h)
 	{
-		for (s32 x = 0; x < MapWidth; ++x)
+		for (s32 y = 0; y < MapHeight; ++y)
+			for (s32 x = 0; x < MapWidth; ++x)
+			{
+				MapBlock& b = getMapBlock(x, y);
+				if (b.type == EMBT_PLAIN && anyTypeNear(*this, x, y, static_cast<s32>(r), typeBit(EMBT_WATER)))
+					b.type = EMBT_SHORE;
+			}
+		return;
+	}
+	// where each coordinate from -r - 1 to size + r lands, by the lookup's rule
+	const auto landing = [r](s64 size) {
+		std::vector<s64> at(static_cast<size_t>(size + 2 * r + 2));
+		for (s64 v = -r - 1; v <= size + r; ++v)
+			at[static_cast<size_t>(v + r + 1)] = wrapMapCoordinate(static_cast<s32>(v), static_cast<s32>(size));
+		return at;
+	};
+	const std::vector<s64> columnAt = landing(w), rowAt = landing(h);
+	const s64* const column = &columnAt[static_cast<size_t>(r + 1)]; // column[v] for v from -r - 1
+	const s64* const rowOf = &rowAt[static_cast<size_t>(r + 1)];
+
+	std::vector<u8> water(static_cast<size_t>(w * h));
+	for (s64 i = 0; i < w * h; ++i)
+		water[static_cast<size_t>(i)] = Blocks[static_cast<u32>(i)].type == EMBT_WATER;
+
+	// across[x + y w]: water in columns x - r to x + r of row y
+	std::vector<s32> across(static_cast<size_t>(w * h));
+	for (s64 y = 0; y < h; ++y)
+	{
+		const u8* row = &water[static_cast<size_t>(y * w)];
+		s32* counts = &across[static_cast<size_t>(y * w)];
+		s32 sum = 0;
+		for (s64 xx = -r; xx <= r; ++xx)
+			sum += row[column[xx]];
+		counts[0] = sum;
+		for (s64 x = 1; x < w; ++x)
 		{
-			MapBlock& b = getMapBlock(x, y);
-			if (b.type != EMBT_PLAIN)
-				continue;
-			// only water counts and only plain turns to shore, so the order
-			// of the scan cannot change the outcome
-			if (anyTypeNear(*this, x, y, r, typeBit(EMBT_WATER)))
+			sum += row[column[x + r]] - row[column[x - 1 - r]];
+			counts[x] = sum;
+		}
+	}
+
+	// down each column: water in rows y - r to y + r of those counts
+	std::vector<s64> square(static_cast<size_t>(w), 0);
+	for (s64 yy = -r; yy <= r; ++yy)
+	{
+		const s32* counts = &across[static_cast<size_t>(rowOf[yy] * w)];
+		for (s64 x = 0; x < w; ++x)
+			square[static_cast<size_t>(x)] += counts[x];
+	}
+	for (s64 y = 0; y < h; ++y)
+	{
+		for (s64 x = 0; x < w; ++x)
+		{
+			MapBlock& b = Blocks[static_cast<u32>(x + y * w)];
+			if (b.type == EMBT_PLAIN && square[static_cast<size_t>(x)] > 0)
 				b.type = EMBT_SHORE;
 		}
+		if (y + 1 == h)
+			break;
+		const s32* entering = &across[static_cast<size_t>(rowOf[y + 1 + r] * w)];
+		const s32* leaving = &across[static_cast<size_t>(rowOf[y - r] * w)];
+		for (s64 x = 0; x < w; ++x)
+			square[static_cast<size_t>(x)] += entering[x] - leaving[x];
 	}
 }
 
@@ -548,22 +642,39 @@ f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
 	return z * 0.25f;
 }
 
-void CWorldMapSceneNode::buildMesh()
+// Away from the grid's edges every neighbour is at a fixed offset in Blocks,
+// read directly; at the edges through the lookup. The same rule either way.
+u32 CWorldMapSceneNode::decideSplits()
 {
-	// Every split is decided first, in the order the quads are built, so
-	// the vertex array is sized once for exactly the vertices they take.
 	u32 splits = 0;
+	const s32 w = MapWidth;
 	for (s32 y = 0; y < MapHeight; ++y)
 	{
+		const bool innerRow = y > 0 && y + 1 < MapHeight;
 		for (s32 x = 0; x < MapWidth; ++x)
 		{
 			MapBlock& block = getMapBlock(x, y);
 			block.diagonal = 0; // a grid one block wide is its own left neighbour
-			block.diagonal = splitOf(*this, x, y);
+			if (innerRow && x > 0 && x + 1 < w)
+			{
+				const MapBlock* const here = &block;
+				block.diagonal = splitRule([here, w](s32 dx, s32 dy) -> const MapBlock& {
+					return here[dx + dy * w]; });
+			}
+			else
+				block.diagonal = splitOf(*this, x, y);
 			if (block.diagonal)
 				++splits;
 		}
 	}
+	return splits;
+}
+
+void CWorldMapSceneNode::buildMesh()
+{
+	// Every split is decided first, in the order the quads are built, so
+	// the vertex array is sized once for exactly the vertices they take.
+	const u32 splits = decideSplits();
 
 	const u32 blocks = static_cast<u32>(MapWidth * MapHeight);
 	const u32 vertices = 4 * blocks + 2 * splits;

@@ -39,6 +39,19 @@ struct MapBlock
 	irr::s32 diagonal; //!< 0 plain quad, 1 split from corner 1 to 2, 2 split from corner 0 to 3
 };
 
+//! What a world is generated with besides its seed; the defaults give the worlds of every earlier release.
+struct SWorldParameters
+{
+	irr::s32 MapWidth = 100;    //!< columns of the grid
+	irr::s32 MapHeight = 100;   //!< rows of the grid
+	irr::s32 SeedCount = 130;   //!< height seeds of the first seeding; the second has a tenth
+	irr::s32 SmoothPasses = 4;  //!< smoothing passes between the two seedings
+	irr::s32 SmoothRadius = 4;  //!< half-width of the smoothing box
+	irr::s32 ShoreRadius = 1;   //!< half-width of the square in which water makes plain land shore
+	bool ScanOrderSmoothing = false; //!< smooth on one core in scan order, the reference the wavefront equals
+	bool Mesh = true;           //!< build the vertex arrays; without them every block's split is still decided
+};
+
 //! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
 extern irr::s32 j;
 
@@ -74,8 +87,9 @@ class CWorldMapSceneNode : public irr::scene::ISceneNode
 {
 public:
 
-	//! Builds the whole scene: atlas, map, sky textures, skybox, cameras, one sky capture.
-	explicit CWorldMapSceneNode(irr::scene::ISceneManager* mgr);
+	//! Builds the whole scene: atlas, map generated with parameters, sky textures, skybox, cameras, one sky capture.
+	explicit CWorldMapSceneNode(irr::scene::ISceneManager* mgr,
+		const SWorldParameters& parameters = SWorldParameters());
 
 	//! Releases nothing: the textures are the driver's, the cameras and the skybox the scene's.
 	~CWorldMapSceneNode() override;
@@ -124,6 +138,9 @@ public:
 	//! The mean height of the four blocks at corner 0 to 3 of block (x, y), before the mesh lays it at 0.
 	irr::f32 cornerMean(irr::s32 x, irr::s32 y, irr::u32 corner) const;
 
+	//! Decides every block's diagonal, in block order; returns how many blocks are split.
+	irr::u32 decideSplits();
+
 	//! Builds Vertices and Indices, or Pieces, every block's diagonal and Box from the grid.
 	void buildMesh();
 
@@ -141,6 +158,8 @@ public:
 	irr::s32 SmoothPasses; //!< smoothing passes between the two seedings
 	irr::s32 SmoothRadius; //!< half-width of the smoothing box
 	irr::s32 ShoreRadius;  //!< half-width of the square in which water makes plain land shore
+	bool ScanOrderSmoothing; //!< smooth() in scan order on one core instead of on the wavefront
+	bool Mesh;               //!< whether generation builds Vertices and Indices, or decides the splits only
 
 	irr::core::array<irr::video::ITexture*> SkyTextures; //!< the six render targets of the sky
 	irr::scene::ICameraSceneNode* SkyCamera;  //!< the camera the sky is captured with

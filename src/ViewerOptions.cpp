@@ -130,6 +130,8 @@ int parseViewerOptions(int argc, char** argv, const char* version, ViewerOptions
 	if (!values.Operands.empty())
 		return usageError(Program, "unexpected argument '" + values.Operands[0] + "'");
 	reason = readWorldChoice(values, options.World);
+	if (reason.empty())
+		reason = readWorldParameters(values, options.Parameters);
 	if (!reason.empty())
 		return usageError(Program, reason);
 	options.MaxFps = static_cast<irr::u32>(values.number(EVO_MAX_FPS, 0));

@@ -23,6 +23,7 @@ const irr::u32 MaxWindowSide = 16384;
 struct ViewerOptions
 {
 	WorldChoice World;
+	SWorldParameters Parameters; //!< --size, --seeds and the smoothing and shore options
 	irr::u32 MaxFps = 0;     //!< 0: no cap
 	bool Vsync = false;
 	bool Fullscreen = false;

@@ -8,7 +8,8 @@ core::stringw overlayText(const SOverlayState& state)
 {
 	char speed[64];
 	std::snprintf(speed, sizeof(speed), "%.0f", static_cast<double>(state.SpeedPerSecond));
-	std::string text = "Selvarinth map: " + state.World + "\n";
+	std::string text = "Selvarinth map: " + state.World
+		+ (state.Parameters.empty() ? "" : ", " + state.Parameters) + "\n";
 	if (state.Intro)
 		text += "The map lies behind you: turn around with the mouse.\n";
 	text += std::string("Fly speed ") + speed + " units/s, ground clamp "

@@ -19,6 +19,7 @@ const irr::u32 OverlayFadeMs = 2000;
 struct SOverlayState
 {
 	std::string World;          //!< "world 1, seed 7" or "seed 5"
+	std::string Parameters;     //!< those that differ from the defaults, "size 200x150"; "" for none
 	irr::f32 SpeedPerSecond = 0; //!< fly speed in world units a second
 	bool GroundClamp = false;
 	bool PointerReleased = false;

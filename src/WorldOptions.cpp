@@ -1,8 +1,49 @@
 #include "WorldOptions.h"
 
-#include "CWorldMapSceneNode.h"
+#include "ExactFraction.h"
 
 using namespace irr;
+
+namespace
+{
+
+// Decimal digits only, from MinMapSide to MaxMapSide.
+bool parseSide(const std::string& text, s32& side)
+{
+	if (text.empty() || text.size() > 4)
+		return false;
+	s32 v = 0;
+	for (const char c : text)
+	{
+		if (c < '0' || c > '9')
+			return false;
+		v = v * 10 + (c - '0');
+	}
+	if (v < MinMapSide || v > MaxMapSide)
+		return false;
+	side = v;
+	return true;
+}
+
+// Every span and margin generation takes of a grid side, each the exact
+// fraction of the constant as stored: the seedings' (single, then double
+// precision) and the bands' columns, then rows. The second kind's row margin
+// is 0 by design and is not among them.
+bool anyRangeOfNothing(s32 side, bool rows)
+{
+	const f64 columns[] = { 0.7f, 0.15f, 0.7, 0.15 };
+	const f64 alsoRows[] = { 0.5, 0.5f, 0.6 };
+	for (const f64 c : columns)
+		if (fractionOf(side, c) <= 0)
+			return true;
+	if (rows)
+		for (const f64 c : alsoRows)
+			if (fractionOf(side, c) <= 0)
+				return true;
+	return false;
+}
+
+} // end anonymous namespace
 
 const std::vector<OptionRow>& worldOptionRows()
 {
@@ -11,17 +52,113 @@ const std::vector<OptionRow>& worldOptionRows()
 			"the K-th world generated in one run (default 1), which\nis the world of seed 7K",
 			AllCommands, false},
 		{EWO_SEED, "seed", 0, EOV_NUMBER, "N", 0, 4294967295u,
-			"the world of seed N, from 0 to 4294967295", AllCommands, false}};
+			"the world of seed N, from 0 to 4294967295", AllCommands, false},
+		{EWO_SIZE, "size", 0, EOV_TEXT, "W[xH]", 0, 0,
+			"the grid, W x H blocks (W alone: W x W), 8 to 4096 a side;\n"
+			"default 100x100", AllCommands, false},
+		{EWO_SEEDS, "seeds", 0, EOV_NUMBER, "N", 1, MaxSeedCount,
+			"height seeds, 1 to 100000000 (default 130); a tenth as\nmany again after the smoothing passes",
+			AllCommands, false},
+		{EWO_SMOOTH_PASSES, "smooth-passes", 0, EOV_NUMBER, "N", 0, MaxSmoothPassCount,
+			"smoothing passes between the seedings, 0 to 64 (default 4)", AllCommands, false},
+		{EWO_SMOOTH_RADIUS, "smooth-radius", 0, EOV_NUMBER, "N", 0, MaxSmoothBoxRadius,
+			"half-width of the smoothing box, 0 to 256 (default 4)", AllCommands, false},
+		{EWO_SHORE_RADIUS, "shore-radius", 0, EOV_NUMBER, "N", 0, MaxShoreRadius,
+			"half-width of the square in which water makes plain land\nshore, 0 to 64 (default 1)",
+			AllCommands, false}};
 	return rows;
 }
 
-// The rows exclude each other: each names the whole world.
+// --world and --seed exclude each other (each names the whole world); the
+// parameters go with either.
 std::string worldSynopsis()
 {
-	std::string synopsis;
+	std::string choice, parameters;
 	for (const OptionRow& row : worldOptionRows())
-		synopsis += (synopsis.empty() ? "[" : " | ") + optionSynopsis(row);
-	return synopsis + "]";
+		if (row.Id == EWO_WORLD || row.Id == EWO_SEED)
+			choice += (choice.empty() ? "[" : " | ") + optionSynopsis(row);
+		else
+			parameters += " " + optionUsage(row);
+	return choice + "]" + parameters;
+}
+
+std::string parseMapSize(const std::string& text, s32& width, s32& height)
+{
+	const std::string::size_type x = text.find('x');
+	s32 w = 0, h = 0;
+	const bool read = x == std::string::npos ? parseSide(text, w) && parseSide(text, h)
+		: parseSide(text.substr(0, x), w) && parseSide(text.substr(x + 1), h);
+	if (!read)
+		return "--size takes W or WxH, each from " + std::to_string(MinMapSide) + " to "
+			+ std::to_string(MaxMapSide) + " blocks, not '" + text + "'";
+	width = w;
+	height = h;
+	return "";
+}
+
+// The options' least side leaves every range at least a block; this holds the
+// rule for any size that reaches a node, and names the side that breaks it.
+std::string gridRefusal(s32 width, s32 height)
+{
+	const char* side = anyRangeOfNothing(width, false) ? "columns"
+		: anyRangeOfNothing(height, true) ? "rows" : nullptr;
+	if (!side)
+		return "";
+	return "a grid of " + std::to_string(width) + " x " + std::to_string(height)
+		+ " blocks leaves a seeding or band range of no " + side + "; take at least "
+		+ std::to_string(MinMapSide) + " a side";
+}
+
+std::string readWorldParameters(const OptionValues& values, SWorldParameters& parameters)
+{
+	SWorldParameters read;
+	if (values.given(EWO_SIZE))
+	{
+		const std::string reason = parseMapSize(values.text(EWO_SIZE), read.MapWidth, read.MapHeight);
+		if (!reason.empty())
+			return reason;
+	}
+	const std::string refusal = gridRefusal(read.MapWidth, read.MapHeight);
+	if (!refusal.empty())
+		return refusal;
+	read.SeedCount = static_cast<s32>(values.number(EWO_SEEDS, static_cast<unsigned long long>(read.SeedCount)));
+	read.SmoothPasses = static_cast<s32>(values.number(EWO_SMOOTH_PASSES,
+		static_cast<unsigned long long>(read.SmoothPasses)));
+	read.SmoothRadius = static_cast<s32>(values.number(EWO_SMOOTH_RADIUS,
+		static_cast<unsigned long long>(read.SmoothRadius)));
+	read.ShoreRadius = static_cast<s32>(values.number(EWO_SHORE_RADIUS,
+		static_cast<unsigned long long>(read.ShoreRadius)));
+	parameters = read;
+	return "";
+}
+
+std::vector<SWorldParameterValue> changedParameters(const SWorldParameters& parameters)
+{
+	const SWorldParameters defaults;
+	std::vector<SWorldParameterValue> changed;
+	if (parameters.MapWidth != defaults.MapWidth || parameters.MapHeight != defaults.MapHeight)
+		changed.push_back({"size", {parameters.MapWidth, parameters.MapHeight}});
+	if (parameters.SeedCount != defaults.SeedCount)
+		changed.push_back({"seeds", {parameters.SeedCount}});
+	if (parameters.SmoothPasses != defaults.SmoothPasses)
+		changed.push_back({"smooth passes", {parameters.SmoothPasses}});
+	if (parameters.SmoothRadius != defaults.SmoothRadius)
+		changed.push_back({"smooth radius", {parameters.SmoothRadius}});
+	if (parameters.ShoreRadius != defaults.ShoreRadius)
+		changed.push_back({"shore radius", {parameters.ShoreRadius}});
+	return changed;
+}
+
+std::string parametersNamed(const SWorldParameters& parameters)
+{
+	std::string named;
+	for (const SWorldParameterValue& p : changedParameters(parameters))
+	{
+		named += (named.empty() ? "" : ", ") + std::string(p.Name) + " ";
+		for (size_t i = 0; i < p.Values.size(); ++i)
+			named += (i ? "x" : "") + std::to_string(p.Values[i]);
+	}
+	return named;
 }
 
 std::string readWorldChoice(const OptionValues& values, WorldChoice& choice)

@@ -1,13 +1,18 @@
-// WorldOptions: the options that choose a world (--world, --seed), the same
-// rows, ranges and messages in every program that shows one.
+// WorldOptions: the options that choose a world (--world, --seed) and what it
+// is generated with (--size, --seeds, --smooth-passes, --smooth-radius,
+// --shore-radius), the same rows, ranges and messages in every program that
+// shows one.
 //
 // A program appends worldOptionRows() to its own rows, parses them all with
-// parseOptions (OptionTable.h), reads the choice with readWorldChoice, and
-// starts the world with startChosenWorld just before its node generates.
+// parseOptions (OptionTable.h), reads the choice with readWorldChoice and the
+// parameters with readWorldParameters, starts the world with
+// startChosenWorld just before its node generates, and hands the node the
+// parameters.
 
 #ifndef SELVARINTH_WORLD_OPTIONS_H_INCLUDED
 #define SELVARINTH_WORLD_OPTIONS_H_INCLUDED
 
+#include "CWorldMapSceneNode.h"
 #include "OptionTable.h"
 
 #include <irrTypes.h>
@@ -19,11 +24,29 @@
 enum E_WORLD_OPTION
 {
 	EWO_WORLD = 1000, //!< --world K
-	EWO_SEED          //!< --seed N
+	EWO_SEED,         //!< --seed N
+	EWO_SIZE,         //!< --size W[xH]
+	EWO_SEEDS,        //!< --seeds N
+	EWO_SMOOTH_PASSES, //!< --smooth-passes N
+	EWO_SMOOTH_RADIUS, //!< --smooth-radius N
+	EWO_SHORE_RADIUS  //!< --shore-radius N
 };
 
 //! The greatest K of --world: the K-th world of a run, as the viewer's s32 counter counts them.
 const long MaxWorld = 0x7fffffff / 7;
+
+//! The least side of --size, in blocks.
+const irr::s32 MinMapSide = 8;
+//! The greatest side of --size, in blocks.
+const irr::s32 MaxMapSide = 4096;
+//! The greatest --seeds.
+const long MaxSeedCount = 100000000;
+//! The greatest --smooth-passes.
+const long MaxSmoothPassCount = 64;
+//! The greatest --smooth-radius.
+const long MaxSmoothBoxRadius = 256;
+//! The greatest --shore-radius.
+const long MaxShoreRadius = 64;
 
 //! The world a program was asked for.
 struct WorldChoice
@@ -36,11 +59,33 @@ struct WorldChoice
 //! The rows of the world options, for a program's table and its --help.
 const std::vector<OptionRow>& worldOptionRows();
 
-//! Their synopsis for a usage line: "[--world K | --seed N]".
+//! Their synopsis for a usage line: "[--world K | --seed N] [--size W[xH]] ...".
 std::string worldSynopsis();
 
 //! Reads the world options parsed; "" or the misuse's reason.
 std::string readWorldChoice(const OptionValues& values, WorldChoice& choice);
+
+//! Reads the generation options parsed into parameters (defaults where not given); "" or the misuse's reason.
+std::string readWorldParameters(const OptionValues& values, SWorldParameters& parameters);
+
+//! Reads "W" or "WxH", each side from MinMapSide to MaxMapSide; "" or the misuse's reason.
+std::string parseMapSize(const std::string& text, irr::s32& width, irr::s32& height);
+
+//! Why a grid of width x height blocks cannot be generated (a seeding or band range of nothing), or "".
+std::string gridRefusal(irr::s32 width, irr::s32 height);
+
+//! One parameter that differs from the default: its name ("smooth radius") and value(s).
+struct SWorldParameterValue
+{
+	const char* Name;
+	std::vector<irr::s32> Values; //!< two for the size, one for the others
+};
+
+//! The parameters that differ from the defaults, in the options' order; none for the defaults.
+std::vector<SWorldParameterValue> changedParameters(const SWorldParameters& parameters);
+
+//! Those in a sentence: "size 200x150, seeds 500"; "" for the defaults.
+std::string parametersNamed(const SWorldParameters& parameters);
 
 //! The seed the chosen world is generated from.
 irr::u32 seedOf(const WorldChoice& choice);

@@ -100,7 +100,7 @@ try
 	s32 lastFPS = -1; // so the first drawn frame sets the caption
 
 	startChosenWorld(options.World);
-	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr); // kept for the whole run, never dropped
+	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr, options.Parameters); // kept for the whole run, never dropped
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
 	const std::string noAtlas = findAtlas(*map, device->getFileSystem(),
@@ -121,6 +121,7 @@ try
 	gui::IGUIFont* font = device->getGUIEnvironment()->getBuiltInFont();
 	SOverlayState overlay;
 	overlay.World = worldName(options.World);
+	overlay.Parameters = parametersNamed(options.Parameters);
 	overlay.SpeedPerSecond = baseSpeed * 1000.f;
 	overlay.Intro = true;
 	core::stringw overlayLines = overlayText(overlay);

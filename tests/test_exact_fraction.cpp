@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 using irr::f64;
@@ -83,6 +84,51 @@ TEST(ExactFraction, ProductsOutsideTheRangeClampAndNonNumbersGiveZero)
 	EXPECT_EQ(fractionOf(100, std::numeric_limits<f64>::infinity()), 0);
 	EXPECT_EQ(fractionOf(100, std::nan("")), 0);
 	EXPECT_EQ(fractionOf(100, std::numeric_limits<f64>::denorm_min()), 0);
+}
+
+// The product worked from the constant's bits, in 128-bit integers: a float
+// is m x 2^(e - 150) with a 24-bit m, a double m x 2^(e - 1075) with a 53-bit
+// m (both normal), so size x constant truncated is (size x m) >> the shift.
+s32 wideProduct(s32 size, std::uint64_t mantissa, int shift)
+{
+	return static_cast<s32>((static_cast<unsigned __int128>(size) * mantissa) >> shift);
+}
+
+s32 wideProduct(s32 size, float constant)
+{
+	std::uint32_t bits;
+	std::memcpy(&bits, &constant, sizeof bits);
+	return wideProduct(size, (bits & 0x7fffffu) | 0x800000u, 150 - static_cast<int>(bits >> 23 & 0xff));
+}
+
+s32 wideProduct(s32 size, double constant)
+{
+	std::uint64_t bits;
+	std::memcpy(&bits, &constant, sizeof bits);
+	return wideProduct(size, (bits & 0xfffffffffffffull) | 0x10000000000000ull,
+		1075 - static_cast<int>(bits >> 52 & 0x7ff));
+}
+
+// Every size a grid side may take, with every constant generation takes a
+// fraction by, in the precision it is stored in.
+TEST(ExactFraction, EveryGridSideWithEveryConstantIsTheWideIntegerProduct)
+{
+	const float singles[] = { 0.7f, 0.15f, 0.5f };
+	const double doubles[] = { 0.7, 0.15, 0.5, 0.6 };
+	int roundedAcross = 0; // sizes where a double product would truncate wrong
+	for (s32 size = 1; size <= 4096; ++size)
+	{
+		for (const float c : singles)
+			ASSERT_EQ(fractionOf(size, c), wideProduct(size, c)) << size << " x " << c << "f";
+		for (const double c : doubles)
+		{
+			ASSERT_EQ(fractionOf(size, c), wideProduct(size, c)) << size << " x " << c;
+			volatile f64 product = static_cast<f64>(size) * c;
+			roundedAcross += static_cast<s32>(product) != wideProduct(size, c);
+		}
+	}
+	// the range holds sizes where the shortcut goes wrong, so the check has teeth
+	EXPECT_GT(roundedAcross, 0);
 }
 
 } // end anonymous namespace

@@ -1,5 +1,6 @@
 // The map mesh: split decisions, corners, shades, tiles and the golden world.
 
+#include "Fingerprint.h"
 #include "WorldFixture.h"
 #include "WorldRandom.h"
 
@@ -25,14 +26,6 @@ bool lowInTile(f32 t, f32 tilesPerUnit)
 {
 	const f32 within = t * tilesPerUnit - std::floor(t * tilesPerUnit);
 	return within < 0.5f;
-}
-
-std::uint64_t fnv(std::uint64_t h, const void* data, size_t size)
-{
-	const unsigned char* p = static_cast<const unsigned char*>(data);
-	for (size_t i = 0; i < size; ++i)
-		h = (h ^ p[i]) * 1099511628211ull;
-	return h;
 }
 
 } // end anonymous namespace
@@ -300,14 +293,7 @@ TEST_F(MeshBuilder, TheWholeMapIsOneDrawOfTwoTrianglesPerBlock)
 // number of the generator shows here first.
 TEST_F(MeshBuilder, FirstWorldIsTheGoldenWorld)
 {
-	std::uint64_t h = 1469598103934665603ull;
-	for (u32 i = 0; i < Node->Blocks.size(); ++i)
-	{
-		const MapBlock& b = Node->Blocks[i];
-		h = fnv(h, &b.height, sizeof b.height);
-		h = fnv(h, &b.type, sizeof b.type);
-		h = fnv(h, &b.diagonal, sizeof b.diagonal);
-	}
+	std::uint64_t h = blocksFingerprint(FnvStart, *Node);
 	for (u32 i = 0; i < Node->Vertices.size(); ++i)
 	{
 		const video::S3DVertex& v = Node->Vertices[i];

@@ -124,11 +124,20 @@ TEST(OptionTable, HelpLinesStartInOneColumn)
 		"  -h, --help              print this text\n"
 		"  --world K               the K-th world generated in one run (default 1), which\n"
 		"                          is the world of seed 7K\n"
-		"  --seed N                the world of seed N, from 0 to 4294967295\n");
+		"  --seed N                the world of seed N, from 0 to 4294967295\n"
+		"  --size W[xH]            the grid, W x H blocks (W alone: W x W), 8 to 4096 a side;\n"
+		"                          default 100x100\n"
+		"  --seeds N               height seeds, 1 to 100000000 (default 130); a tenth as\n"
+		"                          many again after the smoothing passes\n"
+		"  --smooth-passes N       smoothing passes between the seedings, 0 to 64 (default 4)\n"
+		"  --smooth-radius N       half-width of the smoothing box, 0 to 256 (default 4)\n"
+		"  --shore-radius N        half-width of the square in which water makes plain land\n"
+		"                          shore, 0 to 64 (default 1)\n");
 	EXPECT_EQ(helpEntry("a term of twenty-two c", "fits"), "  a term of twenty-two c  fits\n");
 	EXPECT_EQ(helpEntry("a term of twenty-three!", "below\nand on"),
 		"  a term of twenty-three!\n                          below\n                          and on\n");
-	EXPECT_EQ(worldSynopsis(), "[--world K | --seed N]");
+	EXPECT_EQ(worldSynopsis(), "[--world K | --seed N] [--size W[xH]] [--seeds N] [--smooth-passes N]"
+		" [--smooth-radius N] [--shore-radius N]");
 }
 
 TEST(OptionTable, ListsReadAsSentences)

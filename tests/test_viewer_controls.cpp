@@ -241,6 +241,24 @@ TEST(Overlay, SaysTheWorldTheSpeedAndEveryKeyAndAtTheStartWhereTheMapIs)
 	EXPECT_EQ(core::stringc(overlayText(state).c_str()).find("behind you"), -1);
 }
 
+// The first line names the world, and after it only the generation
+// parameters that differ from the defaults.
+TEST(Overlay, NamesTheParametersThatDifferAfterTheWorld)
+{
+	SOverlayState state;
+	state.World = "seed 5";
+	const auto firstLine = [&state] {
+		const core::stringc text(overlayText(state).c_str());
+		return std::string(text.subString(0, text.findFirst('\n')).c_str());
+	};
+	EXPECT_EQ(firstLine(), "Selvarinth map: seed 5");
+	SWorldParameters p;
+	p.MapWidth = 200;
+	p.SmoothRadius = 2;
+	state.Parameters = parametersNamed(p);
+	EXPECT_EQ(firstLine(), "Selvarinth map: seed 5, size 200x100, smooth radius 2");
+}
+
 TEST(ScreenshotName, NamesTheSeedAndTheLocalTime)
 {
 	std::tm t = std::tm();

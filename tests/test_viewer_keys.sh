@@ -63,8 +63,8 @@ while IFS=';' read -r arguments code out err; do
 	[[ $(head -n 1 "$work/opt.out") == "$out" ]] || fail "selvarinth $arguments printed: $(head -n 2 "$work/opt.out")"
 	[[ $(head -n 1 "$work/opt.err") == "$err" ]] || fail "selvarinth $arguments said: $(cat "$work/opt.err")"
 done <<CASES
---help;0;usage: selvarinth [--world K | --seed N] [--max-fps N] [--vsync] [--fullscreen] [--window WxH];
--h;0;usage: selvarinth [--world K | --seed N] [--max-fps N] [--vsync] [--fullscreen] [--window WxH];
+--help;0;usage: selvarinth [--world K | --seed N] [--size W[xH]] [--seeds N] [--smooth-passes N] [--smooth-radius N] [--shore-radius N] [--max-fps N] [--vsync] [--fullscreen] [--window WxH];
+-h;0;usage: selvarinth [--world K | --seed N] [--size W[xH]] [--seeds N] [--smooth-passes N] [--smooth-radius N] [--shore-radius N] [--max-fps N] [--vsync] [--fullscreen] [--window WxH];
 --version;0;selvarinth $("$world_tool" --version | sed 's/.* //');
 --seed 5 --world 2;2;;selvarinth: --world and --seed both choose the world: give one
 --seed -1;2;;selvarinth: --seed takes a whole number from 0 to 4294967295, not '-1'

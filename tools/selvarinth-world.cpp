@@ -105,6 +105,7 @@ struct Options
 {
 	const struct Command* Command = nullptr; // its row of Commands
 	WorldChoice Chosen;
+	SWorldParameters Parameters; // --size, --seeds and the smoothing and shore options
 	bool Quiet = false;
 	std::string Format; // export's format on standard output
 	bool FormatGiven = false;
@@ -141,6 +142,7 @@ struct Command
 	bool WritesFile;       // takes FILE, or - for standard output
 	const char* Extension; // the one extension FILE takes, or null when the export formats decide
 	E_ATLAS_USE Atlas;
+	bool Mesh;             // reads the mesh, not the grid alone
 	std::string Help;      // its lines in --help
 	int (*Run)(const Options& options, World& world); // 0, or 1 once it has said why
 };
@@ -250,6 +252,9 @@ unsigned seedOfWorld()
 void printSummary(const CWorldMapSceneNode& node, const Options& options)
 {
 	std::printf("%s: %s\n", worldKind(options.Chosen), worldNumber(options.Chosen).c_str());
+	const std::string parameters = parametersNamed(options.Parameters);
+	if (!parameters.empty()) // the defaults' summary stays as it was
+		std::printf("generated with: %s\n", parameters.c_str());
 	std::printf("size: %d x %d blocks\n", static_cast<int>(node.MapWidth),
 		static_cast<int>(node.MapHeight));
 	std::printf("ice before rivers: %d\n", iceBeforeRivers(node));
@@ -325,10 +330,20 @@ void printAscii(CWorldMapSceneNode& node, bool color)
 	}
 }
 
-void printDump(const CWorldMapSceneNode& node)
+void printDump(const CWorldMapSceneNode& node, const Options& options)
 {
-	std::printf("world %d %d %u\n", static_cast<int>(node.MapWidth),
-		static_cast<int>(node.MapHeight), seedOfWorld());
+	// the size is in the line already; the other parameters follow by name
+	// where they differ from the defaults: "seeds 500 smooth-radius 2"
+	std::string parameters;
+	for (const SWorldParameterValue& p : changedParameters(options.Parameters))
+		if (std::string(p.Name) != "size")
+		{
+			std::string name = p.Name;
+			std::replace(name.begin(), name.end(), ' ', '-');
+			parameters += " " + name + " " + std::to_string(p.Values[0]);
+		}
+	std::printf("world %d %d %u%s\n", static_cast<int>(node.MapWidth),
+		static_cast<int>(node.MapHeight), seedOfWorld(), parameters.c_str());
 	std::printf("ice %d\n", iceBeforeRivers(node));
 
 	for (s32 y = 0; y < node.MapHeight; ++y)
@@ -425,7 +440,10 @@ int run(const Options& options)
 		if (!quiet.ok())
 			return failure("cannot keep standard output clean");
 		startChosenWorld(options.Chosen);
-		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager());
+		// summary and ascii read the grid alone: no vertex arrays for them
+		SWorldParameters parameters = options.Parameters;
+		parameters.Mesh = options.Command->Mesh;
+		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager(), parameters);
 	}
 
 	const int status = options.Command->Run(options, world);
@@ -444,9 +462,9 @@ int runAscii(const Options& options, World& world)
 	return 0;
 }
 
-int runDump(const Options&, World& world)
+int runDump(const Options& options, World& world)
 {
-	printDump(*world.Node);
+	printDump(*world.Node, options);
 	return 0;
 }
 
@@ -504,6 +522,7 @@ int runTerrain(const Options& options, World& world)
 	TerrainRequest request = options.Terrain;
 	request.World = worldName(options.Chosen);
 	request.Seed = seedOf(options.Chosen);
+	request.Parameters = options.Parameters;
 	f32 lowest = 0.f, highest = 0.f;
 	const std::string reason = writeTerrain(mesh, world.Atlas, request, lowest, highest);
 	if (!reason.empty())
@@ -520,17 +539,17 @@ int runTerrain(const Options& options, World& world)
 
 // The commands, in the order --help lists them.
 const Command Commands[] = {
-	{"summary", CMD_SUMMARY, false, nullptr, EAU_NONE,
+	{"summary", CMD_SUMMARY, false, nullptr, EAU_NONE, false,
 		"counts of block types, splits, heights and river cells", runSummary},
-	{"ascii", CMD_ASCII, false, nullptr, EAU_NONE,
+	{"ascii", CMD_ASCII, false, nullptr, EAU_NONE, false,
 		"the map, one character per block (row 0 first), and a legend", runAscii},
-	{"png", CMD_PNG, true, ".png", EAU_ALWAYS,
+	{"png", CMD_PNG, true, ".png", EAU_ALWAYS, true,
 		"a top-down picture, N pixels per block (1 to " + std::to_string(MaxScale) + ", default "
 			+ std::to_string(DefaultScale) + "),\n"
 			"into FILE ending in .png, or to standard output for -", runPng},
-	{"dump", CMD_DUMP, false, nullptr, EAU_NONE,
+	{"dump", CMD_DUMP, false, nullptr, EAU_NONE, true,
 		"every block, vertex and triangle of the mesh, one a line", runDump},
-	{"export", CMD_EXPORT, true, nullptr, EAU_BY_FORMAT,
+	{"export", CMD_EXPORT, true, nullptr, EAU_BY_FORMAT, true,
 		"the mesh for other programs, in the format of FILE's\n"
 		"extension: .glb; .gltf with NAME.bin and NAME-atlas.png\n"
 		"beside it (NAME is FILE without its extension); .obj with\n"
@@ -538,18 +557,18 @@ const Command Commands[] = {
 		"or with --solid a closed solid for printing; FILE - with\n"
 		"--format " + exportExtensions(&ExportFormat::ToStdout, true) + " writes to standard output",
 		runExport},
-	{"heightmap", CMD_HEIGHTMAP, true, nullptr, EAU_NONE,
+	{"heightmap", CMD_HEIGHTMAP, true, nullptr, EAU_NONE, true,
 		"the heights of the mesh's surface, into FILE ending in\n"
 		".png (16-bit greyscale, also to standard output for -),\n"
 		".r16 or .raw (16-bit little-endian rows) or .exr (float\n"
 		"world units), with NAME.json beside it saying what the\n"
 		"pixels mean; prints the heights of black and white in\n"
 		"world units (10 a block), on standard error for -", runTerrain},
-	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS,
+	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS, true,
 		"the block type under each pixel, as the heightmap of the\n"
 		"same size samples it, into FILE ending in .png (8-bit\n"
 		"palette, the tiles' colours) or to standard output for -", runTerrain},
-	{"splatmap", CMD_SPLATMAP, true, ".png", EAU_NONE,
+	{"splatmap", CMD_SPLATMAP, true, ".png", EAU_NONE, true,
 		"eight layer weights a pixel summing to 255, for FILE\n"
 		"ending in .png in two RGBA PNGs: NAME-0.png (water, shore,\n"
 		"plain, forest) and NAME-1.png (steppe, hills, mountain, ice)", runTerrain},
@@ -666,7 +685,9 @@ std::string readOwnOptions(const OptionValues& values, Options& options)
 	for (const OptionRow& row : ToolOptions)
 		if (values.given(row.Id) && !(row.Commands & command.Bit) && !placedByFormat(row.Id))
 			return "--" + std::string(row.Long) + " belongs to " + commandsOf(row);
-	const std::string reason = readWorldChoice(values, options.Chosen);
+	std::string reason = readWorldChoice(values, options.Chosen);
+	if (reason.empty())
+		reason = readWorldParameters(values, options.Parameters);
 	if (!reason.empty())
 		return reason;
 	if (command.Extension && options.Output != "-" && extensionOf(options.Output) != command.Extension)

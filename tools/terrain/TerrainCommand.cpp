@@ -7,6 +7,7 @@
 #include "TerrainRasters.h"
 #include "TerrainSurface.h"
 #include "WorldMesh.h"
+#include "WorldOptions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -149,6 +150,16 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 	j["kind"] = Kinds[request.Output];
 	j["world"] = request.World;
 	j["seed"] = request.Seed;
+	// only what differs from the defaults, so that their sidecars stay as they were
+	const std::vector<SWorldParameterValue> changed = changedParameters(request.Parameters);
+	if (!changed.empty())
+	{
+		nlohmann::ordered_json generation = nlohmann::ordered_json::object();
+		for (const SWorldParameterValue& p : changed)
+			generation[p.Name] = p.Values.size() == 1 ? nlohmann::ordered_json(p.Values[0])
+				: nlohmann::ordered_json(p.Values);
+		j["generated with"] = generation;
+	}
 	j["resolution"] = {request.Width, request.Height};
 	j["pixel size"] = {10.0 * surface.blockColumns() / (request.Width - 1),
 		10.0 * surface.blockRows() / (request.Height - 1)};

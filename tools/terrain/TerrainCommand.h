@@ -5,6 +5,8 @@
 #ifndef SELVARINTH_TERRAIN_COMMAND_H_INCLUDED
 #define SELVARINTH_TERRAIN_COMMAND_H_INCLUDED
 
+#include "CWorldMapSceneNode.h"
+
 #include <irrlicht.h>
 
 #include <string>
@@ -30,6 +32,7 @@ struct TerrainRequest
 	irr::u32 Blend = 0;             //!< --blend, in blocks
 	std::string World;              //!< the world in a sentence: "world 1 (seed 7)"
 	irr::u32 Seed = 0;              //!< its seed
+	SWorldParameters Parameters;    //!< what it was generated with
 };
 
 //! The greatest side of --resolution; 2 is the least.
