@@ -31,7 +31,8 @@ std::uint64_t gridFingerprint(scene::ISceneManager* smgr, const SWorldParameters
 	testing::internal::GetCapturedStdout();
 	EXPECT_EQ(node->Blocks.size(), static_cast<u32>(parameters.MapWidth * parameters.MapHeight));
 	const std::uint64_t h = blocksFingerprint(FnvStart, *node);
-	EXPECT_EQ(node->Vertices.empty(), !parameters.Mesh);
+	// a mesh past 16-bit indices lies in pieces, with no one array
+	EXPECT_EQ(node->Vertices.empty() && node->Pieces.empty(), !parameters.Mesh);
 	node->remove();
 	node->drop();
 	return h;
