@@ -285,38 +285,14 @@ void CWorldMapSceneNode::render()
 		return;
 	}
 
-	// Each piece whose box may reach into the active camera's view: the
-	// user's, or the sky camera's for each face of a capture. The frustum's
-	// planes are taken into the node's own space once (normal by the
-	// transposed rotation and scale, offset by the translation), and a piece
-	// is left out when its box lies wholly outside one of them: when even
-	// its corner farthest inside does.
-	const scene::ICameraSceneNode* camera = SceneManager->getActiveCamera();
-	core::plane3df planes[scene::SViewFrustum::VF_PLANE_COUNT];
-	const u32 planeCount = camera ? static_cast<u32>(scene::SViewFrustum::VF_PLANE_COUNT) : 0;
-	const f32* m = AbsoluteTransformation.pointer();
-	for (u32 f = 0; f < planeCount; ++f)
-	{
-		const core::plane3df& world = camera->getViewFrustum()->planes[f];
-		const core::vector3df& n = world.Normal;
-		planes[f].Normal.set(n.X * m[0] + n.Y * m[1] + n.Z * m[2], n.X * m[4] + n.Y * m[5] + n.Z * m[6],
-			n.X * m[8] + n.Y * m[9] + n.Z * m[10]);
-		planes[f].D = n.X * m[12] + n.Y * m[13] + n.Z * m[14] + world.D;
-	}
+	// each piece whose box may reach into the active camera's view: the
+	// user's, or the sky camera's for each face of a capture
+	const MapPieceCulling view(SceneManager->getActiveCamera(), AbsoluteTransformation);
 	DrawnPieces = 0;
 	for (u32 p = 0; p < Pieces.size(); ++p)
 	{
 		const MapPiece& piece = Pieces[p];
-		bool outside = false;
-		for (u32 f = 0; f < planeCount && !outside; ++f)
-		{
-			const core::vector3df& n = planes[f].Normal;
-			const core::vector3df& lo = piece.Box.MinEdge;
-			const core::vector3df& hi = piece.Box.MaxEdge;
-			const core::vector3df inmost(n.X > 0.f ? lo.X : hi.X, n.Y > 0.f ? lo.Y : hi.Y, n.Z > 0.f ? lo.Z : hi.Z);
-			outside = planes[f].classifyPointRelation(inmost) == core::ISREL3D_FRONT;
-		}
-		if (outside)
+		if (view.outside(piece.Box))
 			continue;
 		driver->drawIndexedTriangleList(piece.Vertices.const_pointer(), piece.Vertices.size(),
 			piece.Indices.const_pointer(), piece.Indices.size() / 3);
@@ -746,16 +722,16 @@ void CWorldMapSceneNode::buildPieces()
 	// them out. The blocks are still built in row order, across the tiles,
 	// so that the shades take the same draws as in one array.
 	const s32 side = core::clamp(PieceSide, 1, 104); // 6 vertices a block at most: 6 x 104² < 65536
-	const u32 tileW = static_cast<u32>(core::min_(side, MapWidth));
-	const u32 tileH = static_cast<u32>(core::min_(side, MapHeight));
 	const u32 width = static_cast<u32>(MapWidth), height = static_cast<u32>(MapHeight);
-	const u32 across = (width + tileW - 1) / tileW, down = (height + tileH - 1) / tileH;
+	const MapTiling tiling(static_cast<u32>(core::min_(side, MapWidth)),
+		static_cast<u32>(core::min_(side, MapHeight)), width, height);
+	const u32 tileW = tiling.TileWidth, tileH = tiling.TileHeight, across = tiling.Across;
 
 	Vertices.clear(); // the memory goes with them
 	Indices.clear();
 	Pieces.clear();
-	Pieces.reallocate(across * down);
-	for (u32 row = 0; row < down; ++row)
+	Pieces.reallocate(across * tiling.Down);
+	for (u32 row = 0; row < tiling.Down; ++row)
 		for (u32 column = 0; column < across; ++column)
 		{
 			MapPiece piece;
@@ -773,7 +749,7 @@ void CWorldMapSceneNode::buildPieces()
 		filled[p] = 0;
 	for (u32 y = 0; y < height; ++y)
 		for (u32 x = 0; x < width; ++x)
-			filled[x / tileW + y / tileH * across] += getMapBlock(static_cast<s32>(x), static_cast<s32>(y)).diagonal ? 6 : 4;
+			filled[tiling.pieceOf(x, y)] += getMapBlock(static_cast<s32>(x), static_cast<s32>(y)).diagonal ? 6 : 4;
 	for (u32 p = 0; p < Pieces.size(); ++p)
 	{
 		Pieces[p].Vertices.set_used(filled[p]);
@@ -788,7 +764,7 @@ void CWorldMapSceneNode::buildPieces()
 		for (u32 x = 0; x < width; ++x)
 		{
 			const u32 column = x / tileW;
-			const u32 p = column + y / tileH * across;
+			const u32 p = tiling.pieceOf(x, y);
 			MapPiece& piece = Pieces[p];
 			if (x == column * tileW)
 			{

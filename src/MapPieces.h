@@ -18,6 +18,32 @@ struct MapPiece
 	irr::s32 Width = 0, Height = 0;      //!< its blocks across and down
 };
 
+//! How a grid of blocks is cut into square tiles of pieces, row by row of tiles.
+struct MapTiling
+{
+	//! Tiles of tileWidth x tileHeight blocks over a grid of width x height.
+	MapTiling(irr::u32 tileWidth, irr::u32 tileHeight, irr::u32 width, irr::u32 height);
+	//! The piece that holds block (x, y).
+	irr::u32 pieceOf(irr::u32 x, irr::u32 y) const { return x / TileWidth + y / TileHeight * Across; }
+
+	irr::u32 TileWidth, TileHeight; //!< blocks across and down a whole tile
+	irr::u32 Across, Down;          //!< tiles across and down the grid
+};
+
+//! The active camera's view in a node's own space, to leave out the pieces it cannot see.
+class MapPieceCulling
+{
+public:
+	//! The view of camera (none: every piece is seen) through the node's transformation.
+	MapPieceCulling(const irr::scene::ICameraSceneNode* camera, const irr::core::matrix4& transformation);
+	//! Whether a box, in the node's space, lies wholly outside the view.
+	bool outside(const irr::core::aabbox3d<irr::f32>& box) const;
+
+private:
+	irr::core::plane3df Planes[irr::scene::SViewFrustum::VF_PLANE_COUNT];
+	irr::u32 PlaneCount;
+};
+
 //! The blocks of one row that lie in one piece: their vertices follow each other in both numberings.
 struct MapRun
 {
