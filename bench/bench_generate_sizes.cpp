@@ -1,9 +1,9 @@
-// A whole world generated as the node does it, 256² to 4096²: in scan order on
-// one core (the smoothing of every earlier release) beside the default
-// wavefront, in the same run. The default rows print their speedup over the
-// scan order of the same size, the cores the wavefront used, the speedup per
-// core, and every row the time per million cells. Then each step of one
-// 4096² generation on its own, to show what is left besides the smoothing.
+// A whole world generated as the node does it, 256² to 4096²: every step on
+// one core, smoothing in scan order (as every earlier release did), beside
+// the default on every core, in the same run. The default rows print their
+// speedup over one core at the same size, the cores the wavefront used, the
+// speedup per core, and every row the time per million cells. Then each step
+// of one 4096² generation on its own, on every core and on one.
 //
 //   build/bench/bench_generate_sizes 2>&1 >/dev/null
 // Standard output takes the ice lines. Run the scan order first (the
@@ -48,6 +48,7 @@ double generate(s32 side, bool scanOrder, bool mesh)
 	SWorldParameters p;
 	p.MapWidth = p.MapHeight = side;
 	p.ScanOrderSmoothing = scanOrder;
+	p.Threads = scanOrder ? 1 : 0;
 	p.Mesh = mesh;
 	startAtWorld(1);
 	const auto start = std::chrono::steady_clock::now();
@@ -103,6 +104,8 @@ void BM_Steps4096(benchmark::State& state)
 	SWorldParameters p;
 	p.MapWidth = p.MapHeight = side;
 	p.Mesh = false;
+	p.Threads = static_cast<u32>(state.range(0));
+	p.ScanOrderSmoothing = p.Threads == 1;
 	startAtWorld(1);
 	CWorldMapSceneNode* node = new CWorldMapSceneNode(device()->getSceneManager(), p);
 	std::map<const char*, double> ms;
@@ -117,9 +120,6 @@ void BM_Steps4096(benchmark::State& state)
 		timed("seeding_ms", [&] { node->addSeeds(node->SeedCount, fractionOf(side, 0.7f), fractionOf(side, 0.15f),
 			fractionOf(side, 0.7f), fractionOf(side, 0.15f)); });
 		timed("smooth_pass_ms", [&] { node->smooth(); });
-		node->ScanOrderSmoothing = true;
-		timed("smooth_scan_pass_ms", [&] { node->smooth(); });
-		node->ScanOrderSmoothing = false;
 		core::array<core::vector2df> ice;
 		timed("classify_ms", [&] { node->classifyBlocks(ice); });
 		timed("shore_ms", [&] { node->addShore(); });
@@ -169,7 +169,8 @@ BENCHMARK(BM_GenerateOnWavefront)->Apply(smallArgs)->Unit(benchmark::kMillisecon
 	->Iterations(5);
 BENCHMARK(BM_GenerateOnWavefront)->Apply(largeArgs)->Unit(benchmark::kMillisecond)->UseManualTime()
 	->Iterations(3);
-BENCHMARK(BM_Steps4096)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 0: every core, 1: one core, smoothing in scan order
+BENCHMARK(BM_Steps4096)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

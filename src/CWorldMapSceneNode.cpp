@@ -3,12 +3,14 @@
 #include "CRTTSkyBoxSceneNode.h"
 #include "ExactFraction.h"
 #include "WavefrontSmooth.h"
+#include "ParallelChunks.h"
 #include "WorldRandom.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,16 @@ void startAtWorld(s32 k)
 
 namespace
 {
+
+// Cells a chunk of the work shared among the cores holds at least: fewer
+// would cost more in taking them than they save.
+const u32 CellChunk = 64 * 1024;
+
+// Whole rows of a grid width wide, at least CellChunk cells of them.
+u32 rowsPerChunk(s32 width)
+{
+	return width > 0 ? core::max_(1u, CellChunk / static_cast<u32>(width)) : 1u;
+}
 
 // worldRand() % span for a span that a very small grid may shrink to nothing.
 s32 randomBelow(s32 span)
@@ -89,21 +101,24 @@ const u32 CutCorners[3][2] = { { 0, 0 }, { 1, 2 }, { 0, 3 } };
 
 // How a block is cut: 1 from corner 1 to 2, 2 from corner 0 to 3, where
 // the blocks around it meet along that diagonal, three of one type on each
-// side; 0 for a plain quad. The block's own type takes no part. at(dx, dy)
-// gives the block dx columns and dy rows away.
-template <typename At>
-s32 splitRule(const At& at)
-{
-	// The guard: (a == b), taken as 0 or 1, must differ from b. So a block
-	// beside a split may split only where its lower-left neighbour is split,
-	// and not where both are split 1. Both are decided before this block,
-	// except across the mirrored first column and row, where neither
-	// pattern below can match anyway.
-	const s32 a = at(-1, 0).diagonal;
-	const s32 b = at(-1, -1).diagonal;
-	if (static_cast<s32>(a == b) == b)
-		return 0;
+// side, and the guard below allows it; 0 for a plain quad.
 
+// The guard, on the diagonals a of the left and b of the lower-left
+// neighbour: (a == b), taken as 0 or 1, must differ from b. So a block
+// beside a split may split only where its lower-left neighbour is split,
+// and not where both are split 1. Both are decided before this block,
+// except across the mirrored first column and row, where neither pattern
+// can match anyway.
+bool splitAllowed(s32 a, s32 b)
+{
+	return static_cast<s32>(a == b) != b;
+}
+
+// The patterns, of the types around the block; its own takes no part.
+// at(dx, dy) gives the block dx columns and dy rows away.
+template <typename At>
+s32 splitPattern(const At& at)
+{
 	const auto type = [&](s32 dx, s32 dy) { return at(dx, dy).type; };
 	const s32 left = type(-1, 0), right = type(1, 0), below = type(0, -1), above = type(0, 1);
 	const s32 lowerLeft = type(-1, -1), upperRight = type(1, 1);
@@ -119,32 +134,41 @@ s32 splitRule(const At& at)
 	return 0;
 }
 
-// The cut of block (x, y), its neighbours reached through the lookup.
-s32 splitOf(CWorldMapSceneNode& map, s32 x, s32 y)
+// The pattern at block (x, y), its neighbours reached through the lookup.
+s32 splitPatternOf(CWorldMapSceneNode& map, s32 x, s32 y)
 {
-	return splitRule([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); });
+	return splitPattern([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); });
 }
 
-// Height of corner c of block (x, y) as the mesh lays it: nothing lies
-// below the water line.
-f32 cornerHeight(const CWorldMapSceneNode& map, s32 x, s32 y, u32 c)
+// The mean height of the four blocks at corner c of a block, at(dx, dy)
+// giving the block dx columns and dy rows away. Each partial sum is rounded
+// to f32, in the order that fixes the last bit: neighbours' copies of a
+// corner may differ in it.
+template <typename At>
+f32 cornerMeanOf(const At& at, u32 corner)
 {
-	const f32 z = map.cornerMean(x, y, c);
-	return z < 0.f ? 0.f : z;
+	const s32 dx = corner & 1 ? 1 : -1;
+	const s32 dy = corner & 2 ? 1 : -1;
+	f32 z = at(dx, dy).height;
+	z = z + at(0, dy).height;
+	z = z + at(dx, 0).height;
+	z = z + at(0, 0).height;
+	return z * 0.25f;
 }
 
-// Tiles A and B of block (x, y). A plain quad shows its own tile only; on a
+// Tiles A and B of a block. A plain quad shows its own tile only; on a
 // split, A is the tile of the side the cut keeps with the block's left
 // (split 1) or right (split 2) neighbour, B the other one.
-void tilesOf(CWorldMapSceneNode& map, s32 x, s32 y, s32 diagonal, Tile tiles[2])
+template <typename At>
+void tilesAt(const At& at, s32 diagonal, Tile tiles[2])
 {
-	const s32 own = map.getMapBlock(x, y).type;
+	const s32 own = at(0, 0).type;
 	const Tile mine = tileOf(own);
 	tiles[0] = tiles[1] = mine;
 	if (!diagonal)
 		return;
-	const s32 left = map.getMapBlock(x - 1, y).type;
-	const s32 right = map.getMapBlock(x + 1, y).type;
+	const s32 left = at(-1, 0).type;
+	const s32 right = at(1, 0).type;
 	const s32 keeps = diagonal == 1 ? left : right;
 	const s32 other = diagonal == 1 ? right : left;
 	tiles[0] = own == keeps ? mine : tileOf(keeps);
@@ -191,6 +215,41 @@ video::SColor shadeOf(f32 height, s32 variation, bool water)
 	return video::SColor(water ? grey : 255, grey, grey, grey);
 }
 
+// The vertices of a block at (x, y), at(dx, dy) giving its neighbours, at
+// v, and its indices, from vertex n, at i, shaded by shade.
+template <typename At>
+void writeQuad(const At& at, s32 x, s32 y, video::SColor shade, video::S3DVertex* v, u16* i, u32 n)
+{
+	const core::vector3df up(0.f, 0.f, 1.f);
+	const s32 diagonal = at(0, 0).diagonal;
+	const u32 count = diagonal ? 6 : 4;
+
+	for (u32 c = 0; c < 4; ++c)
+	{
+		const f32 z = cornerMeanOf(at, c); // nothing lies below the water line
+		v[c].Pos.set(static_cast<f32>(x) + 0.5f * CornerX[c], static_cast<f32>(y) + 0.5f * CornerY[c],
+			z < 0.f ? 0.f : z);
+	}
+	if (diagonal)
+	{
+		v[4].Pos = v[CutCorners[diagonal][0]].Pos;
+		v[5].Pos = v[CutCorners[diagonal][1]].Pos;
+	}
+
+	Tile tiles[2];
+	tilesAt(at, diagonal, tiles);
+	for (u32 k = 0; k < count; ++k)
+	{
+		const QuadCorner& c = QuadCorners[diagonal][k];
+		const Tile& t = tiles[c.tile];
+		v[k].Normal = up;
+		v[k].Color = shade;
+		v[k].TCoords.set(c.uHi ? t.uHi : t.uLo, c.vHi ? t.vHi : t.vLo);
+	}
+	for (u32 k = 0; k < 6; ++k)
+		i[k] = static_cast<u16>(n + QuadTriangles[diagonal][k]);
+}
+
 } // end anonymous namespace
 
 // The constructor generates, so the parameters come with it; nothing changes
@@ -200,6 +259,7 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldPa
 	MapWidth(parameters.MapWidth), MapHeight(parameters.MapHeight), SeedCount(parameters.SeedCount),
 	SmoothPasses(parameters.SmoothPasses), SmoothRadius(parameters.SmoothRadius),
 	ShoreRadius(parameters.ShoreRadius), ScanOrderSmoothing(parameters.ScanOrderSmoothing),
+	Threads(parameters.Threads),
 	Mesh(parameters.Mesh), SkyCamera(0), Camera(0), SkyBox(0),
 	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false),
 	PieceSide(32), OneDrawVertices(65536), DrawnPieces(0)
@@ -320,22 +380,20 @@ void CWorldMapSceneNode::generateMap()
 	j = static_cast<s32>(static_cast<u32>(j) + 7u); // past INT_MAX it wraps, never overflows
 	worldSrand(static_cast<u32>(j));
 
-	// new cells start all zero; the ones already there keep their diagonal
+	// new cells start with no diagonal; the ones already there keep theirs
 	const u32 oldCount = Blocks.size();
 	const u32 count = MapWidth * MapHeight;
 	Blocks.set_used(count);
-	for (u32 i = oldCount; i < count; ++i)
-	{
-		Blocks[i].height = 0.f;
-		Blocks[i].type = EMBT_WATER;
-		Blocks[i].diagonal = 0;
-	}
-
-	for (u32 i = 0; i < count; ++i)
-	{
-		Blocks[i].height = -10.f;
-		Blocks[i].type = EMBT_WATER;
-	}
+	MapBlock* const blocks = Blocks.pointer();
+	forEachChunk(count, CellChunk, Threads, [blocks, oldCount](u32 first, u32 end) {
+		for (u32 i = first; i < end; ++i)
+		{
+			if (i >= oldCount)
+				blocks[i].diagonal = 0;
+			blocks[i].height = -10.f;
+			blocks[i].type = EMBT_WATER;
+		}
+	});
 
 	// first seeding: the fractions of single-precision constants
 	addSeeds(SeedCount, fractionOf(MapWidth, 0.7f), fractionOf(MapWidth, 0.15f),
@@ -401,34 +459,50 @@ void CWorldMapSceneNode::smooth()
 	if (ScanOrderSmoothing)
 		smoothInScanOrder(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, sizeof(MapBlock));
 	else
-		smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, 0, sizeof(MapBlock));
+		smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, static_cast<s32>(Threads),
+			sizeof(MapBlock));
 }
 
 void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)
 {
-	for (s32 y = 0; y < MapHeight; ++y)
-	{
-		for (s32 x = 0; x < MapWidth; ++x)
+	// Rows in chunks on every core, each chunk's ice kept apart and appended
+	// in the chunks' order, which is scan order.
+	const u32 rows = static_cast<u32>(core::max_(MapHeight, 0)), chunk = rowsPerChunk(MapWidth);
+	std::vector<std::vector<core::vector2df>> found(rows / chunk + 1);
+	forEachChunk(rows, chunk, Threads, [this, chunk, &found](u32 first, u32 end) {
+		std::vector<core::vector2df>& mine = found[first / chunk];
+		for (s32 y = static_cast<s32>(first); y < static_cast<s32>(end); ++y)
 		{
-			MapBlock& b = getMapBlock(x, y);
-			const f32 h = b.height;
-			if (h < 0.f)
+			MapBlock* const row = &Blocks[static_cast<u32>(y * MapWidth)];
+			for (s32 x = 0; x < MapWidth; ++x)
 			{
-				b.type = EMBT_WATER;
-				continue;
-			}
-			b.type = EMBT_PLAIN;
-			if (h > 4.f)
-				b.type = EMBT_HILLS;
-			if (h > 7.f)
-				b.type = EMBT_MOUNTAIN;
-			if (h > 8.5f)
-			{
-				b.type = EMBT_ICE;
-				ice.push_back(core::vector2df(static_cast<f32>(x), static_cast<f32>(y)));
+				MapBlock& b = row[x];
+				const f32 h = b.height;
+				if (h < 0.f)
+				{
+					b.type = EMBT_WATER;
+					continue;
+				}
+				b.type = EMBT_PLAIN;
+				if (h > 4.f)
+					b.type = EMBT_HILLS;
+				if (h > 7.f)
+					b.type = EMBT_MOUNTAIN;
+				if (h > 8.5f)
+				{
+					b.type = EMBT_ICE;
+					mine.push_back(core::vector2df(static_cast<f32>(x), static_cast<f32>(y)));
+				}
 			}
 		}
-	}
+	});
+	size_t total = ice.size();
+	for (const std::vector<core::vector2df>& f : found)
+		total += f.size();
+	ice.reallocate(static_cast<u32>(total));
+	for (const std::vector<core::vector2df>& f : found)
+		for (const core::vector2df& at : f)
+			ice.push_back(at);
 }
 
 // Whether a plain block has water in its square is whether the square's
@@ -449,18 +523,35 @@ void CWorldMapSceneNode::addShore()
 
 	// Few plain blocks, or a small square: asking each plain block's square,
 	// which stops at the first water, costs at most a lookup a block.
+	// Rows go to every core. A block that turns to shore is read by its
+	// neighbours' squares, so what turns is noted apart and changed after.
+	const u32 rows = static_cast<u32>(h), rowChunk = rowsPerChunk(MapWidth);
+	MapBlock* const blocks = Blocks.pointer();
+	std::vector<s64> chunkPlains(rows / rowChunk + 1, 0);
+	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
+		s64 n = 0;
+		for (s64 i = first * w; i < end * w; ++i)
+			n += blocks[i].type == EMBT_PLAIN;
+		chunkPlains[first / rowChunk] = n;
+	});
 	s64 plains = 0;
-	for (u32 i = 0; i < Blocks.size(); ++i)
-		plains += Blocks[i].type == EMBT_PLAIN;
+	for (const s64 n : chunkPlains)
+		plains += n;
 	if (plains * (2 * r + 1) * (2 * r + 1) <= w * h)
 	{
-		for (s32 y = 0; y < MapHeight; ++y)
-			for (s32 x = 0; x < MapWidth; ++x)
-			{
-				MapBlock& b = getMapBlock(x, y);
-				if (b.type == EMBT_PLAIN && anyTypeNear(*this, x, y, static_cast<s32>(r), typeBit(EMBT_WATER)))
-					b.type = EMBT_SHORE;
-			}
+		std::vector<u8> turns(static_cast<size_t>(w * h), 0);
+		forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
+			for (s32 y = static_cast<s32>(first); y < static_cast<s32>(end); ++y)
+				for (s32 x = 0; x < MapWidth; ++x)
+					if (blocks[x + y * w].type == EMBT_PLAIN
+						&& anyTypeNear(*this, x, y, static_cast<s32>(r), typeBit(EMBT_WATER)))
+						turns[static_cast<size_t>(x + y * w)] = 1;
+		});
+		forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
+			for (s64 i = first * w; i < end * w; ++i)
+				if (turns[static_cast<size_t>(i)])
+					blocks[i].type = EMBT_SHORE;
+		});
 		return;
 	}
 	// where each coordinate from -r - 1 to size + r lands, by the lookup's rule
@@ -475,49 +566,55 @@ void CWorldMapSceneNode::addShore()
 	const s64* const rowOf = &rowAt[static_cast<size_t>(r + 1)];
 
 	std::vector<u8> water(static_cast<size_t>(w * h));
-	for (s64 i = 0; i < w * h; ++i)
-		water[static_cast<size_t>(i)] = Blocks[static_cast<u32>(i)].type == EMBT_WATER;
+	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
+		for (s64 i = first * w; i < end * w; ++i)
+			water[static_cast<size_t>(i)] = blocks[i].type == EMBT_WATER;
+	});
 
 	// across[x + y w]: water in columns x - r to x + r of row y
 	std::vector<s32> across(static_cast<size_t>(w * h));
-	for (s64 y = 0; y < h; ++y)
-	{
-		const u8* row = &water[static_cast<size_t>(y * w)];
-		s32* counts = &across[static_cast<size_t>(y * w)];
-		s32 sum = 0;
-		for (s64 xx = -r; xx <= r; ++xx)
-			sum += row[column[xx]];
-		counts[0] = sum;
-		for (s64 x = 1; x < w; ++x)
+	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
+		for (s64 y = first; y < end; ++y)
 		{
-			sum += row[column[x + r]] - row[column[x - 1 - r]];
-			counts[x] = sum;
+			const u8* row = &water[static_cast<size_t>(y * w)];
+			s32* counts = &across[static_cast<size_t>(y * w)];
+			s32 sum = 0;
+			for (s64 xx = -r; xx <= r; ++xx)
+				sum += row[column[xx]];
+			counts[0] = sum;
+			for (s64 x = 1; x < w; ++x)
+			{
+				sum += row[column[x + r]] - row[column[x - 1 - r]];
+				counts[x] = sum;
+			}
 		}
-	}
+	});
 
-	// down each column: water in rows y - r to y + r of those counts
-	std::vector<s64> square(static_cast<size_t>(w), 0);
-	for (s64 yy = -r; yy <= r; ++yy)
-	{
-		const s32* counts = &across[static_cast<size_t>(rowOf[yy] * w)];
-		for (s64 x = 0; x < w; ++x)
-			square[static_cast<size_t>(x)] += counts[x];
-	}
-	for (s64 y = 0; y < h; ++y)
-	{
-		for (s64 x = 0; x < w; ++x)
+	// down each column: water in rows y - r to y + r of those counts; the
+	// columns in chunks of whole cache lines of blocks on every core
+	const u32 columnChunk = core::max_(64u, static_cast<u32>(CellChunk / h));
+	forEachChunk(static_cast<u32>(w), columnChunk, Threads, [&](u32 first, u32 end) {
+		std::vector<s64> square(end - first, 0);
+		for (s64 yy = -r; yy <= r; ++yy)
 		{
-			MapBlock& b = Blocks[static_cast<u32>(x + y * w)];
-			if (b.type == EMBT_PLAIN && square[static_cast<size_t>(x)] > 0)
-				b.type = EMBT_SHORE;
+			const s32* counts = &across[static_cast<size_t>(rowOf[yy] * w)];
+			for (u32 x = first; x < end; ++x)
+				square[x - first] += counts[x];
 		}
-		if (y + 1 == h)
-			break;
-		const s32* entering = &across[static_cast<size_t>(rowOf[y + 1 + r] * w)];
-		const s32* leaving = &across[static_cast<size_t>(rowOf[y - r] * w)];
-		for (s64 x = 0; x < w; ++x)
-			square[static_cast<size_t>(x)] += entering[x] - leaving[x];
-	}
+		for (s64 y = 0; y < h; ++y)
+		{
+			MapBlock* const row = blocks + y * w;
+			for (u32 x = first; x < end; ++x)
+				if (row[x].type == EMBT_PLAIN && square[x - first] > 0)
+					row[x].type = EMBT_SHORE;
+			if (y + 1 == h)
+				break;
+			const s32* entering = &across[static_cast<size_t>(rowOf[y + 1 + r] * w)];
+			const s32* leaving = &across[static_cast<size_t>(rowOf[y - r] * w)];
+			for (u32 x = first; x < end; ++x)
+				square[x - first] += entering[x] - leaving[x];
+		}
+	});
 }
 
 void CWorldMapSceneNode::addRiver(core::vector2df start)
@@ -605,44 +702,77 @@ void CWorldMapSceneNode::addRegion(s32 type)
 
 f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
 {
-	// Each partial sum is rounded to f32, in the order that fixes the last
-	// bit: neighbours' copies of a corner may differ in it. Reading through
-	// the lookup has no side effect, so a const node may use it.
+	// reading through the lookup has no side effect, so a const node may use it
 	CWorldMapSceneNode& map = const_cast<CWorldMapSceneNode&>(*this);
-	const s32 dx = corner & 1 ? 1 : -1;
-	const s32 dy = corner & 2 ? 1 : -1;
-	f32 z = map.getMapBlock(x + dx, y + dy).height;
-	z = z + map.getMapBlock(x, y + dy).height;
-	z = z + map.getMapBlock(x + dx, y).height;
-	z = z + map.getMapBlock(x, y).height;
-	return z * 0.25f;
+	return cornerMeanOf([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); }, corner);
 }
 
-// Away from the grid's edges every neighbour is at a fixed offset in Blocks,
-// read directly; at the edges through the lookup. The same rule either way.
+// The guard reads the diagonals just decided to the left and lower left,
+// the patterns read types alone. So the patterns are matched on every core
+// first; the guard then runs in scan order where one matched, which is
+// seldom; then every block takes its diagonal. Away from the grid's edges
+// every neighbour is at a fixed offset in Blocks, read directly; at the
+// edges through the lookup. The same rule either way.
 u32 CWorldMapSceneNode::decideSplits()
 {
-	u32 splits = 0;
-	const s32 w = MapWidth;
-	for (s32 y = 0; y < MapHeight; ++y)
-	{
-		const bool innerRow = y > 0 && y + 1 < MapHeight;
-		for (s32 x = 0; x < MapWidth; ++x)
+	const s32 w = MapWidth, h = MapHeight;
+	const u32 count = Blocks.size();
+	if (w <= 0 || h <= 0 || static_cast<s64>(w) * h != count)
+		return 0; // not a grid the lookup could read either
+	MapBlock* const blocks = Blocks.pointer();
+	const u32 rows = static_cast<u32>(h), rowChunk = rowsPerChunk(w);
+
+	std::vector<u8> cut(count);
+	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
+		for (s32 y = static_cast<s32>(first); y < static_cast<s32>(end); ++y)
 		{
-			MapBlock& block = getMapBlock(x, y);
-			block.diagonal = 0; // a grid one block wide is its own left neighbour
-			if (innerRow && x > 0 && x + 1 < w)
+			const bool innerRow = y > 0 && y + 1 < h;
+			u8* const cuts = &cut[static_cast<size_t>(y) * w];
+			for (s32 x = 0; x < w; ++x)
 			{
-				const MapBlock* const here = &block;
-				block.diagonal = splitRule([here, w](s32 dx, s32 dy) -> const MapBlock& {
-					return here[dx + dy * w]; });
+				const MapBlock* const here = blocks + x + static_cast<s64>(y) * w;
+				cuts[x] = static_cast<u8>(innerRow && x > 0 && x + 1 < w
+					? splitPattern([here, w](s32 dx, s32 dy) -> const MapBlock& { return here[dx + dy * w]; })
+					: splitPatternOf(*this, x, y));
 			}
-			else
-				block.diagonal = splitOf(*this, x, y);
-			if (block.diagonal)
-				++splits;
 		}
+	});
+
+	// Blocks before this one in scan order as just decided, this one as 0 (a
+	// grid one block wide is its own left neighbour), later ones as they were.
+	const auto decided = [&](s32 x, s32 y, u32 at) -> s32 {
+		const u32 q = static_cast<u32>(wrapMapCoordinate(x, w) + wrapMapCoordinate(y, h) * w);
+		return q < at ? cut[q] : q == at ? 0 : blocks[q].diagonal;
+	};
+	for (u32 i = 0; i < count; ++i)
+	{
+		u64 eight;
+		for (; i + 8 <= count; i += 8) // eight unmatched blocks at a time
+		{
+			std::memcpy(&eight, &cut[i], 8);
+			if (eight)
+				break;
+		}
+		if (i >= count || !cut[i])
+			continue;
+		const s32 x = static_cast<s32>(i % static_cast<u32>(w)), y = static_cast<s32>(i / static_cast<u32>(w));
+		if (!splitAllowed(decided(x - 1, y, i), decided(x - 1, y - 1, i)))
+			cut[i] = 0;
 	}
+
+	std::vector<u32> chunkSplits(rows / rowChunk + 1, 0);
+	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
+		u32 n = 0;
+		for (size_t i = static_cast<size_t>(first) * w; i < static_cast<size_t>(end) * w; ++i)
+		{
+			blocks[i].diagonal = cut[i];
+			n += cut[i] != 0;
+		}
+		chunkSplits[first / rowChunk] = n;
+	});
+	u32 splits = 0;
+	for (const u32 n : chunkSplits)
+		splits += n;
 	return splits;
 }
 
@@ -671,7 +801,7 @@ void CWorldMapSceneNode::buildMesh()
 		{
 			for (s32 x = 0; x < MapWidth; ++x)
 			{
-				buildBlock(x, y, &Vertices[n], &Indices[i], n);
+				buildBlock(x, y, &Vertices[n], &Indices[i], n, worldGenerator());
 				i += 6;
 				n += getMapBlock(x, y).diagonal ? 6 : 4;
 			}
@@ -682,45 +812,32 @@ void CWorldMapSceneNode::buildMesh()
 	Box.addInternalPoint(static_cast<f32>(MapWidth), static_cast<f32>(MapHeight), 100.f);
 }
 
-void CWorldMapSceneNode::buildBlock(s32 x, s32 y, video::S3DVertex* v, u16* i, u32 n)
+void CWorldMapSceneNode::buildBlock(s32 x, s32 y, video::S3DVertex* v, u16* i, u32 n, WorldRandom& random)
 {
-	const core::vector3df up(0.f, 0.f, 1.f);
-	const MapBlock& block = getMapBlock(x, y);
-	const s32 diagonal = block.diagonal;
-	const u32 count = diagonal ? 6 : 4;
-
-	for (u32 c = 0; c < 4; ++c)
-		v[c].Pos.set(static_cast<f32>(x) + 0.5f * CornerX[c],
-			static_cast<f32>(y) + 0.5f * CornerY[c], cornerHeight(*this, x, y, c));
-	if (diagonal)
-	{
-		v[4].Pos = v[CutCorners[diagonal][0]].Pos;
-		v[5].Pos = v[CutCorners[diagonal][1]].Pos;
-	}
-
 	// shaded by the block four columns on, read before the draw
-	const f32 shadeHeight = getMapBlock(x + 4, y).height;
-	const video::SColor colour = shadeOf(shadeHeight, worldRand() % 10, block.type == EMBT_WATER);
+	const MapBlock& block = getMapBlock(x, y);
+	const video::SColor shade = shadeOf(getMapBlock(x + 4, y).height, random.next() % 10, block.type == EMBT_WATER);
 
-	Tile tiles[2];
-	tilesOf(*this, x, y, diagonal, tiles);
-	for (u32 k = 0; k < count; ++k)
+	// Away from the edges every neighbour is at a fixed offset in Blocks, read
+	// directly; at the edges through the lookup. The same blocks either way.
+	if (x > 0 && y > 0 && x + 1 < MapWidth && y + 1 < MapHeight)
 	{
-		const QuadCorner& c = QuadCorners[diagonal][k];
-		const Tile& t = tiles[c.tile];
-		v[k].Normal = up;
-		v[k].Color = colour;
-		v[k].TCoords.set(c.uHi ? t.uHi : t.uLo, c.vHi ? t.vHi : t.vLo);
+		const MapBlock* const here = &block;
+		const s32 w = MapWidth;
+		writeQuad([here, w](s32 dx, s32 dy) -> const MapBlock& { return here[dx + dy * w]; }, x, y, shade, v, i, n);
 	}
-	for (u32 k = 0; k < 6; ++k)
-		i[k] = static_cast<u16>(n + QuadTriangles[diagonal][k]);
+	else
+		writeQuad([this, x, y](s32 dx, s32 dy) -> const MapBlock& { return getMapBlock(x + dx, y + dy); },
+			x, y, shade, v, i, n);
 }
 
 void CWorldMapSceneNode::buildPieces()
 {
 	// Square tiles rather than strips of rows, so that a view leaves most of
-	// them out. The blocks are still built in row order, across the tiles,
-	// so that the shades take the same draws as in one array.
+	// them out. Each row of tiles is built on a core of its own. The blocks
+	// draw their shades in row order across the tiles, one number each, so a
+	// row of tiles starts from a copy of the generator skipped to its first
+	// block and takes the same numbers as a build in one array would.
 	const s32 side = core::clamp(PieceSide, 1, 104); // 6 vertices a block at most: 6 x 104² < 65536
 	const u32 width = static_cast<u32>(MapWidth), height = static_cast<u32>(MapHeight);
 	const MapTiling tiling(static_cast<u32>(core::min_(side, MapWidth)),
@@ -742,51 +859,72 @@ void CWorldMapSceneNode::buildPieces()
 			Pieces.push_back(piece);
 		}
 
-	// each piece's vertices, now that every split is known
-	core::array<u32> filled; // vertices written so far, per piece
-	filled.set_used(Pieces.size());
-	for (u32 p = 0; p < Pieces.size(); ++p)
-		filled[p] = 0;
+	// where each row of blocks starts in the whole mesh, now that every split is known
+	std::vector<u32> rowStart(height + 1, 0);
+	forEachChunk(height, rowsPerChunk(MapWidth), Threads, [&](u32 first, u32 end) {
+		for (u32 y = first; y < end; ++y)
+		{
+			const MapBlock* const row = &Blocks[y * width];
+			u32 n = 0;
+			for (u32 x = 0; x < width; ++x)
+				n += row[x].diagonal ? 6 : 4;
+			rowStart[y + 1] = n;
+		}
+	});
 	for (u32 y = 0; y < height; ++y)
-		for (u32 x = 0; x < width; ++x)
-			filled[tiling.pieceOf(x, y)] += getMapBlock(static_cast<s32>(x), static_cast<s32>(y)).diagonal ? 6 : 4;
-	for (u32 p = 0; p < Pieces.size(); ++p)
-	{
-		Pieces[p].Vertices.set_used(filled[p]);
-		Pieces[p].Indices.set_used(6 * static_cast<u32>(Pieces[p].Width * Pieces[p].Height));
-		filled[p] = 0;
-	}
+		rowStart[y + 1] += rowStart[y];
 
 	PieceRuns.set_used(height * across);
-	u32 n = 0; // the block's first vertex in the whole mesh
-	for (u32 y = 0; y < height; ++y)
-	{
-		for (u32 x = 0; x < width; ++x)
-		{
-			const u32 column = x / tileW;
-			const u32 p = tiling.pieceOf(x, y);
-			MapPiece& piece = Pieces[p];
-			if (x == column * tileW)
-			{
-				const MapRun run = { n, p, filled[p] };
-				PieceRuns[column + y * across] = run;
-			}
-			const u32 inPiece = (x - static_cast<u32>(piece.X)) + (y - static_cast<u32>(piece.Y)) * static_cast<u32>(piece.Width);
-			const s32 bx = static_cast<s32>(x), by = static_cast<s32>(y);
-			buildBlock(bx, by, &piece.Vertices[filled[p]], &piece.Indices[6 * inPiece], filled[p]);
-			const u32 count = getMapBlock(bx, by).diagonal ? 6 : 4;
-			filled[p] += count;
-			n += count;
-		}
-	}
+	const WorldRandom shades = worldGenerator();
+	forEachChunk(tiling.Down, 1, Threads, [&](u32 row, u32) {
+		const u32 y0 = row * tileH, y1 = core::min_(y0 + tileH, height);
+		MapPiece* const pieces = &Pieces[row * across];
 
-	for (u32 p = 0; p < Pieces.size(); ++p)
-	{
-		MapPiece& piece = Pieces[p];
-		piece.Box.reset(piece.Vertices[0].Pos);
-		for (u32 k = 1; k < piece.Vertices.size(); ++k)
-			piece.Box.addInternalPoint(piece.Vertices[k].Pos);
-	}
+		// each piece's vertices, written so far
+		std::vector<u32> filled(across, 0);
+		for (u32 y = y0; y < y1; ++y)
+			for (u32 x = 0; x < width; ++x)
+				filled[x / tileW] += Blocks[x + y * width].diagonal ? 6 : 4;
+		for (u32 c = 0; c < across; ++c)
+		{
+			pieces[c].Vertices.set_used(filled[c]);
+			pieces[c].Indices.set_used(6 * static_cast<u32>(pieces[c].Width * pieces[c].Height));
+			filled[c] = 0;
+		}
+
+		WorldRandom random = shades;
+		random.skip(static_cast<u64>(y0) * width);
+		for (u32 y = y0; y < y1; ++y)
+		{
+			u32 n = rowStart[y]; // the block's first vertex in the whole mesh
+			for (u32 x = 0; x < width; ++x)
+			{
+				const u32 column = x / tileW;
+				MapPiece& piece = pieces[column];
+				if (x == column * tileW)
+				{
+					const MapRun run = { n, row * across + column, filled[column] };
+					PieceRuns[column + y * across] = run;
+				}
+				const u32 inPiece = (x - static_cast<u32>(piece.X)) + (y - y0) * static_cast<u32>(piece.Width);
+				const s32 bx = static_cast<s32>(x), by = static_cast<s32>(y);
+				buildBlock(bx, by, &piece.Vertices[filled[column]], &piece.Indices[6 * inPiece], filled[column], random);
+				const u32 count = Blocks[x + y * width].diagonal ? 6 : 4;
+				filled[column] += count;
+				n += count;
+			}
+		}
+
+		for (u32 c = 0; c < across; ++c)
+		{
+			MapPiece& piece = pieces[c];
+			piece.Box.reset(piece.Vertices[0].Pos);
+			for (u32 k = 1; k < piece.Vertices.size(); ++k)
+				piece.Box.addInternalPoint(piece.Vertices[k].Pos);
+		}
+	});
+	// and the process's generator goes on as after one array
+	worldGenerator().skip(static_cast<u64>(width) * height);
 }
 
 void CWorldMapSceneNode::renderToSkybox(core::vector3df pos)

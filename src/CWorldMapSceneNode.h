@@ -18,6 +18,8 @@ namespace scene
 } // end namespace scene
 } // end namespace irr
 
+class WorldRandom;
+
 //! Block type codes; the code also picks the block's tile in the atlas.
 enum E_MAP_BLOCK_TYPE
 {
@@ -49,6 +51,7 @@ struct SWorldParameters
 	irr::s32 SmoothRadius = 4;  //!< half-width of the smoothing box
 	irr::s32 ShoreRadius = 1;   //!< half-width of the square in which water makes plain land shore
 	bool ScanOrderSmoothing = false; //!< smooth on one core in scan order, the reference the wavefront equals
+	irr::u32 Threads = 0;       //!< cores the steps share, 0 for every core; 1 with scan order is the sequential reference
 	bool Mesh = true;           //!< build the vertex arrays; without them every block's split is still decided
 };
 
@@ -159,6 +162,7 @@ public:
 	irr::s32 SmoothRadius; //!< half-width of the smoothing box
 	irr::s32 ShoreRadius;  //!< half-width of the square in which water makes plain land shore
 	bool ScanOrderSmoothing; //!< smooth() in scan order on one core instead of on the wavefront
+	irr::u32 Threads;        //!< cores the steps share, 0 for every core
 	bool Mesh;               //!< whether generation builds Vertices and Indices, or decides the splits only
 
 	irr::core::array<irr::video::ITexture*> SkyTextures; //!< the six render targets of the sky
@@ -183,8 +187,8 @@ public:
 	irr::u32 DrawnPieces;      //!< pieces the last render drew (1 for the one draw)
 
 private:
-	//! Writes block (x, y)'s vertices at v and its indices, from vertex n, at i; draws its shade.
-	void buildBlock(irr::s32 x, irr::s32 y, irr::video::S3DVertex* v, irr::u16* i, irr::u32 n);
+	//! Writes block (x, y)'s vertices at v and its indices, from vertex n, at i; draws its shade from random.
+	void buildBlock(irr::s32 x, irr::s32 y, irr::video::S3DVertex* v, irr::u16* i, irr::u32 n, WorldRandom& random);
 	//! buildMesh for a mesh that exceeds one draw, once every split is decided.
 	void buildPieces();
 

@@ -47,6 +47,79 @@ s32 WorldRandom::next()
 	return static_cast<s32>(sum >> 1);
 }
 
+// The sums are linear modulo 2^32: with the 31 words oldest first as
+// r[0..30], r[m] = r[m-31] + r[m-3] for every later m, so r[m] is a sum of
+// c[i] r[i] whose weights are the remainder of x^m divided by
+// x^31 - x^28 - 1. That remainder for m = n + i is found by squaring and
+// multiplying polynomials, and the 31 words n on are worked out from it, so
+// a copy of the generator can start anywhere ahead without drawing there.
+namespace
+{
+
+typedef u32 Weights[31];
+
+// a times b, reduced by x^31 = x^28 + 1; a and b may be out itself
+void multiply(const Weights& a, const Weights& b, Weights& out)
+{
+	u32 product[61] = {};
+	for (u32 i = 0; i < 31; ++i)
+		for (u32 k = 0; k < 31; ++k)
+			product[i + k] += a[i] * b[k];
+	for (u32 d = 60; d >= 31; --d)
+	{
+		product[d - 3] += product[d];
+		product[d - 31] += product[d];
+	}
+	for (u32 i = 0; i < 31; ++i)
+		out[i] = product[i];
+}
+
+// w times x, reduced
+void timesX(Weights& w)
+{
+	const u32 top = w[30];
+	for (u32 i = 30; i > 0; --i)
+		w[i] = w[i - 1];
+	w[0] = top;
+	w[28] += top;
+}
+
+} // end anonymous namespace
+
+void WorldRandom::skip(u64 n)
+{
+	static_assert(Degree == 31 && Separation == 3, "the weights are of x^31 - x^28 - 1");
+	if (n < 4 * Degree)
+	{
+		while (n-- > 0)
+			next();
+		return;
+	}
+	Weights step = {}; // x, then its powers of two
+	step[1] = 1;
+	Weights ahead = {}; // x^n
+	ahead[0] = 1;
+	for (u64 bits = n; bits; bits >>= 1)
+	{
+		if (bits & 1)
+			multiply(ahead, step, ahead);
+		multiply(step, step, step);
+	}
+	u32 words[Degree];
+	for (u32 i = 0; i < Degree; ++i)
+	{
+		u32 sum = 0; // r[n + i], its weights x^(n + i)
+		for (u32 k = 0; k < Degree; ++k)
+			sum += ahead[k] * State[(Front + k) % Degree];
+		words[i] = sum;
+		timesX(ahead);
+	}
+	for (u32 i = 0; i < Degree; ++i)
+		State[i] = words[i];
+	Front = 0; // the oldest word first again
+	Rear = Degree - Separation;
+}
+
 namespace
 {
 WorldRandom& processGenerator()
@@ -64,4 +137,9 @@ void worldSrand(u32 seed)
 s32 worldRand()
 {
 	return processGenerator().next();
+}
+
+WorldRandom& worldGenerator()
+{
+	return processGenerator();
 }

@@ -21,6 +21,9 @@ public:
 	//! The next number of the sequence, as rand() would return it.
 	irr::s32 next();
 
+	//! Moves on as n calls of next() would, in some thousand steps whatever n is.
+	void skip(irr::u64 n);
+
 private:
 	static constexpr irr::u32 Degree = 31;    //!< words of state
 	static constexpr irr::u32 Separation = 3; //!< how far Front runs ahead of Rear
@@ -35,5 +38,8 @@ void worldSrand(irr::u32 seed);
 
 //! The next number of the process-wide generator, in place of rand.
 irr::s32 worldRand();
+
+//! The process-wide generator itself, for work that draws from copies of it skipped ahead.
+WorldRandom& worldGenerator();
 
 #endif

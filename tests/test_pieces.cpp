@@ -5,6 +5,7 @@
 #include "ExportReaders.h"
 #include "ForwardingDriver.h"
 #include "WorldFixture.h"
+#include "WorldRandom.h"
 
 #include "CGltfWorldWriter.h"
 #include "CStlWorldWriter.h"
@@ -180,11 +181,14 @@ TEST_F(Pieces, ForcedOnTheFirstWorldTheyReadAsItsOneDraw)
 	ASSERT_TRUE(Node->Pieces.empty());
 	const MeshCopy one = copyOf(*Node);
 	ASSERT_EQ(one.Indices.size(), 60000u);
+	regenerate(100, 100);
+	const s32 after = worldRand(); // the rows of pieces, built on several cores, leave the generator where one array does
 	for (s32 side : {64, 16, 3})
 	{
 		regenerate(100, 100, side, 0);
 		ASSERT_FALSE(Node->Pieces.empty());
 		EXPECT_TRUE(sameBytes(copyOf(*Node), one)) << "side " << side;
+		EXPECT_EQ(worldRand(), after) << "side " << side;
 	}
 	// and back: the one draw again, today's arrays
 	regenerate(100, 100);

@@ -82,6 +82,37 @@ TEST(WorldRandom, MatchesTheCLibrarysRandOverMillionsOfDraws)
 #endif
 }
 
+// A copy skipped ahead draws what the original draws after as many calls:
+// short skips drawn one by one, and long ones across the 31 words' turns,
+// after a start anywhere in the sequence, and skips that follow skips.
+TEST(WorldRandom, SkippingAheadDrawsWhatDrawingThereWould)
+{
+	const u64 Skips[] = { 0, 1, 3, 30, 31, 32, 123, 124, 125, 1000, 65537, 4096ull * 4096ull + 5 };
+	for (const u32 seed : { 1u, 0xDEADBEEFu })
+		for (const u32 before : { 0u, 17u })
+			for (const u64 n : Skips)
+			{
+				WorldRandom drawn, skipped;
+				drawn.seed(seed);
+				for (u32 k = 0; k < before; ++k)
+					drawn.next();
+				skipped = drawn;
+				for (u64 k = 0; k < n; ++k)
+					drawn.next();
+				skipped.skip(n);
+				for (s32 k = 0; k < 100; ++k)
+					ASSERT_EQ(skipped.next(), drawn.next())
+						<< "seed " << seed << ", " << before << " drawn, skip " << n << ", number " << k;
+			}
+
+	WorldRandom once, twice;
+	once.skip(5000);
+	twice.skip(2000);
+	twice.skip(3000);
+	for (s32 k = 0; k < 100; ++k)
+		ASSERT_EQ(once.next(), twice.next()) << "number " << k;
+}
+
 TEST(WorldRandom, TheProcessGeneratorIsReseededLikeSrand)
 {
 	worldSrand(7);

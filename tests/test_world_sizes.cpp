@@ -1,5 +1,5 @@
 // Worlds of other sizes and generation parameters, pinned: each generated on
-// the wavefront, again in scan order, and again without its vertex arrays
+// every core, again on one in scan order, and again without its vertex arrays
 // gives the same grid (splits included), and that grid's
 // fingerprint is the one computed once and committed here. Square, narrow,
 // odd, threaded and box-wider-than-the-grid cases; the mesh is not part of it.
@@ -75,6 +75,9 @@ TEST(WorldSizes, EachSizeAndParameterSetGivesItsGoldenGridOnTheWavefrontAndInSca
 		{ "64x48 unsmoothed, no shore", generatedWith(64, 48, 130, 0, 0, 0), 0xa2d4b6faad146299ull },
 		{ "61x40 one seed", generatedWith(61, 40, 1, 4, 4, 1), 0x535640ce7c49d18bull },
 		{ "50x50 box wider than the grid", generatedWith(50, 50, 130, 4, 30, 1), 0x761173b8310cf646ull },
+		{ "1000x700, rows and columns in chunks on every core", sized(1000, 700), 0xfec10a502b22b2bcull },
+		{ "900x650 seeds 20000, shore 5", generatedWith(900, 650, 20000, 4, 4, 5), 0x7daffc8a89e6bf9eull },
+		{ "800x500 seeds 40, shore 2, few plains", generatedWith(800, 500, 40, 4, 4, 2), 0xd0a2e42eae6a7313ull },
 	};
 	for (const auto& c : cases)
 	{
@@ -82,7 +85,8 @@ TEST(WorldSizes, EachSizeAndParameterSetGivesItsGoldenGridOnTheWavefrontAndInSca
 		const std::uint64_t wavefront = gridFingerprint(smgr, c.Parameters);
 		SWorldParameters reference = c.Parameters;
 		reference.ScanOrderSmoothing = true;
-		EXPECT_EQ(gridFingerprint(smgr, reference), wavefront) << "the wavefront differs from the scan order";
+		reference.Threads = 1;
+		EXPECT_EQ(gridFingerprint(smgr, reference), wavefront) << "every core's grid differs from one core's";
 		SWorldParameters gridAlone = c.Parameters;
 		gridAlone.Mesh = false;
 		EXPECT_EQ(gridFingerprint(smgr, gridAlone), wavefront) << "the grid without its mesh differs";
@@ -96,13 +100,15 @@ using ShoreCounts = WorldFixture;
 // The shore's sliding counts against the rule read literally, lookup by
 // lookup, on grids of water and plain at random: odd and one-block-wide
 // shapes, every radius up to past the grid's size, where the square wraps
-// and mirrors onto itself several times.
+// and mirrors onto itself several times; and a grid that the cores share
+// in chunks of rows and of columns, at a few radii.
 TEST_F(ShoreCounts, AreTheSquareOfLookupsAtEveryRadiusAndShape)
 {
 	std::mt19937 random(20);
-	const struct { int Width, Height; } shapes[] = { { 1, 1 }, { 1, 5 }, { 6, 1 }, { 13, 7 }, { 7, 13 }, { 20, 3 } };
+	const struct { int Width, Height, Radii; } shapes[] = {
+		{ 1, 1, 25 }, { 1, 5, 25 }, { 6, 1, 25 }, { 13, 7, 25 }, { 7, 13, 25 }, { 20, 3, 25 }, { 700, 300, 2 } };
 	for (const auto& shape : shapes)
-		for (s32 radius = 0; radius <= 25; ++radius)
+		for (s32 radius = 0; radius <= shape.Radii; ++radius)
 			// water one block in so many, plain one dry block in so many: few
 			// plains ask their squares one by one, many take the sliding counts
 			for (const auto& odds : { std::make_pair(2u, 1u), std::make_pair(9u, 1u), std::make_pair(3u, 30u) })
