@@ -133,22 +133,30 @@ f32 cornerHeight(const CWorldMapSceneNode& map, s32 x, s32 y, u32 c)
 	return z < 0.f ? 0.f : z;
 }
 
-// Tiles A and B of block (x, y). A plain quad shows its own tile only; on a
-// split, A is the tile of the side the cut keeps with the block's left
-// (split 1) or right (split 2) neighbour, B the other one.
-void tilesOf(CWorldMapSceneNode& map, s32 x, s32 y, s32 diagonal, Tile tiles[2])
+// The block types of tiles A and B of block (x, y). A plain quad shows its
+// own type only; on a split, A is the type of the side the cut keeps with the
+// block's left (split 1) or right (split 2) neighbour, B the other one.
+void tileTypesOf(CWorldMapSceneNode& map, s32 x, s32 y, s32 diagonal, s32 types[2])
 {
 	const s32 own = map.getMapBlock(x, y).type;
-	const Tile mine = tileOf(own);
-	tiles[0] = tiles[1] = mine;
+	types[0] = types[1] = own;
 	if (!diagonal)
 		return;
 	const s32 left = map.getMapBlock(x - 1, y).type;
 	const s32 right = map.getMapBlock(x + 1, y).type;
 	const s32 keeps = diagonal == 1 ? left : right;
 	const s32 other = diagonal == 1 ? right : left;
-	tiles[0] = own == keeps ? mine : tileOf(keeps);
-	tiles[1] = own == keeps ? tileOf(other) : mine;
+	types[0] = keeps;
+	types[1] = own == keeps ? other : own;
+}
+
+// Tiles A and B of block (x, y), as tileTypesOf picks them.
+void tilesOf(CWorldMapSceneNode& map, s32 x, s32 y, s32 diagonal, Tile tiles[2])
+{
+	s32 types[2];
+	tileTypesOf(map, x, y, diagonal, types);
+	tiles[0] = tileOf(types[0]);
+	tiles[1] = tileOf(types[1]);
 }
 
 // What each vertex of a quad carries, by diagonal: tile A (0) or B (1), and
@@ -616,6 +624,18 @@ f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
 	z = z + map.getMapBlock(x + dx, y).height;
 	z = z + map.getMapBlock(x, y).height;
 	return z * 0.25f;
+}
+
+f32 CWorldMapSceneNode::drawnCornerHeight(s32 x, s32 y, u32 corner) const
+{
+	return cornerHeight(*this, x, y, corner);
+}
+
+void CWorldMapSceneNode::tileTypes(s32 x, s32 y, s32 types[2]) const
+{
+	// the lookup has no side effect, as for cornerMean
+	CWorldMapSceneNode& map = const_cast<CWorldMapSceneNode&>(*this);
+	tileTypesOf(map, x, y, map.getMapBlock(x, y).diagonal, types);
 }
 
 // Away from the grid's edges every neighbour is at a fixed offset in Blocks,
