@@ -241,7 +241,8 @@ SplatWeights::SplatWeights(const TerrainSurface& surface, u32 blend)
 	// the centre of its cell. A pixel mixes those within Blend blocks: the
 	// rows of a window, counted per type and column, and those counts summed
 	// along the row, so that any square's mix is two look-ups a type. Pixel
-	// rows move the window down the map; the whole grid is never held.
+	// rows move the window down the map; the whole grid is never held. The
+	// window is a cache of the queries, so at() stays const.
 	Columns = surface.blockColumns() * SplatSubsamples;
 	Rows = surface.blockRows() * SplatSubsamples;
 	RingRows = 2 * SplatSubsamples * Blend + 1;

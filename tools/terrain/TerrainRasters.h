@@ -89,8 +89,6 @@ private:
 	const TerrainSurface& Surface;
 	irr::u32 Blend;
 	irr::u32 Columns = 0, Rows = 0; //!< sub-samples across and down
-	// The sub-sample rows a pixel row mixes, counted per type and column; a
-	// cache the queries move down the map, so at() stays const.
 	mutable irr::s64 First = 0, Last = -1;           //!< the window's rows; none when Last < First
 	mutable irr::s64 FirstColumn = 0, LastColumn = -1; //!< the columns it counts
 	mutable std::vector<irr::u32> Counts; //!< per type, per counted column: its sub-samples in the window
