@@ -1,7 +1,8 @@
-// A 4097 x 4097 heightmap sampled from the first world's mesh and written as
-// a 16-bit PNG, beside ImageMagick resizing the 101 x 101 corner heightmap to
-// the same size: what a user would do without --resolution. Both write a file
-// in the same scratch folder; the median of five runs of each.
+// A 4097 x 4097 heightmap sampled from the first world's surface, read off its
+// grid and splits as the tool reads it, and written as a 16-bit PNG, beside
+// ImageMagick resizing the 101 x 101 corner heightmap to the same size: what a
+// user would do without --resolution. Both write a file in the same scratch
+// folder; the median of five runs of each.
 //
 //   build/bench/bench_terrain 2>&1
 // Results go to standard error; standard output takes the ice line.
@@ -11,7 +12,6 @@
 #include "CWorldMapSceneNode.h"
 #include "TerrainRasters.h"
 #include "TerrainSurface.h"
-#include "WorldMesh.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,11 +83,10 @@ void writeHeights(const TerrainSurface& surface, u32 size, const std::string& pa
 
 void BM_Heightmap4097Sampled(benchmark::State& state)
 {
-	const WorldMesh mesh(firstWorld(), nullptr, 1);
 	for (auto _ : state)
 	{
 		TerrainSurface surface;
-		surface.read(mesh, false);
+		surface.read(firstWorld(), false);
 		writeHeights(surface, Size, scratch("sampled.png"));
 	}
 	std::remove(scratch("sampled.png").c_str());
@@ -96,11 +95,10 @@ void BM_Heightmap4097Sampled(benchmark::State& state)
 // The heightmap heightmap FILE writes with no option, into memory.
 void BM_Heightmap101(benchmark::State& state)
 {
-	const WorldMesh mesh(firstWorld(), nullptr, 1);
 	for (auto _ : state)
 	{
 		TerrainSurface surface;
-		surface.read(mesh, false);
+		surface.read(firstWorld(), false);
 		RasterJob job;
 		job.Width = job.Region.Width = 101;
 		job.Height = job.Region.Height = 101;
@@ -114,9 +112,8 @@ void BM_Heightmap101(benchmark::State& state)
 
 void BM_ImageMagickResize101To4097(benchmark::State& state)
 {
-	const WorldMesh mesh(firstWorld(), nullptr, 1);
 	TerrainSurface surface;
-	surface.read(mesh, false);
+	surface.read(firstWorld(), false);
 	const std::string corners = scratch("corners.png"), resized = scratch("resized.png");
 	writeHeights(surface, 101, corners);
 	const std::string command = "convert '" + corners + "' -resize " + std::to_string(Size) + "x"

@@ -156,23 +156,32 @@ f32 cornerMeanOf(const At& at, u32 corner)
 	return z * 0.25f;
 }
 
-// Tiles A and B of a block. A plain quad shows its own tile only; on a
-// split, A is the tile of the side the cut keeps with the block's left
-// (split 1) or right (split 2) neighbour, B the other one.
+// The block types of tiles A and B of a block. A plain quad shows its own
+// type only; on a split, A is the type of the side the cut keeps with the
+// block's left (split 1) or right (split 2) neighbour, B the other one.
 template <typename At>
-void tilesAt(const At& at, s32 diagonal, Tile tiles[2])
+void tileTypesAt(const At& at, s32 diagonal, s32 types[2])
 {
 	const s32 own = at(0, 0).type;
-	const Tile mine = tileOf(own);
-	tiles[0] = tiles[1] = mine;
+	types[0] = types[1] = own;
 	if (!diagonal)
 		return;
 	const s32 left = at(-1, 0).type;
 	const s32 right = at(1, 0).type;
 	const s32 keeps = diagonal == 1 ? left : right;
 	const s32 other = diagonal == 1 ? right : left;
-	tiles[0] = own == keeps ? mine : tileOf(keeps);
-	tiles[1] = own == keeps ? tileOf(other) : mine;
+	types[0] = keeps;
+	types[1] = own == keeps ? other : own;
+}
+
+// Tiles A and B of a block, as tileTypesAt picks them.
+template <typename At>
+void tilesAt(const At& at, s32 diagonal, Tile tiles[2])
+{
+	s32 types[2];
+	tileTypesAt(at, diagonal, types);
+	tiles[0] = tileOf(types[0]);
+	tiles[1] = tileOf(types[1]);
 }
 
 // What each vertex of a quad carries, by diagonal: tile A (0) or B (1), and
@@ -705,6 +714,20 @@ f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
 	// reading through the lookup has no side effect, so a const node may use it
 	CWorldMapSceneNode& map = const_cast<CWorldMapSceneNode&>(*this);
 	return cornerMeanOf([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); }, corner);
+}
+
+f32 CWorldMapSceneNode::drawnCornerHeight(s32 x, s32 y, u32 corner) const
+{
+	const f32 z = cornerMean(x, y, corner); // nothing lies below the water line
+	return z < 0.f ? 0.f : z;
+}
+
+void CWorldMapSceneNode::tileTypes(s32 x, s32 y, s32 types[2]) const
+{
+	// the lookup has no side effect, as for cornerMean
+	CWorldMapSceneNode& map = const_cast<CWorldMapSceneNode&>(*this);
+	tileTypesAt([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); },
+		map.getMapBlock(x, y).diagonal, types);
 }
 
 // The guard reads the diagonals just decided to the left and lower left,

@@ -141,6 +141,12 @@ public:
 	//! The mean height of the four blocks at corner 0 to 3 of block (x, y), before the mesh lays it at 0.
 	irr::f32 cornerMean(irr::s32 x, irr::s32 y, irr::u32 corner) const;
 
+	//! The height the mesh lays corner 0 to 3 of block (x, y) at: cornerMean, nothing below 0.
+	irr::f32 drawnCornerHeight(irr::s32 x, irr::s32 y, irr::u32 corner) const;
+
+	//! The block types block (x, y)'s two tiles show under its diagonal: tile A's, then B's.
+	void tileTypes(irr::s32 x, irr::s32 y, irr::s32 types[2]) const;
+
 	//! Decides every block's diagonal, in block order; returns how many blocks are split.
 	irr::u32 decideSplits();
 

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 
 using namespace irr;
@@ -471,5 +472,252 @@ TEST_F(TerrainTest, PixelCentresRunFromTheFirstCornerToTheLastEdgeToEdge)
 		EXPECT_EQ(s.Block, c.Block) << c.I << " of " << c.N;
 		EXPECT_EQ(s.Offset, c.Offset) << c.I << " of " << c.N;
 		EXPECT_EQ(s.Steps, c.Steps) << c.I << " of " << c.N;
+	}
+}
+
+namespace
+{
+
+// A world to read both ways: the k-th of a run, or one seed, with its parameters.
+struct WorldCase
+{
+	const char* Name;
+	long World;     // 0: by Seed
+	u32 Seed;
+	SWorldParameters Parameters;
+};
+
+SWorldParameters sizedWorld(s32 width, s32 height, s32 seeds = 130, s32 shore = 1)
+{
+	SWorldParameters p;
+	p.MapWidth = width;
+	p.MapHeight = height;
+	p.SeedCount = seeds;
+	p.ShoreRadius = shore;
+	return p;
+}
+
+u32 bitsOf(f32 v)
+{
+	u32 bits;
+	std::memcpy(&bits, &v, sizeof bits);
+	return bits;
+}
+
+} // end anonymous namespace
+
+// The terrain commands read the surface off the grid and its splits, with no
+// mesh built. Against the mesh's own surface, read off its vertices and tiles,
+// every sample's height (to the bit, the sign of zero too) and type must agree,
+// on corners, on the cuts and between them, for worlds in one draw and in
+// pieces, drawn and seabed; the grid read of the node that built the mesh and
+// of one generated without it alike.
+TEST_F(TerrainTest, TheGridReadsTheSurfaceTheMeshDrawsSampleForSample)
+{
+	const WorldCase cases[] = {
+		{"the first world", 1, 0, SWorldParameters()},
+		{"world 2", 2, 0, SWorldParameters()},
+		{"seed 0", 0, 0, SWorldParameters()},
+		{"seed 4294967295", 0, 4294967295u, SWorldParameters()},
+		{"8x8, the least", 1, 0, sizedWorld(8, 8)},
+		{"37x53, 40 seeds", 1, 0, sizedWorld(37, 53, 40)},
+		{"150x150, in pieces", 1, 0, sizedWorld(150, 150)},
+		{"211x97, 900 seeds, shore 3, in pieces", 3, 0, sizedWorld(211, 97, 900, 3)},
+	};
+	int secondTiles = 0, splitSamples = 0;
+	for (const WorldCase& c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		CWorldMapSceneNode* nodes[2] = {nullptr, nullptr}; // with its mesh, without
+		for (int k = 0; k < 2; ++k)
+		{
+			if (c.World)
+				startAtWorld(static_cast<s32>(c.World));
+			else
+				startAtSeed(c.Seed);
+			SWorldParameters p = c.Parameters;
+			p.Mesh = k == 0;
+			testing::internal::CaptureStdout(); // the ice line
+			nodes[k] = new CWorldMapSceneNode(Smgr, p);
+			testing::internal::GetCapturedStdout();
+		}
+		ASSERT_TRUE(nodes[1]->Vertices.empty() && nodes[1]->Pieces.empty());
+		const WorldMesh mesh(*nodes[0], nullptr, 1);
+		ASSERT_TRUE(mesh.valid());
+		const u32 w = static_cast<u32>(c.Parameters.MapWidth), h = static_cast<u32>(c.Parameters.MapHeight);
+		const Size sizes[] = {{w + 1, h + 1}, {2 * w + 1, 2 * h + 1}, {3 * w + 1, 3 * h + 1}, {2, 2}, {257, 129},
+			{101, 101}};
+		for (bool seabed : {false, true})
+		{
+			SCOPED_TRACE(seabed ? "seabed" : "drawn");
+			TerrainSurface fromMesh, fromGrid[2];
+			ASSERT_EQ(fromMesh.read(mesh, seabed), "");
+			for (int k = 0; k < 2; ++k)
+			{
+				SCOPED_TRACE(k == 0 ? "the mesh's node" : "the grid alone");
+				TerrainSurface& grid = fromGrid[k];
+				ASSERT_EQ(grid.read(*nodes[k], seabed), "");
+				ASSERT_EQ(grid.blockColumns(), fromMesh.blockColumns());
+				ASSERT_EQ(grid.blockRows(), fromMesh.blockRows());
+				EXPECT_EQ(bitsOf(grid.lowest()), bitsOf(fromMesh.lowest()));
+				EXPECT_EQ(bitsOf(grid.highest()), bitsOf(fromMesh.highest()));
+				for (const Size& size : sizes)
+				{
+					int wrongHeights = 0, wrongTypes = 0;
+					for (u32 py = 0; py < size.Height; ++py)
+					{
+						const AxisSample y = axisSample(py, size.Height, h);
+						for (u32 px = 0; px < size.Width; ++px)
+						{
+							const AxisSample x = axisSample(px, size.Width, w);
+							wrongHeights += bitsOf(grid.height(x, y)) != bitsOf(fromMesh.height(x, y));
+							const s32 t = grid.type(x, y);
+							wrongTypes += t != fromMesh.type(x, y);
+							if (k == 1 && !seabed)
+							{
+								const MapBlock& b = nodes[1]->getMapBlock(static_cast<s32>(x.Block),
+									static_cast<s32>(y.Block));
+								splitSamples += b.diagonal != 0;
+								secondTiles += t != b.type;
+							}
+						}
+					}
+					EXPECT_EQ(wrongHeights, 0) << size.Width << "x" << size.Height << ": heights differ";
+					EXPECT_EQ(wrongTypes, 0) << size.Width << "x" << size.Height << ": types differ";
+				}
+			}
+		}
+		for (CWorldMapSceneNode* node : nodes)
+		{
+			node->remove();
+			node->drop();
+		}
+	}
+	// the tile rule for splits was met: samples on split blocks, some showing a neighbour's type
+	EXPECT_GT(splitSamples, 1000);
+	EXPECT_GT(secondTiles, 100);
+}
+
+TEST_F(TerrainTest, AGridTheMeshCannotDrawIsRefusedNotRead)
+{
+	TerrainSurface surface;
+	Node->Blocks[5].diagonal = 3;
+	EXPECT_EQ(surface.read(*Node, false), "a block has a split the mesh does not make");
+	Node->decideSplits();
+	Node->getMapBlock(4, 7).type = 8;
+	EXPECT_EQ(surface.read(*Node, false), "a block's type has no tile in the atlas");
+	Node->getMapBlock(4, 7).type = EMBT_PLAIN;
+	Node->Blocks.set_used(99);
+	EXPECT_EQ(surface.read(*Node, true), "the grid is not its width times its height of blocks");
+}
+
+namespace
+{
+
+// The weights of one pixel the long way: every sub-sample of the map whose
+// centre lies within blend blocks of it (a square, its edge included), counted
+// by type, then 255 shared by the largest remainders, the lower type first.
+void bruteForceSplat(const TerrainSurface& surface, u32 blend, const AxisSample& x, const AxisSample& y,
+	u8 weights[8])
+{
+	const u64 S = SplatSubsamples;
+	// positions in units of 1 / (2 S Steps) blocks, whole
+	const auto near = [&](const AxisSample& s, u64 j) {
+		const s64 at = static_cast<s64>(2 * S * (s.Block * s.Steps + s.Offset));
+		const s64 centre = static_cast<s64>((2 * j + 1) * s.Steps);
+		return std::llabs(centre - at) <= static_cast<s64>(2 * S * blend * s.Steps);
+	};
+	const auto subsampleAt = [&](u64 j) {
+		AxisSample s;
+		s.Block = static_cast<u32>(j / S);
+		s.Steps = 2 * S;
+		s.Offset = 2 * (j % S) + 1;
+		s.Fraction = static_cast<f64>(s.Offset) / static_cast<f64>(s.Steps);
+		return s;
+	};
+	u64 counts[8] = {}, total = 0;
+	for (u64 r = 0; r < surface.blockRows() * S; ++r)
+	{
+		if (!near(y, r))
+			continue;
+		for (u64 c = 0; c < surface.blockColumns() * S; ++c)
+			if (near(x, c))
+			{
+				++counts[surface.type(subsampleAt(c), subsampleAt(r))];
+				++total;
+			}
+	}
+	u64 remainders[8];
+	u32 given = 0;
+	for (int k = 0; k < 8; ++k)
+	{
+		weights[k] = static_cast<u8>(255 * counts[k] / total);
+		remainders[k] = 255 * counts[k] % total;
+		given += weights[k];
+	}
+	for (; given < 255; ++given)
+	{
+		int best = 0;
+		for (int k = 1; k < 8; ++k)
+			if (remainders[k] > remainders[best])
+				best = k;
+		++weights[best];
+		remainders[best] = 0;
+	}
+}
+
+} // end anonymous namespace
+
+// Blended weights come from a window of sub-sample rows that the pixel rows
+// move down the map, counted over a tile's columns: rows taken in any order,
+// jumps back, the map's edges and pixels beyond the tile's columns must give
+// what counting the whole square around each pixel gives. On a grid of types
+// at random, so that every square mixes; at pixels eight to a block, so that
+// squares' edges fall on sub-samples' centres too.
+TEST_F(TerrainTest, BlendedWeightsAreTheCountsOfTheSquareInAnyOrderAndTile)
+{
+	std::mt19937 random(7);
+	std::vector<std::string> rows(20);
+	for (std::string& row : rows)
+		for (int x = 0; x < 30; ++x)
+			row += static_cast<char>('0' + random() % 8);
+	craft(rows);
+	Node->decideSplits();
+	TerrainSurface surface;
+	ASSERT_EQ(surface.read(*Node, false), "");
+	const u32 width = 241, height = 161; // 8 pixels a block
+	const std::vector<u32> picks = {0, 1, 2, 3, 5, 9, 13, 17, 30, 31, 47, 64, 99, 120, 121, 150, 160};
+	std::vector<u32> order = picks; // down, back up, then leaps
+	order.insert(order.end(), picks.rbegin(), picks.rend());
+	for (u32 r : {64u, 3u, 160u, 0u, 121u, 120u, 150u, 1u})
+		order.push_back(r);
+	for (u32 blend : {1u, 4u})
+	{
+		SCOPED_TRACE("blend " + std::to_string(blend));
+		// the whole map; a tile of columns 30 to 121, then asked for every column
+		const SplatWeights whole(surface, blend), tile(surface, blend,
+			axisSample(30, width, surface.blockColumns()), axisSample(121, width, surface.blockColumns()));
+		const struct { const SplatWeights& Weights; u32 From, To; } passes[] = {
+			{whole, 0, width - 1}, {tile, 30, 121}, {tile, 0, width - 1}};
+		for (const auto& pass : passes)
+		{
+			int wrong = 0;
+			for (u32 py : order)
+			{
+				const AxisSample y = axisSample(py, height, surface.blockRows());
+				for (u32 px : {0u, 1u, 2u, 3u, 30u, 31u, 47u, 64u, 99u, 121u, 150u, 200u, 233u, 239u, 240u})
+				{
+					if (px < pass.From || px > pass.To)
+						continue;
+					const AxisSample x = axisSample(px, width, surface.blockColumns());
+					u8 expected[8], got[8];
+					bruteForceSplat(surface, blend, x, y, expected);
+					pass.Weights.at(x, y, got);
+					wrong += !std::equal(got, got + 8, expected);
+				}
+			}
+			EXPECT_EQ(wrong, 0) << "pixels " << pass.From << " to " << pass.To
+				<< " whose weights are not their square's counts";
+		}
 	}
 }

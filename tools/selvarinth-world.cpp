@@ -440,7 +440,7 @@ int run(const Options& options)
 		if (!quiet.ok())
 			return failure("cannot keep standard output clean");
 		startChosenWorld(options.Chosen);
-		// summary and ascii read the grid alone: no vertex arrays for them
+		// summary, ascii and the terrain maps read the grid alone: no vertex arrays for them
 		SWorldParameters parameters = options.Parameters;
 		parameters.Mesh = options.Command->Mesh;
 		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager(), parameters);
@@ -490,13 +490,17 @@ int runPng(const Options& options, World& world)
 	return failureOr(writeOutput(options.Output, bytes));
 }
 
+// The chosen world's name in the files: "Selvarinth world K" or "Selvarinth seed N".
+std::string titleOf(const Options& options)
+{
+	return options.Chosen.SeedGiven ? "Selvarinth seed " + std::to_string(options.Chosen.Seed)
+		: "Selvarinth world " + std::to_string(options.Chosen.World);
+}
+
 // The chosen world's mesh, named after it.
 WorldMesh meshOf(const Options& options, const World& world)
 {
-	const CWorldMapSceneNode& node = *world.Node;
-	return options.Chosen.SeedGiven
-		? WorldMesh(node, world.Atlas, "Selvarinth seed " + std::to_string(options.Chosen.Seed))
-		: WorldMesh(node, world.Atlas, options.Chosen.World);
+	return WorldMesh(*world.Node, world.Atlas, titleOf(options));
 }
 
 // The world's mesh through writer into the command's FILE; 0 or 1.
@@ -513,18 +517,16 @@ int runExport(const Options& options, World& world)
 	return writeMesh(options, world, *options.Writer);
 }
 
-// heightmap, typemap and splatmap: the mesh's surface sampled into FILE; 0 or 1.
+// heightmap, typemap and splatmap: the mesh's surface sampled into FILE, read
+// off the grid and its splits, with no mesh built; 0 or 1.
 int runTerrain(const Options& options, World& world)
 {
-	const WorldMesh mesh = meshOf(options, world);
-	if (!mesh.valid())
-		return failure("the map mesh has a vertex index or position out of range");
 	TerrainRequest request = options.Terrain;
 	request.World = worldName(options.Chosen);
 	request.Seed = seedOf(options.Chosen);
 	request.Parameters = options.Parameters;
 	f32 lowest = 0.f, highest = 0.f;
-	const std::string reason = writeTerrain(mesh, world.Atlas, request, lowest, highest);
+	const std::string reason = writeTerrain(*world.Node, titleOf(options), world.Atlas, request, lowest, highest);
 	if (!reason.empty())
 		return failure(reason);
 	if (request.Output != ETO_HEIGHTS)
@@ -557,18 +559,18 @@ const Command Commands[] = {
 		"or with --solid a closed solid for printing; FILE - with\n"
 		"--format " + exportExtensions(&ExportFormat::ToStdout, true) + " writes to standard output",
 		runExport},
-	{"heightmap", CMD_HEIGHTMAP, true, nullptr, EAU_NONE, true,
+	{"heightmap", CMD_HEIGHTMAP, true, nullptr, EAU_NONE, false,
 		"the heights of the mesh's surface, into FILE ending in\n"
 		".png (16-bit greyscale, also to standard output for -),\n"
 		".r16 or .raw (16-bit little-endian rows) or .exr (float\n"
 		"world units), with NAME.json beside it saying what the\n"
 		"pixels mean; prints the heights of black and white in\n"
 		"world units (10 a block), on standard error for -", runTerrain},
-	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS, true,
+	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS, false,
 		"the block type under each pixel, as the heightmap of the\n"
 		"same size samples it, into FILE ending in .png (8-bit\n"
 		"palette, the tiles' colours) or to standard output for -", runTerrain},
-	{"splatmap", CMD_SPLATMAP, true, ".png", EAU_NONE, true,
+	{"splatmap", CMD_SPLATMAP, true, ".png", EAU_NONE, false,
 		"eight layer weights a pixel summing to 255, for FILE\n"
 		"ending in .png in two RGBA PNGs: NAME-0.png (water, shore,\n"
 		"plain, forest) and NAME-1.png (steppe, hills, mountain, ice)", runTerrain},

@@ -6,7 +6,6 @@
 #include "FileNames.h"
 #include "TerrainRasters.h"
 #include "TerrainSurface.h"
-#include "WorldMesh.h"
 #include "WorldOptions.h"
 
 #include <nlohmann/json.hpp>
@@ -15,7 +14,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 
 using namespace irr;
 
@@ -232,7 +230,7 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 	return j.dump(2) + "\n";
 }
 
-std::string writeOne(const TerrainSurface& surface, const SplatWeights* splats, const TerrainRequest& request,
+std::string writeOne(const TerrainSurface& surface, const TerrainRequest& request,
 	const HeightmapFormat* format, const std::vector<unsigned char>& palette, const std::string& title,
 	const PlannedFile& file, io::IWriteFile* out)
 {
@@ -250,7 +248,7 @@ std::string writeOne(const TerrainSurface& surface, const SplatWeights* splats, 
 	}
 	if (request.Output == ETO_TYPES)
 		return writeTypePng(surface, job, palette, out);
-	return writeSplatPng(*splats, surface, job, file.Group, out);
+	return writeSplatPng(surface, request.Blend, job, file.Group, out);
 }
 
 // One file of the set, written by write straight into its temporary, so that
@@ -309,28 +307,27 @@ std::string terrainMisuse(const TerrainRequest& request)
 	return "";
 }
 
-std::string writeTerrain(const WorldMesh& mesh, video::IImage* atlas, const TerrainRequest& request,
-	f32& lowest, f32& highest)
+std::string writeTerrain(const CWorldMapSceneNode& node, const std::string& title, video::IImage* atlas,
+	const TerrainRequest& request, f32& lowest, f32& highest)
 {
+	// from the grid and its splits: the surface the mesh would draw, without
+	// the mesh's vertices, which a large world could not keep in memory
 	TerrainSurface surface;
-	const std::string unreadable = surface.read(mesh, request.Seabed);
+	const std::string unreadable = surface.read(node, request.Seabed);
 	if (!unreadable.empty())
-		return "the map mesh cannot be sampled: " + unreadable;
+		return "the map cannot be sampled: " + unreadable;
 	lowest = 10.f * surface.lowest();
 	highest = 10.f * surface.highest();
 	const HeightmapFormat* format = request.Output == ETO_HEIGHTS
 		? findHeightmapFormat(request.Path == "-" ? "-.png" : request.Path) : nullptr;
 	const std::vector<unsigned char> palette = tilePalette(atlas);
-	std::unique_ptr<SplatWeights> splats;
-	if (request.Output == ETO_SPLATS)
-		splats.reset(new SplatWeights(surface, request.Blend));
 	const std::vector<PlannedFile> files = planFiles(request);
 
 	if (request.Path == "-")
 	{
 		CStdoutWriteFile out;
 		errno = 0;
-		const std::string reason = writeOne(surface, splats.get(), request, format, palette, mesh.name(),
+		const std::string reason = writeOne(surface, request, format, palette, title,
 			files[0], &out);
 		if (!reason.empty())
 			return std::string("cannot write standard output: ")
@@ -343,7 +340,7 @@ std::string writeTerrain(const WorldMesh& mesh, video::IImage* atlas, const Terr
 	for (const PlannedFile& file : files)
 	{
 		const std::string reason = writeInto(set, file.Path, [&](io::IWriteFile* out) {
-			return writeOne(surface, splats.get(), request, format, palette, mesh.name(), file, out);
+			return writeOne(surface, request, format, palette, title, file, out);
 		});
 		if (!reason.empty())
 			return reason;

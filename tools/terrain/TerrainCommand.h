@@ -11,8 +11,6 @@
 
 #include <string>
 
-class WorldMesh;
-
 //! What a terrain command writes.
 enum E_TERRAIN_OUTPUT
 {
@@ -51,8 +49,8 @@ std::string parseTiles(const std::string& text, irr::u32& columns, irr::u32& row
 //! tiles that do not divide the resolution), or "".
 std::string terrainMisuse(const TerrainRequest& request);
 
-//! Writes the request's files, or standard output for "-", and the heights of levels 0 and 65535; "" or the reason.
-std::string writeTerrain(const WorldMesh& mesh, irr::video::IImage* atlas, const TerrainRequest& request,
-	irr::f32& lowest, irr::f32& highest);
+//! Writes the request's files of node's surface, titled title, or standard output for "-", and the heights of levels 0 and 65535; "" or the reason.
+std::string writeTerrain(const CWorldMapSceneNode& node, const std::string& title, irr::video::IImage* atlas,
+	const TerrainRequest& request, irr::f32& lowest, irr::f32& highest);
 
 #endif

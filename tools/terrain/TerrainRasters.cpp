@@ -203,34 +203,6 @@ AxisSample subsample(u32 i)
 
 } // end anonymous namespace
 
-SplatWeights::SplatWeights(const TerrainSurface& surface, u32 blend)
-	: Surface(surface), Blend(blend)
-{
-	if (Blend == 0)
-		return;
-	// The types on a grid of sub-samples, SplatSubsamples a block, each at
-	// the centre of its cell, counted in a summed-area table per type: any
-	// square's mix is then four look-ups.
-	Columns = surface.blockColumns() * SplatSubsamples;
-	Rows = surface.blockRows() * SplatSubsamples;
-	const size_t stride = Columns + 1, plane = stride * (Rows + 1);
-	Sums.assign(8 * plane, 0);
-	for (u32 r = 0; r < Rows; ++r)
-	{
-		const AxisSample y = subsample(r);
-		for (u32 c = 0; c < Columns; ++c)
-		{
-			const s32 t = surface.type(subsample(c), y);
-			for (s32 k = 0; k < 8; ++k)
-			{
-				u32* s = &Sums[k * plane];
-				s[(r + 1) * stride + c + 1] = s[r * stride + c + 1] + s[(r + 1) * stride + c]
-					- s[r * stride + c] + (t == k ? 1u : 0u);
-			}
-		}
-	}
-}
-
 namespace
 {
 
@@ -260,6 +232,84 @@ void subsampleSpan(const AxisSample& s, u32 blend, u32 count, s64& first, s64& l
 
 } // end anonymous namespace
 
+SplatWeights::SplatWeights(const TerrainSurface& surface, u32 blend)
+	: Surface(surface), Blend(blend)
+{
+	if (Blend == 0)
+		return;
+	// The types on a grid of sub-samples, SplatSubsamples a block, each at
+	// the centre of its cell. A pixel mixes those within Blend blocks: the
+	// rows of a window, counted per type and column, and those counts summed
+	// along the row, so that any square's mix is two look-ups a type. Pixel
+	// rows move the window down the map; the whole grid is never held. The
+	// window is a cache of the queries, so at() stays const.
+	Columns = surface.blockColumns() * SplatSubsamples;
+	Rows = surface.blockRows() * SplatSubsamples;
+	RingRows = 2 * SplatSubsamples * Blend + 1;
+	LastColumn = static_cast<s64>(Columns) - 1;
+}
+
+SplatWeights::SplatWeights(const TerrainSurface& surface, u32 blend, const AxisSample& left,
+	const AxisSample& right)
+	: SplatWeights(surface, blend)
+{
+	// a tile's pixels mix the columns near it only
+	if (Blend == 0)
+		return;
+	s64 unused;
+	subsampleSpan(left, Blend, Columns, FirstColumn, unused);
+	subsampleSpan(right, Blend, Columns, unused, LastColumn);
+}
+
+void SplatWeights::countRow(s64 r, int step) const
+{
+	const size_t width = static_cast<size_t>(LastColumn - FirstColumn + 1);
+	u8* types = &Types[static_cast<size_t>(r % RingRows) * width];
+	if (step > 0)
+	{
+		const AxisSample y = subsample(static_cast<u32>(r));
+		for (size_t c = 0; c < width; ++c)
+			types[c] = static_cast<u8>(Surface.type(subsample(static_cast<u32>(FirstColumn + c)), y));
+	}
+	for (size_t c = 0; c < width; ++c)
+		if (types[c] < 8)
+		{
+			u32& count = Counts[types[c] * width + c];
+			count = step > 0 ? count + 1 : count - 1;
+		}
+}
+
+void SplatWeights::moveWindow(s64 first, s64 last, s64 firstColumn, s64 lastColumn) const
+{
+	// Rows leave the window before others enter it, so it never holds more
+	// than RingRows: a pixel's span is at most 2 S Blend + 1 sub-samples.
+	const size_t width = static_cast<size_t>(lastColumn - firstColumn + 1);
+	if (firstColumn != FirstColumn || lastColumn != LastColumn || Counts.empty()
+		|| first < First || last < Last || first > Last)
+	{
+		FirstColumn = firstColumn;
+		LastColumn = lastColumn;
+		Counts.assign(8 * width, 0);
+		Sums.assign(8 * (width + 1), 0);
+		Types.resize(RingRows * width);
+		First = first;
+		Last = first - 1;
+	}
+	else if (first == First && last == Last)
+		return;
+	while (First < first)
+		countRow(First++, -1);
+	while (Last < last)
+		countRow(++Last, 1);
+	for (size_t k = 0; k < 8; ++k)
+	{
+		const u32* counts = &Counts[k * width];
+		u32* sums = &Sums[k * (width + 1)];
+		for (size_t c = 0; c < width; ++c)
+			sums[c + 1] = sums[c] + counts[c];
+	}
+}
+
 void SplatWeights::at(const AxisSample& x, const AxisSample& y, u8 weights[8]) const
 {
 	std::fill(weights, weights + 8, 0);
@@ -273,13 +323,17 @@ void SplatWeights::at(const AxisSample& x, const AxisSample& y, u8 weights[8]) c
 	s64 x0, x1, y0, y1;
 	subsampleSpan(x, Blend, Columns, x0, x1);
 	subsampleSpan(y, Blend, Rows, y0, y1);
-	const size_t stride = Columns + 1, plane = stride * (Rows + 1);
+	// a pixel beyond the columns counted so far has them all counted
+	if (x0 < FirstColumn || x1 > LastColumn)
+		moveWindow(y0, y1, 0, static_cast<s64>(Columns) - 1);
+	else
+		moveWindow(y0, y1, FirstColumn, LastColumn);
+	const size_t stride = static_cast<size_t>(LastColumn - FirstColumn + 2);
 	u64 counts[8], total = 0;
-	for (int k = 0; k < 8; ++k)
+	for (size_t k = 0; k < 8; ++k)
 	{
-		const u32* s = &Sums[k * plane];
-		counts[k] = s[(y1 + 1) * stride + x1 + 1] - s[y0 * stride + x1 + 1]
-			- s[(y1 + 1) * stride + x0] + s[y0 * stride + x0];
+		const u32* s = &Sums[k * stride];
+		counts[k] = s[x1 - FirstColumn + 1] - s[x0 - FirstColumn];
 		total += counts[k];
 	}
 	// Shares of 255 rounded down, then the units left over to the largest
@@ -304,10 +358,11 @@ void SplatWeights::at(const AxisSample& x, const AxisSample& y, u8 weights[8]) c
 	}
 }
 
-std::string writeSplatPng(const SplatWeights& weights, const TerrainSurface& surface,
-	const RasterJob& job, int group, io::IWriteFile* out)
+std::string writeSplatPng(const TerrainSurface& surface, u32 blend, const RasterJob& job, int group,
+	io::IWriteFile* out)
 {
 	const std::vector<AxisSample> columns = columnSamples(surface, job);
+	const SplatWeights weights(surface, blend, columns.front(), columns.back());
 	PngWriter png;
 	std::string reason = beginPng(png, job, EPP_RGBA, 8, {}, out);
 	std::vector<u8> row(4 * static_cast<size_t>(job.Region.Width));

@@ -75,21 +75,33 @@ class SplatWeights
 public:
 	//! blend: the half-width in blocks of the square whose types a pixel mixes; 0 for none.
 	SplatWeights(const TerrainSurface& surface, irr::u32 blend);
-	//! The eight weights at a sample, in block type order.
+	//! The same, counting at first only the sub-samples that pixels from left to right mix.
+	SplatWeights(const TerrainSurface& surface, irr::u32 blend, const AxisSample& left, const AxisSample& right);
+	//! The eight weights at a sample, in block type order; quickest for rows taken top to bottom.
 	void at(const AxisSample& x, const AxisSample& y, irr::u8 weights[8]) const;
 
 private:
+	//! Makes the window the sub-sample rows first to last, counted over columns first to last.
+	void moveWindow(irr::s64 first, irr::s64 last, irr::s64 firstColumn, irr::s64 lastColumn) const;
+	//! Adds (step 1) or takes away (step -1) sub-sample row r's types in the window's counts.
+	void countRow(irr::s64 r, int step) const;
+
 	const TerrainSurface& Surface;
 	irr::u32 Blend;
 	irr::u32 Columns = 0, Rows = 0; //!< sub-samples across and down
-	std::vector<irr::u32> Sums;     //!< per type, the summed-area table of its sub-samples
+	mutable irr::s64 First = 0, Last = -1;           //!< the window's rows; none when Last < First
+	mutable irr::s64 FirstColumn = 0, LastColumn = -1; //!< the columns it counts
+	mutable std::vector<irr::u32> Counts; //!< per type, per counted column: its sub-samples in the window
+	mutable std::vector<irr::u32> Sums;   //!< per type, Counts summed from the first counted column
+	mutable std::vector<irr::u8> Types;   //!< the window's rows' types, row r at r modulo RingRows
+	irr::u32 RingRows = 0;                //!< the most rows a pixel mixes
 };
 
 //! Sub-samples a block is cut into, along each axis, to blend types.
 const irr::u32 SplatSubsamples = 4;
 
-//! One of the two RGBA PNGs of a splat map: group 0 holds types 0 to 3, group 1 types 4 to 7.
-std::string writeSplatPng(const SplatWeights& weights, const TerrainSurface& surface,
-	const RasterJob& job, int group, irr::io::IWriteFile* out);
+//! One of the two RGBA PNGs of a splat map, blended over blend blocks: group 0 holds types 0 to 3, group 1 types 4 to 7.
+std::string writeSplatPng(const TerrainSurface& surface, irr::u32 blend, const RasterJob& job, int group,
+	irr::io::IWriteFile* out);
 
 #endif

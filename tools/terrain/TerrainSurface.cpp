@@ -1,5 +1,7 @@
 #include "TerrainSurface.h"
 
+#include "CWorldMapSceneNode.h"
+
 #include <cmath>
 
 using namespace irr;
@@ -69,12 +71,60 @@ std::string TerrainSurface::read(const WorldMesh& mesh, bool seabed)
 		b.CutFrom0To3 = has[0] && has[3];
 		const int side = b.CutFrom0To3 ? (has[1] ? 0 : 1) : (has[0] ? 0 : 1);
 		core::vector2df uv = mesh.texCoord(v[0]) + mesh.texCoord(v[1]) + mesh.texCoord(v[2]);
-		b.Types[side] = tileType(uv / 3.f);
+		b.Types[side] = static_cast<s8>(tileType(uv / 3.f));
 		++triangles[x + static_cast<size_t>(y) * columns];
 	}
 	for (size_t i = 0; i < Blocks.size(); ++i)
 		if (triangles[i] != 2 || Blocks[i].Types[0] < 0 || Blocks[i].Types[1] < 0)
 			return "a block is not covered by two triangles with a tile each";
+	return "";
+}
+
+std::string TerrainSurface::read(const CWorldMapSceneNode& node, bool seabed)
+{
+	const s64 width = node.MapWidth, height = node.MapHeight;
+	if (width <= 0 || height <= 0 || static_cast<s64>(node.Blocks.size()) != width * height)
+		return "the grid is not its width times its height of blocks";
+	const u32 columns = static_cast<u32>(width), rows = static_cast<u32>(height);
+	Corners = WorldMesh::CornerGrid();
+	Corners.Columns = columns + 1;
+	Corners.Rows = rows + 1;
+	Corners.Heights.assign(static_cast<size_t>(Corners.Columns) * Corners.Rows, 0.f);
+	Blocks.assign(static_cast<size_t>(columns) * rows, Block());
+	// Blocks sharing a corner may differ in its last bit, so each corner
+	// takes the height of the first vertex on it in block order, as the
+	// mesh's corner grid does: its block is the one before it along both
+	// axes, or the first column's or row's own. The lowest and highest are
+	// met in that order too.
+	bool first = true;
+	for (u32 y = 0; y < rows; ++y)
+		for (u32 x = 0; x < columns; ++x)
+		{
+			const s32 bx = static_cast<s32>(x), by = static_cast<s32>(y);
+			const s32 diagonal = node.Blocks[x + static_cast<size_t>(y) * columns].diagonal;
+			if (diagonal < 0 || diagonal > 2)
+				return "a block has a split the mesh does not make";
+			s32 types[2];
+			node.tileTypes(bx, by, types);
+			if (types[0] < 0 || types[0] > 7 || types[1] < 0 || types[1] > 7)
+				return "a block's type has no tile in the atlas";
+			Block& b = Blocks[x + static_cast<size_t>(y) * columns];
+			b.CutFrom0To3 = diagonal == 2;
+			b.Types[0] = static_cast<s8>(types[0]);
+			b.Types[1] = static_cast<s8>(types[1]);
+			for (u32 c = 0; c < 4; ++c)
+			{
+				if (!((c & 1) || x == 0) || !((c & 2) || y == 0))
+					continue; // a block before this one laid it
+				const f32 z = seabed ? node.cornerMean(bx, by, c) : node.drawnCornerHeight(bx, by, c);
+				Corners.Heights[(x + (c & 1)) + static_cast<size_t>(y + (c >> 1)) * Corners.Columns] = z;
+				if (first || z < Corners.Lowest)
+					Corners.Lowest = z;
+				if (first || z > Corners.Highest)
+					Corners.Highest = z;
+				first = false;
+			}
+		}
 	return "";
 }
 

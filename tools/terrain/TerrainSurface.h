@@ -29,6 +29,9 @@ public:
 	//! Reads the drawn surface, or with seabed the ground under the sea too; "" when every block has two triangles that cover it, else what is wrong.
 	std::string read(const WorldMesh& mesh, bool seabed);
 
+	//! The same surface from the node's grid and splits alone, with no mesh built; "" or what is wrong.
+	std::string read(const CWorldMapSceneNode& node, bool seabed);
+
 	//! Columns and rows of blocks.
 	irr::u32 blockColumns() const;
 	irr::u32 blockRows() const;
@@ -47,7 +50,7 @@ private:
 	struct Block
 	{
 		bool CutFrom0To3 = false; //!< else cut from corner 1 to corner 2
-		irr::s32 Types[2] = {-1, -1}; //!< the triangle holding corner 0 (cut 1-2) or 1 (cut 0-3), then the other
+		irr::s8 Types[2] = {-1, -1}; //!< the triangle holding corner 0 (cut 1-2) or 1 (cut 0-3), then the other
 	};
 
 	//! Which of the block's two triangles holds the sample: 0 or 1.
