@@ -62,23 +62,26 @@ std::map<s32, double>& scanOrderSeconds()
 	return seconds;
 }
 
-// pass(heights, n) runs n passes.
+// pass(heights, stride, n) runs n passes on heights stride bytes apart:
+// packed, or the first field of 12-byte records as the node keeps them.
 template <typename Pass>
-double smoothLikeGeneration(benchmark::State& state, s32 side, Pass pass)
+double smoothLikeGeneration(benchmark::State& state, s32 side, bool records, Pass pass)
 {
 	const Grid& grid = gridOf(side);
-	std::vector<f32> heights;
+	const size_t spread = records ? 3 : 1;
+	std::vector<f32> heights(grid.Heights.size() * spread);
 	double seconds = 0.;
 	for (auto _ : state)
 	{
 		state.PauseTiming();
-		heights = grid.Heights;
+		for (size_t i = 0; i < grid.Heights.size(); ++i)
+			heights[i * spread] = grid.Heights[i];
 		state.ResumeTiming();
 		const auto start = std::chrono::steady_clock::now();
-		pass(heights.data(), 4);
+		pass(heights.data(), spread * sizeof(f32), 4);
 		for (size_t c : grid.SecondSeeds)
-			heights[c] += 500.f;
-		pass(heights.data(), 2);
+			heights[c * spread] += 500.f;
+		pass(heights.data(), spread * sizeof(f32), 2);
 		seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 		benchmark::DoNotOptimize(heights.data());
 	}
@@ -92,10 +95,10 @@ double smoothLikeGeneration(benchmark::State& state, s32 side, Pass pass)
 void BM_SmoothScanOrder(benchmark::State& state)
 {
 	const s32 side = static_cast<s32>(state.range(0));
-	scanOrderSeconds()[side] = smoothLikeGeneration(state, side,
-		[side](f32* h, s32 passes) {
+	scanOrderSeconds()[side] = smoothLikeGeneration(state, side, false,
+		[side](f32* h, size_t stride, s32 passes) {
 			for (s32 i = 0; i < passes; ++i)
-				smoothInScanOrder(h, side, side, Radius);
+				smoothInScanOrder(h, side, side, Radius, stride);
 		});
 }
 
@@ -106,20 +109,22 @@ void BM_SmoothWavefront(benchmark::State& state)
 	if (threads == 0)
 		threads = wavefrontThreads(side, side, Radius);
 	const E_SMOOTH_PATH path = static_cast<E_SMOOTH_PATH>(state.range(2));
-	const bool atOnce = state.range(3) != 0;
+	const bool atOnce = state.range(3) != 0, records = state.range(4) != 0;
 	if (!smoothPathAvailable(path))
 	{
 		state.SkipWithError("this processor lacks the instruction set");
 		return;
 	}
-	state.SetLabel(std::string(smoothPathName(path)) + (atOnce ? " passes at once" : " pass by pass"));
-	const double seconds = smoothLikeGeneration(state, side, [side, threads, path, atOnce](f32* h, s32 passes) {
-		if (atOnce)
-			smoothOnWavefront(h, side, side, Radius, threads, sizeof(f32), passes, path);
-		else
-			for (s32 i = 0; i < passes; ++i)
-				smoothOnWavefront(h, side, side, Radius, threads, sizeof(f32), 1, path);
-	});
+	state.SetLabel(std::string(smoothPathName(path)) + (atOnce ? ", passes at once" : ", pass by pass") +
+		(records ? ", in records" : ""));
+	const double seconds = smoothLikeGeneration(state, side, records,
+		[side, threads, path, atOnce](f32* h, size_t stride, s32 passes) {
+			if (atOnce)
+				smoothOnWavefront(h, side, side, Radius, threads, stride, passes, path);
+			else
+				for (s32 i = 0; i < passes; ++i)
+					smoothOnWavefront(h, side, side, Radius, threads, stride, 1, path);
+		});
 	state.counters["threads"] = threads;
 	const auto scan = scanOrderSeconds().find(side);
 	if (scan != scanOrderSeconds().end())
@@ -133,17 +138,21 @@ void BM_SmoothWavefront(benchmark::State& state)
 } // end anonymous namespace
 
 // side; for the wavefront also the threads (0: its default for the size),
-// the instruction set (ESP_BEST: the fastest here) and whether the passes run at once
+// the instruction set (ESP_BEST: the fastest here), whether the passes run
+// at once, and whether the heights lie in 12-byte records (as in the node)
 void wavefrontArgs(benchmark::internal::Benchmark* b)
 {
-	b->Args({ 100, 0, ESP_BEST, 1 });
+	b->Args({ 100, 0, ESP_BEST, 1, 0 });
 	for (s64 side : { 256, 512, 1024 })
 		for (s64 threads : { 1, 4, 8, 0 })
-			b->Args({ side, threads, ESP_BEST, 1 });
+			b->Args({ side, threads, ESP_BEST, 1, 0 });
 	for (s64 path : { ESP_SSE2, ESP_AVX2, ESP_AVX512 })
 		for (s64 atOnce : { 0, 1 })
 			for (s64 threads : { 1, 4, 8, 15, 0 })
-				b->Args({ 4096, threads, path, atOnce });
+				b->Args({ 4096, threads, path, atOnce, 0 });
+	for (s64 atOnce : { 0, 1 })
+		for (s64 threads : { 1, 4, 8, 15, 0 })
+			b->Args({ 4096, threads, ESP_BEST, atOnce, 1 });
 }
 
 BENCHMARK(BM_SmoothScanOrder)->Arg(100)->Arg(256)->Arg(512)->Arg(1024)->Arg(4096)

@@ -2,11 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <system_error>
@@ -34,11 +31,11 @@ using namespace irr;
 // above, and it leaves row y at least R + 1 cells behind row y - 1, so it
 // never writes a cell that a row above still reads as it was, and never reads
 // one of its own row's cells ahead of row y - 1. Threads take bands of 16
-// rows (32 on wide grids) in order, each band waiting for the one above.
-// Within a band the rows run R + 1 cells apart, all at once: row k of the
-// band works on cell t - k (R + 1) in step t. Each sum is a chain of
-// dependent additions, bound by their latency; sixteen or more independent
-// ones keep the adders busy.
+// to 64 rows in order, each band waiting for the one above. Within a band
+// the rows run R + 1 cells apart, all at once: row k of the band works on
+// cell t - k (R + 1) in step t. Each sum is a chain of dependent additions,
+// bound by their latency; four or more vectors of independent ones keep the
+// adders busy, so wider vectors take more rows.
 //
 // The lanes. A band copies its rows and the R rows on either side into a
 // skewed layout, lane row j shifted by j (R + 1) columns and the rows
@@ -61,6 +58,20 @@ using namespace irr;
 // A row's own copy of them keeps the old heights until the row reaches cell
 // W - R, when every row above is done, and only then takes the new ones.
 // Rows past the bottom wrap to rows 0..R-1, done in both passes.
+//
+// Passes at once. Each band waits for the band above in its pass; a band
+// that waited for the whole pass before, as one call a pass does, would
+// leave the cores idle at every pass's start and end, and every hold-up of
+// one band would stall all the bands below it with nothing else to do. So
+// the bands of several passes are taken in one order, a pass some bands
+// behind the one before. A band of pass p + 1 begins once pass p has
+// finished every band that reads the band's rows and every row the band
+// reads below it (the band below, or more for radii past the band's rows):
+// then the rows it copies are pass p's heights, and it overwrites nothing a
+// band of pass p still reads. Its last rows read pass p + 1's rows 0..R-1
+// wrapped, which pass p + 2 may have begun to change: each pass keeps its own
+// copy of them.
+//
 // This needs the box to fit inside the grid (2R + 1 cells each way), so that
 // every column past an edge is one plain cell of its own row; otherwise, or
 // for a radius whose layout would be too large, the scan-order pass runs.
@@ -72,15 +83,14 @@ namespace
 // busy, or twice as many on grids wide enough to keep every core busy with
 // bands that far apart (a band starts some (R + 1) rows after the one above).
 const s32 WideBands = 2048; // grid width from which bands are wide
-const s32 MostBandRows = 128;
+const s32 MostBandRows = 64;
 
 s32 bandRowsFor(s32 width, E_SMOOTH_PATH path)
 {
 	const bool wide = width >= WideBands;
-	if (getenv("EXP_ROWS")) return atoi(getenv("EXP_ROWS"));
 	switch (path)
 	{
-	case ESP_AVX512: return wide ? 64 : 32; // 16 lanes: four vectors of sums at least
+	case ESP_AVX512: return wide ? 64 : 32; // measured: 128 rows leave too few bands side by side
 	case ESP_AVX2: return wide ? 64 : 32;
 	default: return wide ? 32 : 16;
 	}
@@ -99,6 +109,10 @@ const s32 AheadSlack = 16;
 // of several passes to work on while a pass's own bands wait for one another.
 const s32 PassLagBands = 8;
 
+// Bytes of the layout its first copy fills at a time: a good part of the
+// second cache, so that the rows' cells it reads come in whole lines.
+const s64 BlockBytes = 256 * 1024;
+
 // Largest layout a band may take, in floats (16 MiB); only radii far
 // above the default's reach it.
 const s64 MaxLaneFloats = 4 * 1024 * 1024;
@@ -106,7 +120,7 @@ const s64 MaxLaneFloats = 4 * 1024 * 1024;
 // A hint to the core that this thread only waits.
 inline void relax()
 {
-#if defined(__SSE2__)
+#if SELVARINTH_X86_SUMS
 	_mm_pause();
 #endif
 }
@@ -264,8 +278,8 @@ StepSums sumsFor(E_SMOOTH_PATH path, s32 bandRows)
 	{
 #if SELVARINTH_X86_SUMS
 	case ESP_SSE2: return bandRows == 16 ? sse2Sums<16> : sse2Sums<32>;
-	case ESP_AVX2: return bandRows == 32 ? avx2Sums<32> : bandRows == 64 ? avx2Sums<64> : avx2Sums<128>;
-	case ESP_AVX512: return bandRows == 32 ? avx512Sums<32> : bandRows == 64 ? avx512Sums<64> : avx512Sums<128>;
+	case ESP_AVX2: return bandRows == 32 ? avx2Sums<32> : avx2Sums<64>;
+	case ESP_AVX512: return bandRows == 32 ? avx512Sums<32> : avx512Sums<64>;
 #endif
 	default: return bandRows == 16 ? scalarSums<16> : scalarSums<32>;
 	}
@@ -327,18 +341,10 @@ struct Lanes
 	}
 };
 
-std::atomic<long long> ExpWait[4];
-std::atomic<long long> ExpCount[4];
-thread_local int ExpKind = 0;
-struct ExpReport { ~ExpReport() { if (getenv("EXP_STATS")) for (int i = 0; i < 4; ++i) fprintf(stderr, "wait kind %d: %lld ms over %lld waits\n", i, ExpWait[i].load() / 1000000, ExpCount[i].load()); } } expReport;
-
 // Waits until value is at least need; returns what it read.
 s32 waitFor(const std::atomic<s32>& value, s32 need)
 {
 	s32 d = value.load(std::memory_order_acquire);
-	if (d >= need) return d;
-	const auto t0 = std::chrono::steady_clock::now();
-	struct Timer { std::chrono::steady_clock::time_point t0; ~Timer() { ExpWait[ExpKind] += std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - t0).count(); ExpCount[ExpKind]++; } } timer{t0};
 	for (s32 spins = 0; d < need; ++spins)
 	{
 		if (spins < 4096)
@@ -393,13 +399,11 @@ void beginLanes(const Wavefront& w, Lanes& lanes, s32 y0, s32 rows)
 	}
 
 	// Lane rows lie across each other: rather than write one lane row at a
-	// time, a cache line apiece, fill a few columns of every lane row, which
-	// stay in the first cache, then go on.
-	const s64 Block = getenv("EXP_BLOCK") ? atoi(getenv("EXP_BLOCK")) : 1024, lag = w.Lag;
+	// time, a cache line for each cell, fill a block of columns of every lane
+	// row, which stays in the second cache, then go on.
+	const s64 Block = std::max<s64>(1, BlockBytes / (lanes.Stride * static_cast<s64>(sizeof(f32)))), lag = w.Lag;
 	const s64 columns = laneColumns(width, r, w.BandRows);
 	const size_t stride = static_cast<size_t>(lanes.Stride);
-	static const bool nocopy = getenv("EXP_NOCOPY") != nullptr;
-	if (!nocopy)
 	for (s64 p0 = 0; p0 < columns; p0 += Block)
 		for (const std::pair<s32, s32>& start : lanes.Start)
 		{
@@ -429,15 +433,12 @@ void runBand(Wavefront& w, Lanes& lanes, s32 pass, s32 band)
 	// The pass before must have finished every row this band reads below
 	// it, and every band of it that reads this band's rows (those end no
 	// further down).
-	ExpKind = 1;
 	if (pass > 0)
 		waitFor(w.progress(pass - 1, bandOf(w, std::min(w.Height - 1, y0 + w.BandRows + r - 1))).Complete, 1);
 	beginLanes(w, lanes, y0, rows);
-	ExpKind = 2;
 	for (const std::pair<s32, s32>& row : lanes.Wrapped)
 		waitFor(w.progress(pass, bandOf(w, row.second)).Complete, 1); // a band above: it keeps its first rows
 
-	ExpKind = 0;
 	const std::atomic<s32>* aboveDone = band > 0 ? &w.progress(pass, band - 1).Done : nullptr;
 	std::atomic<s32>& done = w.progress(pass, band).Done;
 	s32 above = band == 0 ? width : 0;
@@ -513,6 +514,38 @@ void runBand(Wavefront& w, Lanes& lanes, s32 pass, s32 band)
 		for (s32 c = 0; c < width; ++c)
 			w.TopRows[(static_cast<size_t>(pass) * r + y) * width + c] = w.cell(y, c);
 	w.progress(pass, band).Complete.store(1, std::memory_order_release);
+}
+
+// Runs work(i) for every i below count, on as many threads, the calling one
+// among them. A thread the system refuses leaves its share to the calling
+// thread, after its own: every work here either stands alone or takes
+// bands in order, each waiting only for ones taken before it.
+template <typename Work>
+void onThreads(s32 count, const Work& work)
+{
+	std::vector<std::thread> workers;
+	workers.reserve(static_cast<size_t>(count));
+	s32 started = 1;
+	for (; started < count; ++started)
+	{
+		try
+		{
+			workers.emplace_back(work, started);
+		}
+		catch (const std::system_error&)
+		{
+			break;
+		}
+		catch (const std::bad_alloc&)
+		{
+			break;
+		}
+	}
+	work(0);
+	for (s32 i = started; i < count; ++i)
+		work(i);
+	for (std::thread& t : workers)
+		t.join();
 }
 
 void runBands(Wavefront& w, Lanes& lanes)
@@ -660,7 +693,7 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	// before it: the band above in its pass, and in the pass before the band
 	// holding the last row it reads, at most 1 + (R - 1) / rows bands further
 	// down; a pass trails the one before by at least one band more than that.
-	const s32 passLag = std::max(getenv("EXP_LAG") ? atoi(getenv("EXP_LAG")) : PassLagBands, 2 + std::max(0, radius - 1) / bandRows);
+	const s32 passLag = std::max(PassLagBands, 2 + std::max(0, radius - 1) / bandRows);
 	w.Jobs.reserve(static_cast<size_t>(w.Bands) * passes);
 	for (s32 p = 0; p < passes; ++p)
 		for (s32 b = 0; b < w.Bands; ++b)
@@ -671,33 +704,13 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	});
 	w.NextJob.store(0);
 
-	// More threads than bands would only wait. The calling thread takes bands
-	// too, so a thread the system refuses leaves fewer workers, not a hole:
-	// bands are taken in order and each waits only for ones taken before it.
+	// More threads than bands would only wait.
 	if (threads <= 0)
 		threads = wavefrontThreads(width, height, radius);
 	threads = std::max(1, std::min(threads, static_cast<s32>(w.Jobs.size())));
 	std::vector<Lanes> lanes(static_cast<size_t>(threads));
 	for (Lanes& l : lanes)
 		makeLanes(w, l);
-	std::vector<std::thread> workers;
-	workers.reserve(static_cast<size_t>(threads));
-	for (s32 i = 1; i < threads; ++i)
-	{
-		try
-		{
-			workers.emplace_back(runBands, std::ref(w), std::ref(lanes[i]));
-		}
-		catch (const std::system_error&)
-		{
-			break;
-		}
-		catch (const std::bad_alloc&)
-		{
-			break;
-		}
-	}
-	runBands(w, lanes[0]);
-	for (std::thread& t : workers)
-		t.join();
+
+	onThreads(threads, [&w, &lanes](s32 i) { runBands(w, lanes[static_cast<size_t>(i)]); });
 }

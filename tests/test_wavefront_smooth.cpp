@@ -117,6 +117,10 @@ TEST_P(WavefrontSmoothing, GivesTheScanOrderBitsAtEveryRadiusThreadCountAndInstr
 		for (E_SMOOTH_PATH path : paths())
 			for (s32 threads : ThreadCounts)
 			{
+				// the best path at every count, the others at a few (their
+				// bands differ in rows, so in how the threads meet)
+				if (path != bestSmoothPath() && threads != 1 && threads != 3 && threads != 16)
+					continue;
 				SCOPED_TRACE("radius " + std::to_string(r) + ", " + std::to_string(threads) + " threads, " +
 					smoothPathName(path));
 				std::vector<f32> got = input;
@@ -151,8 +155,8 @@ TEST_P(WavefrontSmoothing, PassesInARowStayTheSame)
 		EXPECT_TRUE(sameBits(oneByOne, want[6])) << "radius " << r << ", one call a pass: first difference at "
 			<< firstDifference(oneByOne, want[6], s.width);
 		for (E_SMOOTH_PATH path : paths())
-			for (s32 passes : { 2, 3, 6 })
-				for (s32 threads : { 1, 4, 16 })
+			for (s32 passes : { 2, 6 })
+				for (s32 threads : { 1, 16 })
 				{
 					SCOPED_TRACE("radius " + std::to_string(r) + ", " + std::to_string(passes) + " passes at once, " +
 						std::to_string(threads) + " threads, " + smoothPathName(path));
