@@ -2,7 +2,8 @@
 // one core (the smoothing of every earlier release) beside the default
 // wavefront, in the same run. The default rows print their speedup over the
 // scan order of the same size, the cores the wavefront used, the speedup per
-// core, and every row the time per million cells. Then each step of one
+// core and the instruction set of its sums, and every row the time per
+// million cells. Then each step of one
 // 4096² generation on its own, to show what is left besides the smoothing.
 //
 //   build/bench/bench_generate_sizes 2>&1 >/dev/null
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <map>
+#include <string>
 
 using namespace irr;
 
@@ -86,6 +88,7 @@ void BM_GenerateOnWavefront(benchmark::State& state)
 	const double seconds = generations(state, false);
 	const s32 cores = wavefrontThreads(side, side, 4);
 	state.counters["cores"] = cores;
+	state.SetLabel(std::string("sums: ") + smoothPathName(ESP_BEST));
 	const auto scan = scanOrderSeconds().find(side * 2 + static_cast<s32>(state.range(1)));
 	if (scan != scanOrderSeconds().end())
 	{

@@ -109,6 +109,10 @@ const s32 AheadSlack = 16;
 // of several passes to work on while a pass's own bands wait for one another.
 const s32 PassLagBands = 8;
 
+// Passes taken in one order at most: more would gain little, and each keeps
+// a copy of R rows.
+const s32 MostPassesAtOnce = 8;
+
 // Bytes of the layout its first copy fills at a time: a good part of the
 // second cache, so that the rows' cells it reads come in whole lines.
 const s64 BlockBytes = 256 * 1024;
@@ -660,6 +664,8 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 		return;
 	if (path == ESP_BEST || !smoothPathAvailable(path))
 		path = bestSmoothPath();
+	for (; passes > MostPassesAtOnce; passes -= MostPassesAtOnce)
+		smoothOnWavefront(heights, width, height, radius, threads, stride, MostPassesAtOnce, path);
 	const s32 bandRows = bandRowsFor(width, path);
 	if (2 * static_cast<s64>(radius) + 1 > std::min(width, height) ||
 		laneFloats(width, radius, bandRows) > MaxLaneFloats)

@@ -217,8 +217,9 @@ TEST(WavefrontSmoothingDefaults, EveryInstructionSetIsNamedAndTheBestIsOneThisPr
 	EXPECT_FALSE(smoothPathAvailable(static_cast<E_SMOOTH_PATH>(99)));
 }
 
-TEST(WavefrontSmoothingDefaults, NoPassesOrAnUnknownInstructionSetStillGiveTheScanOrderBits)
+TEST(WavefrontSmoothingDefaults, NoPassesManyPassesOrAnUnknownInstructionSetStillGiveTheScanOrderBits)
 {
+	// more passes than one call takes at once, in turns of calls
 	const s32 w = 300, h = 77;
 	const std::vector<f32> input = randomHeights(w, h, 8);
 	std::vector<f32> none = input;
@@ -231,6 +232,10 @@ TEST(WavefrontSmoothingDefaults, NoPassesOrAnUnknownInstructionSetStillGiveTheSc
 	smoothInScanOrder(want.data(), w, h, 4);
 	smoothOnWavefront(got.data(), w, h, 4, 4, sizeof(f32), 2, static_cast<E_SMOOTH_PATH>(99));
 	EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, w);
+	for (s32 pass = 2; pass < 19; ++pass)
+		smoothInScanOrder(want.data(), w, h, 4);
+	smoothOnWavefront(got.data(), w, h, 4, 5, sizeof(f32), 17);
+	EXPECT_TRUE(sameBits(got, want)) << "19 passes: first difference at " << firstDifference(got, want, w);
 }
 
 TEST(WavefrontSmoothingDefaults, TheDefaultThreadCountGivesTheScanOrderBits)
