@@ -436,9 +436,13 @@ void runBand(Wavefront& w, Lanes& lanes, s32 pass, s32 band)
 
 	// The pass before must have finished every row this band reads below
 	// it, and every band of it that reads this band's rows (those end no
-	// further down).
+	// further down); and this band of it must have kept its first rows, which
+	// it copies after the band below may have finished.
 	if (pass > 0)
+	{
 		waitFor(w.progress(pass - 1, bandOf(w, std::min(w.Height - 1, y0 + w.BandRows + r - 1))).Complete, 1);
+		waitFor(w.progress(pass - 1, band).Complete, 1);
+	}
 	beginLanes(w, lanes, y0, rows);
 	for (const std::pair<s32, s32>& row : lanes.Wrapped)
 		waitFor(w.progress(pass, bandOf(w, row.second)).Complete, 1); // a band above: it keeps its first rows
