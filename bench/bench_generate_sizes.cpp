@@ -2,8 +2,9 @@
 // one core, smoothing in scan order (as every earlier release did), beside
 // the default on every core, in the same run. The default rows print their
 // speedup over one core at the same size, the cores the wavefront used, the
-// speedup per core, and every row the time per million cells. Then each step
-// of one 4096² generation on its own, on every core and on one.
+// speedup per core and the instruction set of its sums, and every row the
+// time per million cells. Then each step of one 4096² generation on its own,
+// on every core and on one.
 //
 //   build/bench/bench_generate_sizes 2>&1 >/dev/null
 // Standard output takes the ice lines. Run the scan order first (the
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <map>
+#include <string>
 
 using namespace irr;
 
@@ -87,6 +89,7 @@ void BM_GenerateOnWavefront(benchmark::State& state)
 	const double seconds = generations(state, false);
 	const s32 cores = wavefrontThreads(side, side, 4);
 	state.counters["cores"] = cores;
+	state.SetLabel(std::string("sums: ") + smoothPathName(ESP_BEST));
 	const auto scan = scanOrderSeconds().find(side * 2 + static_cast<s32>(state.range(1)));
 	if (scan != scanOrderSeconds().end())
 	{

@@ -408,15 +408,13 @@ void CWorldMapSceneNode::generateMap()
 	addSeeds(SeedCount, fractionOf(MapWidth, 0.7f), fractionOf(MapWidth, 0.15f),
 		fractionOf(MapHeight, 0.7f), fractionOf(MapHeight, 0.15f));
 
-	for (s32 i = 0; i < SmoothPasses; ++i)
-		smooth();
+	smooth(SmoothPasses);
 
 	// second seeding: of double-precision ones, and only two passes spread it
 	addSeeds(SeedCount / 10, fractionOf(MapWidth, 0.7), fractionOf(MapWidth, 0.15),
 		fractionOf(MapHeight, 0.7), fractionOf(MapHeight, 0.15));
 
-	smooth();
-	smooth();
+	smooth(2);
 
 	core::array<core::vector2df> ice;
 	classifyBlocks(ice);
@@ -459,17 +457,19 @@ void CWorldMapSceneNode::addSeeds(s32 count, s32 spanX, s32 marginX, s32 spanY, 
 	}
 }
 
-void CWorldMapSceneNode::smooth()
+void CWorldMapSceneNode::smooth(s32 passes)
 {
-	// The pass works on the heights in place, on every core (WavefrontSmooth.cpp).
+	// The passes work on the heights in place, on every core and several at
+	// once (WavefrontSmooth.cpp).
 	const u32 cells = Blocks.size();
 	if (cells == 0 || static_cast<s64>(MapWidth) * MapHeight != cells)
 		return; // not a grid the lookup could read either
 	if (ScanOrderSmoothing)
-		smoothInScanOrder(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, sizeof(MapBlock));
+		for (s32 i = 0; i < passes; ++i)
+			smoothInScanOrder(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, sizeof(MapBlock));
 	else
 		smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, static_cast<s32>(Threads),
-			sizeof(MapBlock));
+			sizeof(MapBlock), passes);
 }
 
 void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)

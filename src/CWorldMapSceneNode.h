@@ -123,8 +123,8 @@ public:
 	//! Raises count cells by 500, each at rand % span + margin, the column drawn first.
 	void addSeeds(irr::s32 count, irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
 
-	//! One in-place pass of the box filter over all heights.
-	void smooth();
+	//! passes in-place passes of the box filter over all heights, one after the other.
+	void smooth(irr::s32 passes = 1);
 
 	//! Lays one band of EMBT_REGION4 (type 4) or EMBT_REGION3 (any other) over the plains.
 	void addRegion(irr::s32 type);

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define SELVARINTH_X86_SUMS 1
+#include <immintrin.h>
+#else
+#define SELVARINTH_X86_SUMS 0
 #endif
 
 using namespace irr;
@@ -27,11 +31,11 @@ using namespace irr;
 // above, and it leaves row y at least R + 1 cells behind row y - 1, so it
 // never writes a cell that a row above still reads as it was, and never reads
 // one of its own row's cells ahead of row y - 1. Threads take bands of 16
-// rows (32 on wide grids) in order, each band waiting for the one above.
-// Within a band the rows run R + 1 cells apart, all at once: row k of the
-// band works on cell t - k (R + 1) in step t. Each sum is a chain of
-// dependent additions, bound by their latency; sixteen or more independent
-// ones keep the adders busy.
+// to 64 rows in order, each band waiting for the one above. Within a band
+// the rows run R + 1 cells apart, all at once: row k of the band works on
+// cell t - k (R + 1) in step t. Each sum is a chain of dependent additions,
+// bound by their latency; four or more vectors of independent ones keep the
+// adders busy, so wider vectors take more rows.
 //
 // The lanes. A band copies its rows and the R rows on either side into a
 // skewed layout, lane row j shifted by j (R + 1) columns and the rows
@@ -54,6 +58,20 @@ using namespace irr;
 // A row's own copy of them keeps the old heights until the row reaches cell
 // W - R, when every row above is done, and only then takes the new ones.
 // Rows past the bottom wrap to rows 0..R-1, done in both passes.
+//
+// Passes at once. Each band waits for the band above in its pass; a band
+// that waited for the whole pass before, as one call a pass does, would
+// leave the cores idle at every pass's start and end, and every hold-up of
+// one band would stall all the bands below it with nothing else to do. So
+// the bands of several passes are taken in one order, a pass some bands
+// behind the one before. A band of pass p + 1 begins once pass p has
+// finished every band that reads the band's rows and every row the band
+// reads below it (the band below, or more for radii past the band's rows):
+// then the rows it copies are pass p's heights, and it overwrites nothing a
+// band of pass p still reads. Its last rows read pass p + 1's rows 0..R-1
+// wrapped, which pass p + 2 may have begun to change: each pass keeps its own
+// copy of them.
+//
 // This needs the box to fit inside the grid (2R + 1 cells each way), so that
 // every column past an edge is one plain cell of its own row; otherwise, or
 // for a radius whose layout would be too large, the scan-order pass runs.
@@ -61,15 +79,21 @@ using namespace irr;
 namespace
 {
 
-// Rows a band works on at once: four SSE vectors, or eight on grids wide
-// enough to keep every core busy with bands that far apart (a band starts
-// some (R + 1) rows after the one above).
-const s32 NarrowBandRows = 16, WideBandRows = 32;
+// Rows a band works on at once: enough vectors of sums to keep the adders
+// busy, or twice as many on grids wide enough to keep every core busy with
+// bands that far apart (a band starts some (R + 1) rows after the one above).
 const s32 WideBands = 2048; // grid width from which bands are wide
+const s32 MostBandRows = 64;
 
-s32 bandRowsFor(s32 width)
+s32 bandRowsFor(s32 width, E_SMOOTH_PATH path)
 {
-	return width >= WideBands ? WideBandRows : NarrowBandRows;
+	const bool wide = width >= WideBands;
+	switch (path)
+	{
+	case ESP_AVX512: return wide ? 64 : 32; // measured: 128 rows leave too few bands side by side
+	case ESP_AVX2: return wide ? 64 : 32;
+	default: return wide ? 32 : 16;
+	}
 }
 
 // How far the band above must be past the cells a band reads of it: two
@@ -80,6 +104,19 @@ s32 bandRowsFor(s32 width)
 const s32 LineGap = 32;
 const s32 AheadSlack = 16;
 
+// Passes run at once: a band of the next pass is taken once the bands of
+// this one this many bands below it have been, so that the cores have bands
+// of several passes to work on while a pass's own bands wait for one another.
+const s32 PassLagBands = 8;
+
+// Passes taken in one order at most: more would gain little, and each keeps
+// a copy of R rows.
+const s32 MostPassesAtOnce = 8;
+
+// Bytes of the layout its first copy fills at a time: a good part of the
+// second cache, so that the rows' cells it reads come in whole lines.
+const s64 BlockBytes = 256 * 1024;
+
 // Largest layout a band may take, in floats (16 MiB); only radii far
 // above the default's reach it.
 const s64 MaxLaneFloats = 4 * 1024 * 1024;
@@ -87,7 +124,7 @@ const s64 MaxLaneFloats = 4 * 1024 * 1024;
 // A hint to the core that this thread only waits.
 inline void relax()
 {
-#if defined(__SSE2__)
+#if SELVARINTH_X86_SUMS
 	_mm_pause();
 #endif
 }
@@ -123,39 +160,171 @@ f32 boxCells(s32 radius)
 }
 
 // Skewed columns of a band's layout: every column of every lane row, shifted.
-s64 laneColumns(s32 width, s32 radius)
+s64 laneColumns(s32 width, s32 radius, s32 bandRows)
 {
 	const s64 r = radius;
-	return width + 2 * r + (bandRowsFor(width) + 2 * r) * (r + 1) + 1;
+	return width + 2 * r + (bandRows + 2 * r) * (r + 1) + 1;
 }
 
-s64 laneFloats(s32 width, s32 radius)
+s64 laneFloats(s32 width, s32 radius, s32 bandRows)
 {
-	return laneColumns(width, radius) * (bandRowsFor(width) + 2 * static_cast<s64>(radius));
+	return laneColumns(width, radius, bandRows) * (bandRows + 2 * static_cast<s64>(radius));
+}
+
+// The sums of one step: BandRows of them, each in its own order, then the one
+// division. first is the top left of the box of the band's first row; the
+// next place of a box is stride floats on, the next box row rowStep.
+typedef void (*StepSums)(const f32* first, size_t stride, size_t rowStep, s32 box, f32 cells, f32* out);
+
+template <s32 BandRows>
+void scalarSums(const f32* first, size_t stride, size_t rowStep, s32 box, f32 cells, f32* out)
+{
+	f32 sum[BandRows];
+	for (s32 k = 0; k < BandRows; ++k)
+		sum[k] = 0.f;
+	for (s32 dy = 0; dy < box; ++dy, first += rowStep)
+	{
+		const f32* p = first;
+		for (s32 dx = 0; dx < box; ++dx, p += stride)
+			for (s32 k = 0; k < BandRows; ++k)
+				sum[k] = sum[k] + p[k];
+	}
+	for (s32 k = 0; k < BandRows; ++k)
+		out[k] = sum[k] / cells;
+}
+
+// Vector sums add element by element, and each element rounds as the scalar
+// addition does; so does the division. Nothing here multiplies, so no fused
+// operation can creep in. The wider sets are compiled for their own
+// functions only and taken when the processor has them.
+#if SELVARINTH_X86_SUMS
+
+template <s32 BandRows>
+__attribute__((target("sse2"))) void sse2Sums(const f32* first, size_t stride, size_t rowStep, s32 box, f32 cells,
+	f32* out)
+{
+	const s32 Vectors = BandRows / 4;
+	__m128 sum[Vectors];
+#pragma GCC unroll 16
+	for (s32 v = 0; v < Vectors; ++v)
+		sum[v] = _mm_setzero_ps();
+	for (s32 dy = 0; dy < box; ++dy, first += rowStep)
+	{
+		const f32* p = first;
+		for (s32 dx = 0; dx < box; ++dx, p += stride)
+		{
+#pragma GCC unroll 16
+			for (s32 v = 0; v < Vectors; ++v)
+				sum[v] = _mm_add_ps(sum[v], _mm_loadu_ps(p + 4 * v));
+		}
+	}
+	const __m128 n = _mm_set1_ps(cells);
+#pragma GCC unroll 16
+	for (s32 v = 0; v < Vectors; ++v)
+		_mm_storeu_ps(out + 4 * v, _mm_div_ps(sum[v], n));
+}
+
+template <s32 BandRows>
+__attribute__((target("avx2"))) void avx2Sums(const f32* first, size_t stride, size_t rowStep, s32 box, f32 cells,
+	f32* out)
+{
+	const s32 Vectors = BandRows / 8;
+	__m256 sum[Vectors];
+#pragma GCC unroll 16
+	for (s32 v = 0; v < Vectors; ++v)
+		sum[v] = _mm256_setzero_ps();
+	for (s32 dy = 0; dy < box; ++dy, first += rowStep)
+	{
+		const f32* p = first;
+		for (s32 dx = 0; dx < box; ++dx, p += stride)
+		{
+#pragma GCC unroll 16
+			for (s32 v = 0; v < Vectors; ++v)
+				sum[v] = _mm256_add_ps(sum[v], _mm256_loadu_ps(p + 8 * v));
+		}
+	}
+	const __m256 n = _mm256_set1_ps(cells);
+#pragma GCC unroll 16
+	for (s32 v = 0; v < Vectors; ++v)
+		_mm256_storeu_ps(out + 8 * v, _mm256_div_ps(sum[v], n));
+}
+
+template <s32 BandRows>
+__attribute__((target("avx512f"))) void avx512Sums(const f32* first, size_t stride, size_t rowStep, s32 box,
+	f32 cells, f32* out)
+{
+	const s32 Vectors = BandRows / 16;
+	__m512 sum[Vectors];
+#pragma GCC unroll 16
+	for (s32 v = 0; v < Vectors; ++v)
+		sum[v] = _mm512_setzero_ps();
+	for (s32 dy = 0; dy < box; ++dy, first += rowStep)
+	{
+		const f32* p = first;
+		for (s32 dx = 0; dx < box; ++dx, p += stride)
+		{
+#pragma GCC unroll 16
+			for (s32 v = 0; v < Vectors; ++v)
+				sum[v] = _mm512_add_ps(sum[v], _mm512_loadu_ps(p + 16 * v));
+		}
+	}
+	const __m512 n = _mm512_set1_ps(cells);
+#pragma GCC unroll 16
+	for (s32 v = 0; v < Vectors; ++v)
+		_mm512_storeu_ps(out + 16 * v, _mm512_div_ps(sum[v], n));
+}
+
+#endif
+
+StepSums sumsFor(E_SMOOTH_PATH path, s32 bandRows)
+{
+	switch (path)
+	{
+#if SELVARINTH_X86_SUMS
+	case ESP_SSE2: return bandRows == 16 ? sse2Sums<16> : sse2Sums<32>;
+	case ESP_AVX2: return bandRows == 32 ? avx2Sums<32> : avx2Sums<64>;
+	case ESP_AVX512: return bandRows == 32 ? avx512Sums<32> : avx512Sums<64>;
+#endif
+	default: return bandRows == 16 ? scalarSums<16> : scalarSums<32>;
+	}
 }
 
 // What the threads of one wavefront pass share.
 struct Wavefront
 {
 	HeightGrid Heights;
-	s32 Width, Height, Radius, Box, Lag, BandRows;
+	s32 Width, Height, Radius, Box, Lag, BandRows, Passes;
 	f32 Cells;
+	StepSums Sums;
 	s32 Bands;
-	std::atomic<s32> NextBand;
+	std::vector<std::pair<s32, s32>> Jobs; // (pass, band) in the order they are taken
+	std::atomic<s32> NextJob;
 
-	// cells done in the last row of each band, on cache lines of its own
+	// for each pass and band: the cells done in the band's last row, and
+	// whether it is done and has kept its part of the first rows; each on
+	// cache lines of its own
 	struct alignas(128) Progress
 	{
 		std::atomic<s32> Done;
+		std::atomic<s32> Complete;
 	};
 	std::vector<Progress> BandDone;
 
-	// The grid's cell for column c of row a, c from -R to W + R - 1.
-	f32 cell(s32 a, s32 c) const
+	// each pass's rows 0..R-1 as it left them: the last rows read them
+	// wrapped after the next pass may have begun to change them
+	std::vector<f32> TopRows;
+
+	Progress& progress(s32 pass, s32 band) { return BandDone[static_cast<size_t>(pass) * Bands + band]; }
+
+	const f32* topRow(s32 pass, s32 row) const
 	{
-		const s32 x = c < 0 ? -c : c >= Width ? c - Width : c;
-		return Heights[static_cast<size_t>(a) * Width + x];
+		return TopRows.data() + (static_cast<size_t>(pass) * Radius + row) * Width;
 	}
+
+	// Column c of a row, c from -R to W + R - 1: mirrored past the start, wrapped past the end.
+	s32 column(s32 c) const { return c < 0 ? -c : c >= Width ? c - Width : c; }
+
+	f32 cell(s32 a, s32 c) const { return Heights[static_cast<size_t>(a) * Width + column(c)]; }
 };
 
 // One thread's band: lane row j is grid row y0 - R + j resolved, and column c
@@ -165,7 +334,9 @@ struct Lanes
 	std::vector<f32> Cells;
 	s32 Stride, Lag, Radius;
 	std::vector<std::pair<s32, s32>> Above; // (lane row, grid row) copied as the band above finishes them
-	std::vector<std::pair<s32, s32>> Own; // (lane row, band row) for each place a band row shows
+	std::vector<std::pair<s32, s32>> Wrapped; // (lane row, grid row < R) copied from the pass's first rows
+	std::vector<std::pair<s32, s32>> Own; // (lane row, band row) for each place a band row shows past its own
+	std::vector<std::pair<s32, s32>> Start; // (lane row, grid row) copied as the band begins
 
 	f32& at(s32 j, s32 c)
 	{
@@ -174,61 +345,17 @@ struct Lanes
 	}
 };
 
-// The sums of one step, BandRows of them, each in its own order, then the one division.
-template <s32 BandRows>
-void stepSums(const Wavefront& w, const Lanes& lanes, s32 t, f32* out)
+// Waits until value is at least need; returns what it read.
+s32 waitFor(const std::atomic<s32>& value, s32 need)
 {
-	const size_t stride = static_cast<size_t>(lanes.Stride);
-	const size_t rowStep = static_cast<size_t>(w.Lag) * stride + 1;
-	const f32* first = lanes.Cells.data() + static_cast<size_t>(t) * stride;
-#if defined(__SSE2__)
-	const s32 Vectors = BandRows / 4;
-	static_assert(BandRows % 4 == 0, "whole vectors of four");
-	__m128 sum[Vectors];
-#pragma GCC unroll 16
-	for (s32 v = 0; v < Vectors; ++v)
-		sum[v] = _mm_setzero_ps();
-	for (s32 dy = 0; dy < w.Box; ++dy, first += rowStep)
-	{
-		const f32* p = first;
-		for (s32 dx = 0; dx < w.Box; ++dx, p += stride)
-		{
-#pragma GCC unroll 16
-			for (s32 v = 0; v < Vectors; ++v)
-				sum[v] = _mm_add_ps(sum[v], _mm_loadu_ps(p + 4 * v));
-		}
-	}
-	const __m128 cells = _mm_set1_ps(w.Cells);
-#pragma GCC unroll 16
-	for (s32 v = 0; v < Vectors; ++v)
-		_mm_storeu_ps(out + 4 * v, _mm_div_ps(sum[v], cells));
-#else
-	f32 sum[BandRows];
-	for (s32 k = 0; k < BandRows; ++k)
-		sum[k] = 0.f;
-	for (s32 dy = 0; dy < w.Box; ++dy, first += rowStep)
-	{
-		const f32* p = first;
-		for (s32 dx = 0; dx < w.Box; ++dx, p += stride)
-			for (s32 k = 0; k < BandRows; ++k)
-				sum[k] = sum[k] + p[k];
-	}
-	for (s32 k = 0; k < BandRows; ++k)
-		out[k] = sum[k] / w.Cells;
-#endif
-}
-
-// Waits until the band above has done at least need cells of its last row.
-s32 waitFor(const std::atomic<s32>& done, s32 need)
-{
-	s32 d = done.load(std::memory_order_acquire);
+	s32 d = value.load(std::memory_order_acquire);
 	for (s32 spins = 0; d < need; ++spins)
 	{
 		if (spins < 4096)
 			relax();
 		else
 			std::this_thread::yield(); // the machine may have fewer cores free than threads
-		d = done.load(std::memory_order_acquire);
+		d = value.load(std::memory_order_acquire);
 	}
 	return d;
 }
@@ -240,9 +367,11 @@ void makeLanes(const Wavefront& w, Lanes& lanes)
 	lanes.Stride = w.BandRows + 2 * w.Radius;
 	lanes.Lag = w.Lag;
 	lanes.Radius = w.Radius;
-	lanes.Cells.resize(static_cast<size_t>(laneFloats(w.Width, w.Radius)));
+	lanes.Cells.resize(static_cast<size_t>(laneFloats(w.Width, w.Radius, w.BandRows)));
 	lanes.Above.reserve(static_cast<size_t>(lanes.Stride));
+	lanes.Wrapped.reserve(static_cast<size_t>(lanes.Stride));
 	lanes.Own.reserve(static_cast<size_t>(lanes.Stride));
+	lanes.Start.reserve(static_cast<size_t>(lanes.Stride));
 }
 
 // The layout for band rows y0..y0+rows-1: its own rows and the rows below
@@ -251,70 +380,128 @@ void beginLanes(const Wavefront& w, Lanes& lanes, s32 y0, s32 rows)
 {
 	const s32 r = w.Radius, width = w.Width;
 	lanes.Above.clear();
+	lanes.Wrapped.clear();
 	lanes.Own.clear();
-	for (s32 j = 0; j < lanes.Stride; ++j)
+	lanes.Start.clear();
+	// lane rows past the last band row's box are read by rows the band
+	// does not have, whose sums are thrown away
+	for (s32 j = 0; j < rows + 2 * r; ++j)
 	{
-		const s32 a = static_cast<s32>(wrapped(static_cast<s64>(y0) - r + j, w.Height));
+		const s64 v = static_cast<s64>(y0) - r + j;
+		const s32 a = static_cast<s32>(wrapped(v, w.Height));
 		if (a < y0)
 		{
-			lanes.Above.emplace_back(j, a);
+			if (v >= w.Height)
+				lanes.Wrapped.emplace_back(j, a);
+			else
+				lanes.Above.emplace_back(j, a);
 			continue;
 		}
-		if (a < y0 + rows)
+		if (a < y0 + rows && j != r + a - y0)
 			lanes.Own.emplace_back(j, a - y0);
-		const size_t row = static_cast<size_t>(a) * width;
-		f32* to = &lanes.at(j, 0);
-		const size_t stride = static_cast<size_t>(lanes.Stride);
-		for (s32 c = 0; c < width; ++c)
-			to[c * stride] = w.Heights[row + c];
-		for (s32 c = 1; c <= r; ++c)
-		{
-			lanes.at(j, -c) = w.Heights[row + c];
-			lanes.at(j, width + c - 1) = w.Heights[row + c - 1];
-		}
+		lanes.Start.emplace_back(j, a);
 	}
+
+	// Lane rows lie across each other: rather than write one lane row at a
+	// time, a cache line for each cell, fill a block of columns of every lane
+	// row, which stays in the second cache, then go on.
+	const s64 Block = std::max<s64>(1, BlockBytes / (lanes.Stride * static_cast<s64>(sizeof(f32)))), lag = w.Lag;
+	const s64 columns = laneColumns(width, r, w.BandRows);
+	const size_t stride = static_cast<size_t>(lanes.Stride);
+	for (s64 p0 = 0; p0 < columns; p0 += Block)
+		for (const std::pair<s32, s32>& start : lanes.Start)
+		{
+			const s64 j = start.first, skew = j * lag;
+			const s64 from = std::max(p0, skew), to = std::min(p0 + Block, skew + width + 2 * r);
+			const size_t row = static_cast<size_t>(start.second) * width;
+			f32* cells = lanes.Cells.data() + j;
+			for (s64 p = from; p < to; ++p)
+				cells[static_cast<size_t>(p) * stride] = w.Heights[row + w.column(static_cast<s32>(p - skew - r))];
+		}
 }
 
-// One band: row k of the band at cell t - k * Lag in step t.
-void runBand(Wavefront& w, Lanes& lanes, s32 band)
+// The band holding grid row y.
+s32 bandOf(const Wavefront& w, s32 y)
+{
+	return y / w.BandRows;
+}
+
+// One band of one pass: row k of the band at cell t - k * Lag in step t.
+void runBand(Wavefront& w, Lanes& lanes, s32 pass, s32 band)
 {
 	const s32 y0 = band * w.BandRows;
 	const s32 rows = std::min(w.BandRows, w.Height - y0);
 	const s32 width = w.Width, r = w.Radius, lag = w.Lag;
 	const s32 steps = width + (rows - 1) * lag;
+
+	// The pass before must have finished every row this band reads below
+	// it, and every band of it that reads this band's rows (those end no
+	// further down); and this band of it must have kept its first rows, which
+	// it copies after the band below may have finished.
+	if (pass > 0)
+	{
+		waitFor(w.progress(pass - 1, bandOf(w, std::min(w.Height - 1, y0 + w.BandRows + r - 1))).Complete, 1);
+		waitFor(w.progress(pass - 1, band).Complete, 1);
+	}
 	beginLanes(w, lanes, y0, rows);
+	for (const std::pair<s32, s32>& row : lanes.Wrapped)
+		waitFor(w.progress(pass, bandOf(w, row.second)).Complete, 1); // a band above: it keeps its first rows
+
+	const std::atomic<s32>* aboveDone = band > 0 ? &w.progress(pass, band - 1).Done : nullptr;
+	std::atomic<s32>& done = w.progress(pass, band).Done;
 	s32 above = band == 0 ? width : 0;
 	s32 copied = -r; // next column of the rows above to copy
-	f32 out[WideBandRows];
+	const size_t newColumn = (static_cast<size_t>(r) * lag + r) * static_cast<size_t>(lanes.Stride) + r;
+	// steps in which some band row still writes one of its first R cells, mirrored into column -x
+	const s32 mirroredSteps = r + 1 + (rows - 1) * lag;
+	f32 out[MostBandRows];
 
 	for (s32 t = 0; t < steps; ++t)
 	{
 		if (t < width && above < std::min(t + r + 1 + LineGap, width))
-			above = waitFor(w.BandDone[band - 1].Done, std::min(t + r + 1 + LineGap + AheadSlack, width));
+			above = waitFor(*aboveDone, std::min(t + r + 1 + LineGap + AheadSlack, width));
 
 		// the rows above, as far as row 0 of the band reads them this step
 		for (const s32 last = std::min(t + r, width + r - 1); copied <= last; ++copied)
+		{
 			for (const std::pair<s32, s32>& row : lanes.Above)
 				lanes.at(row.first, copied) = w.cell(row.second, copied);
+			for (const std::pair<s32, s32>& row : lanes.Wrapped)
+				lanes.at(row.first, copied) = w.topRow(pass, row.second)[w.column(copied)];
+		}
 
 		// rows that reach cell W - R: every row above is done, so the
 		// wrapped cells may turn new
 		const s32 k = (t - (width - r)) / lag;
 		if (r > 0 && t >= width - r && (t - (width - r)) % lag == 0 && k < rows)
+		{
+			for (s32 c = 0; c < r; ++c)
+				lanes.at(r + k, width + c) = w.cell(y0 + k, c);
 			for (const std::pair<s32, s32>& own : lanes.Own)
 				if (own.second == k)
 					for (s32 c = 0; c < r; ++c)
 						lanes.at(own.first, width + c) = w.cell(y0 + k, c);
+		}
 
-		if (w.BandRows == WideBandRows)
-			stepSums<WideBandRows>(w, lanes, t, out);
-		else
-			stepSums<NarrowBandRows>(w, lanes, t, out);
+		w.Sums(lanes.Cells.data() + static_cast<size_t>(t) * lanes.Stride, static_cast<size_t>(lanes.Stride),
+			static_cast<size_t>(lag) * lanes.Stride + 1, w.Box, w.Cells, out);
 
+		// Each band row's new cell: into the grid, and into the lane row
+		// that is the row itself, where every row's new cell of this step
+		// lies side by side; then into every other place the row shows.
 		const s32 first = t < width ? 0 : (t - width) / lag + 1;
 		const s32 last = std::min(rows - 1, t / lag);
+		f32* mine = lanes.Cells.data() + static_cast<size_t>(t) * lanes.Stride + newColumn;
 		for (s32 i = first; i <= last; ++i)
 			w.Heights[static_cast<size_t>(y0 + i) * width + (t - i * lag)] = out[i];
+		std::memcpy(mine + first, out + first, static_cast<size_t>(last - first + 1) * sizeof(f32));
+		if (t < mirroredSteps)
+			for (s32 i = first; i <= last; ++i)
+			{
+				const s32 x = t - i * lag;
+				if (x >= 1 && x <= r)
+					lanes.at(r + i, -x) = out[i];
+			}
 		for (const std::pair<s32, s32>& own : lanes.Own)
 		{
 			const s32 i = own.second, x = t - i * lag;
@@ -327,18 +514,56 @@ void runBand(Wavefront& w, Lanes& lanes, s32 band)
 
 		const s32 lastDone = t - (rows - 1) * lag + 1;
 		if (lastDone > 0)
-			w.BandDone[band].Done.store(std::min(lastDone, width), std::memory_order_release);
+			done.store(std::min(lastDone, width), std::memory_order_release);
 	}
+
+	// The first rows as this pass left them, for its last rows to read wrapped.
+	for (s32 y = y0; y < std::min(y0 + rows, r); ++y)
+		for (s32 c = 0; c < width; ++c)
+			w.TopRows[(static_cast<size_t>(pass) * r + y) * width + c] = w.cell(y, c);
+	w.progress(pass, band).Complete.store(1, std::memory_order_release);
+}
+
+// Runs work(i) for every i below count, on as many threads, the calling one
+// among them. A thread the system refuses leaves its share to the calling
+// thread, after its own: every work here either stands alone or takes
+// bands in order, each waiting only for ones taken before it.
+template <typename Work>
+void onThreads(s32 count, const Work& work)
+{
+	std::vector<std::thread> workers;
+	workers.reserve(static_cast<size_t>(count));
+	s32 started = 1;
+	for (; started < count; ++started)
+	{
+		try
+		{
+			workers.emplace_back(work, started);
+		}
+		catch (const std::system_error&)
+		{
+			break;
+		}
+		catch (const std::bad_alloc&)
+		{
+			break;
+		}
+	}
+	work(0);
+	for (s32 i = started; i < count; ++i)
+		work(i);
+	for (std::thread& t : workers)
+		t.join();
 }
 
 void runBands(Wavefront& w, Lanes& lanes)
 {
 	for (;;)
 	{
-		const s32 band = w.NextBand.fetch_add(1, std::memory_order_relaxed);
-		if (band >= w.Bands)
+		const s32 job = w.NextJob.fetch_add(1, std::memory_order_relaxed);
+		if (job >= static_cast<s32>(w.Jobs.size()))
 			return;
-		runBand(w, lanes, band);
+		runBand(w, lanes, w.Jobs[job].first, w.Jobs[job].second);
 	}
 }
 
@@ -379,6 +604,45 @@ void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius, size_t s
 	}
 }
 
+bool smoothPathAvailable(E_SMOOTH_PATH path)
+{
+	switch (path)
+	{
+	case ESP_BEST:
+	case ESP_SCALAR: return true;
+#if SELVARINTH_X86_SUMS
+	case ESP_SSE2: return __builtin_cpu_supports("sse2");
+	case ESP_AVX2: return __builtin_cpu_supports("avx2");
+	case ESP_AVX512: return __builtin_cpu_supports("avx512f");
+#endif
+	default: return false;
+	}
+}
+
+E_SMOOTH_PATH bestSmoothPath()
+{
+	static const E_SMOOTH_PATH best = [] {
+		for (E_SMOOTH_PATH p : { ESP_AVX512, ESP_AVX2, ESP_SSE2 })
+			if (smoothPathAvailable(p))
+				return p;
+		return ESP_SCALAR;
+	}();
+	return best;
+}
+
+const char* smoothPathName(E_SMOOTH_PATH path)
+{
+	switch (path)
+	{
+	case ESP_BEST: return smoothPathName(bestSmoothPath());
+	case ESP_SCALAR: return "scalar";
+	case ESP_SSE2: return "sse2";
+	case ESP_AVX2: return "avx2";
+	case ESP_AVX512: return "avx512";
+	}
+	return "unknown";
+}
+
 s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 {
 	// Below this many cells starting threads costs more than it saves.
@@ -388,7 +652,7 @@ s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 	// A band starts once the one above is a band's rows of lag, and the gaps
 	// between cores, ahead of it; as many bands as fit in one band's time
 	// can work at once, and more threads would only wait.
-	const s64 rows = bandRowsFor(width), lag = static_cast<s64>(radius) + 1;
+	const s64 rows = bandRowsFor(width, bestSmoothPath()), lag = static_cast<s64>(radius) + 1;
 	const s64 behind = rows * lag + lag + LineGap + AheadSlack;
 	const s64 atOnce = (width + (rows - 1) * lag) / behind;
 	if (atOnce < 3)
@@ -397,13 +661,21 @@ s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 	return static_cast<s32>(std::min<s64>(std::min<s64>(atOnce, cores > 0 ? cores : 1), 1024));
 }
 
-void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 threads, size_t stride)
+void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 threads, size_t stride, s32 passes,
+	E_SMOOTH_PATH path)
 {
-	if (!validPass(heights, width, height, radius, stride))
+	if (!validPass(heights, width, height, radius, stride) || passes <= 0)
 		return;
-	if (2 * static_cast<s64>(radius) + 1 > std::min(width, height) || laneFloats(width, radius) > MaxLaneFloats)
+	if (path == ESP_BEST || !smoothPathAvailable(path))
+		path = bestSmoothPath();
+	for (; passes > MostPassesAtOnce; passes -= MostPassesAtOnce)
+		smoothOnWavefront(heights, width, height, radius, threads, stride, MostPassesAtOnce, path);
+	const s32 bandRows = bandRowsFor(width, path);
+	if (2 * static_cast<s64>(radius) + 1 > std::min(width, height) ||
+		laneFloats(width, radius, bandRows) > MaxLaneFloats)
 	{
-		smoothInScanOrder(heights, width, height, radius, stride);
+		for (s32 i = 0; i < passes; ++i)
+			smoothInScanOrder(heights, width, height, radius, stride);
 		return;
 	}
 
@@ -415,40 +687,40 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	w.Box = 2 * radius + 1;
 	w.Lag = radius + 1;
 	w.Cells = boxCells(radius);
-	w.BandRows = bandRowsFor(width);
-	w.Bands = (height + w.BandRows - 1) / w.BandRows;
-	w.NextBand.store(0);
-	w.BandDone = std::vector<Wavefront::Progress>(static_cast<size_t>(w.Bands));
+	w.BandRows = bandRows;
+	w.Passes = passes;
+	w.Sums = sumsFor(path, bandRows);
+	w.Bands = (height + bandRows - 1) / bandRows;
+	w.BandDone = std::vector<Wavefront::Progress>(static_cast<size_t>(w.Bands) * passes);
 	for (Wavefront::Progress& p : w.BandDone)
+	{
 		p.Done.store(0);
+		p.Complete.store(0);
+	}
+	w.TopRows.resize(static_cast<size_t>(passes) * radius * width);
 
-	// More threads than bands would only wait. The calling thread takes bands
-	// too, so a thread the system refuses leaves fewer workers, not a hole:
-	// bands are taken in order and each waits only for the one before it.
+	// Bands are taken in an order in which each waits only for bands taken
+	// before it: the band above in its pass, and in the pass before the band
+	// holding the last row it reads, at most 1 + (R - 1) / rows bands further
+	// down; a pass trails the one before by at least one band more than that.
+	const s32 passLag = std::max(PassLagBands, 2 + std::max(0, radius - 1) / bandRows);
+	w.Jobs.reserve(static_cast<size_t>(w.Bands) * passes);
+	for (s32 p = 0; p < passes; ++p)
+		for (s32 b = 0; b < w.Bands; ++b)
+			w.Jobs.emplace_back(p, b);
+	std::stable_sort(w.Jobs.begin(), w.Jobs.end(), [passLag](const std::pair<s32, s32>& a, const std::pair<s32, s32>& b) {
+		return static_cast<s64>(a.second) + static_cast<s64>(a.first) * passLag <
+			static_cast<s64>(b.second) + static_cast<s64>(b.first) * passLag;
+	});
+	w.NextJob.store(0);
+
+	// More threads than bands would only wait.
 	if (threads <= 0)
 		threads = wavefrontThreads(width, height, radius);
-	threads = std::min(threads, w.Bands);
+	threads = std::max(1, std::min(threads, static_cast<s32>(w.Jobs.size())));
 	std::vector<Lanes> lanes(static_cast<size_t>(threads));
 	for (Lanes& l : lanes)
 		makeLanes(w, l);
-	std::vector<std::thread> workers;
-	workers.reserve(static_cast<size_t>(threads));
-	for (s32 i = 1; i < threads; ++i)
-	{
-		try
-		{
-			workers.emplace_back(runBands, std::ref(w), std::ref(lanes[i]));
-		}
-		catch (const std::system_error&)
-		{
-			break;
-		}
-		catch (const std::bad_alloc&)
-		{
-			break;
-		}
-	}
-	runBands(w, lanes[0]);
-	for (std::thread& t : workers)
-		t.join();
+
+	onThreads(threads, [&w, &lanes](s32 i) { runBands(w, lanes[static_cast<size_t>(i)]); });
 }

@@ -17,9 +17,30 @@ const irr::s32 MaxSmoothRadius = 65535;
 void smoothInScanOrder(irr::f32* heights, irr::s32 width, irr::s32 height, irr::s32 radius,
 	std::size_t stride = sizeof(irr::f32));
 
-//! The same pass, bit for bit, on up to threads threads (0: as many as wavefrontThreads gives).
+//! The instruction sets the wavefront's sums may be formed with; ESP_BEST is the fastest this processor runs.
+enum E_SMOOTH_PATH
+{
+	ESP_BEST,
+	ESP_SCALAR,
+	ESP_SSE2,
+	ESP_AVX2,
+	ESP_AVX512
+};
+
+//! Whether this build and this processor can run path.
+bool smoothPathAvailable(E_SMOOTH_PATH path);
+
+//! The path ESP_BEST stands for here.
+E_SMOOTH_PATH bestSmoothPath();
+
+//! A path's name, for benchmarks and traces.
+const char* smoothPathName(E_SMOOTH_PATH path);
+
+//! passes of the same pass one after the other, bit for bit, on up to threads threads (0: as many as
+//! wavefrontThreads gives) with the sums of path (one this processor cannot run is taken as ESP_BEST).
 void smoothOnWavefront(irr::f32* heights, irr::s32 width, irr::s32 height, irr::s32 radius,
-	irr::s32 threads = 0, std::size_t stride = sizeof(irr::f32));
+	irr::s32 threads = 0, std::size_t stride = sizeof(irr::f32), irr::s32 passes = 1,
+	E_SMOOTH_PATH path = ESP_BEST);
 
 //! The threads smoothOnWavefront uses by default: one per core, fewer where the wavefront is too narrow for them.
 irr::s32 wavefrontThreads(irr::s32 width, irr::s32 height, irr::s32 radius);

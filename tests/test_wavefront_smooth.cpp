@@ -1,5 +1,6 @@
 // The smoothing pass on a wavefront of rows against the same pass in scan
-// order: the very same bits at every size, radius and thread count.
+// order: the very same bits at every size, radius, thread count, number of
+// passes run at once and instruction set of the sums.
 
 #include "WavefrontSmooth.h"
 #include "WorldFixture.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <string>
@@ -64,6 +66,17 @@ struct Size
 
 const s32 ThreadCounts[] = { 1, 2, 3, 7, 16 };
 
+// Every instruction set the sums have; the ones this processor lacks are
+// left out (and named once, by the test below that lists them).
+std::vector<E_SMOOTH_PATH> paths()
+{
+	std::vector<E_SMOOTH_PATH> all;
+	for (E_SMOOTH_PATH p : { ESP_SCALAR, ESP_SSE2, ESP_AVX2, ESP_AVX512 })
+		if (smoothPathAvailable(p))
+			all.push_back(p);
+	return all;
+}
+
 // The radii tried on a grid: 0 to 6, the largest whose box still fits (the
 // wavefront's narrowest case) and the first that does not (scan order kept),
 // and a wide one between, as long as the reference stays quick.
@@ -89,7 +102,7 @@ class WavefrontSmoothing : public ::testing::TestWithParam<Size>
 {
 };
 
-TEST_P(WavefrontSmoothing, GivesTheScanOrderBitsAtEveryRadiusAndThreadCount)
+TEST_P(WavefrontSmoothing, GivesTheScanOrderBitsAtEveryRadiusThreadCountAndInstructionSet)
 {
 	const Size s = GetParam();
 	for (s32 r : radiiFor(s))
@@ -101,37 +114,66 @@ TEST_P(WavefrontSmoothing, GivesTheScanOrderBitsAtEveryRadiusAndThreadCount)
 		{
 			ASSERT_FALSE(sameBits(want, input)) << "radius " << r << ": the pass changed nothing";
 		}
-		for (s32 threads : ThreadCounts)
-		{
-			SCOPED_TRACE("radius " + std::to_string(r) + ", " + std::to_string(threads) + " threads");
-			std::vector<f32> got = input;
-			smoothOnWavefront(got.data(), s.width, s.height, r, threads);
-			EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, s.width);
-		}
+		for (E_SMOOTH_PATH path : paths())
+			for (s32 threads : ThreadCounts)
+			{
+				// the best path at every count, the others at a few (their
+				// bands differ in rows, so in how the threads meet)
+				if (path != bestSmoothPath() && threads != 1 && threads != 3 && threads != 16)
+					continue;
+				SCOPED_TRACE("radius " + std::to_string(r) + ", " + std::to_string(threads) + " threads, " +
+					smoothPathName(path));
+				std::vector<f32> got = input;
+				smoothOnWavefront(got.data(), s.width, s.height, r, threads, sizeof(f32), 1, path);
+				EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, s.width);
+			}
 	}
 }
 
 TEST_P(WavefrontSmoothing, PassesInARowStayTheSame)
 {
-	// each pass starts from the last one's heights, as generation chains them
+	// each pass starts from the last one's heights, as generation chains
+	// them: one call a pass, or all of them in one call, where a pass's
+	// bands begin while the pass before is still at work further down
 	const Size s = GetParam();
-	const s32 r = std::min(4, (std::min(s.width, s.height) - 1) / 2);
-	std::vector<f32> want = randomHeights(s.width, s.height, 99);
-	std::vector<f32> got = want;
-	for (s32 pass = 0; pass < 6; ++pass)
+	const s32 fits = (std::min(s.width, s.height) - 1) / 2;
+	std::vector<s32> radii = { std::min(4, fits), std::min(1, fits) };
+	if (fits > 4 && static_cast<s64>(s.width) * s.height * (2 * fits + 1) <= 500000)
+		radii.push_back(fits);
+	for (s32 r : radii)
 	{
-		smoothInScanOrder(want.data(), s.width, s.height, r);
-		smoothOnWavefront(got.data(), s.width, s.height, r, 3);
+		const std::vector<f32> input = randomHeights(s.width, s.height, 99 + static_cast<u32>(r));
+		std::vector<std::vector<f32>> want(1, input); // want[n]: after n passes
+		for (s32 pass = 0; pass < 6; ++pass)
+		{
+			want.push_back(want.back());
+			smoothInScanOrder(want.back().data(), s.width, s.height, r);
+		}
+		std::vector<f32> oneByOne = input;
+		for (s32 pass = 0; pass < 6; ++pass)
+			smoothOnWavefront(oneByOne.data(), s.width, s.height, r, 3);
+		EXPECT_TRUE(sameBits(oneByOne, want[6])) << "radius " << r << ", one call a pass: first difference at "
+			<< firstDifference(oneByOne, want[6], s.width);
+		for (E_SMOOTH_PATH path : paths())
+			for (s32 passes : { 2, 6 })
+				for (s32 threads : { 1, 16 })
+				{
+					SCOPED_TRACE("radius " + std::to_string(r) + ", " + std::to_string(passes) + " passes at once, " +
+						std::to_string(threads) + " threads, " + smoothPathName(path));
+					std::vector<f32> got = input;
+					smoothOnWavefront(got.data(), s.width, s.height, r, threads, sizeof(f32), passes, path);
+					EXPECT_TRUE(sameBits(got, want[passes]))
+						<< "first difference at " << firstDifference(got, want[passes], s.width);
+				}
 	}
-	EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, s.width);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WavefrontSmoothing,
 	::testing::Values(Size{ 8, 8 }, Size{ 9, 13 }, Size{ 13, 9 }, Size{ 17, 17 }, Size{ 100, 100 },
 		Size{ 101, 37 }, Size{ 257, 129 }, Size{ 1000, 3 }, Size{ 3, 1000 }, Size{ 1, 1 },
 		Size{ 2, 50 }, Size{ 64, 5 }, Size{ 41, 200 }, Size{ 200, 41 },
-		// wide enough for the wide bands
-		Size{ 2048, 33 }, Size{ 2100, 70 }),
+		// wide enough for the wide bands; a last band of a few rows, or of one
+		Size{ 2048, 33 }, Size{ 2100, 70 }, Size{ 2049, 129 }, Size{ 2050, 65 }),
 	[](const ::testing::TestParamInfo<Size>& info) {
 		return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 	});
@@ -153,6 +195,47 @@ TEST(WavefrontSmoothingDefaults, SmallOrNarrowGridsTakeOneThreadAndNoneTakesMore
 		EXPECT_GE(threads, 1);
 		EXPECT_LE(threads, c.most);
 	}
+}
+
+TEST(WavefrontSmoothingDefaults, EveryInstructionSetIsNamedAndTheBestIsOneThisProcessorRuns)
+{
+	EXPECT_TRUE(smoothPathAvailable(ESP_SCALAR));
+	EXPECT_TRUE(smoothPathAvailable(bestSmoothPath()));
+	EXPECT_NE(bestSmoothPath(), ESP_BEST);
+	EXPECT_STREQ(smoothPathName(ESP_BEST), smoothPathName(bestSmoothPath()));
+#if defined(__x86_64__)
+	EXPECT_TRUE(smoothPathAvailable(ESP_SSE2)); // in every 64-bit x86 processor
+#endif
+	std::string names;
+	for (E_SMOOTH_PATH p : { ESP_SCALAR, ESP_SSE2, ESP_AVX2, ESP_AVX512 })
+	{
+		names += std::string(" ") + smoothPathName(p) + (smoothPathAvailable(p) ? "" : " (not here: untried)");
+		EXPECT_STRNE(smoothPathName(p), "unknown");
+	}
+	RecordProperty("instruction_sets", names);
+	std::cout << "instruction sets:" << names << ", best " << smoothPathName(ESP_BEST) << std::endl;
+	EXPECT_FALSE(smoothPathAvailable(static_cast<E_SMOOTH_PATH>(99)));
+}
+
+TEST(WavefrontSmoothingDefaults, NoPassesManyPassesOrAnUnknownInstructionSetStillGiveTheScanOrderBits)
+{
+	// more passes than one call takes at once, in turns of calls
+	const s32 w = 300, h = 77;
+	const std::vector<f32> input = randomHeights(w, h, 8);
+	std::vector<f32> none = input;
+	smoothOnWavefront(none.data(), w, h, 4, 4, sizeof(f32), 0);
+	EXPECT_TRUE(sameBits(none, input));
+	smoothOnWavefront(none.data(), w, h, 4, 4, sizeof(f32), -3);
+	EXPECT_TRUE(sameBits(none, input));
+	std::vector<f32> want = input, got = input;
+	smoothInScanOrder(want.data(), w, h, 4);
+	smoothInScanOrder(want.data(), w, h, 4);
+	smoothOnWavefront(got.data(), w, h, 4, 4, sizeof(f32), 2, static_cast<E_SMOOTH_PATH>(99));
+	EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, w);
+	for (s32 pass = 2; pass < 19; ++pass)
+		smoothInScanOrder(want.data(), w, h, 4);
+	smoothOnWavefront(got.data(), w, h, 4, 5, sizeof(f32), 17);
+	EXPECT_TRUE(sameBits(got, want)) << "19 passes: first difference at " << firstDifference(got, want, w);
 }
 
 TEST(WavefrontSmoothingDefaults, TheDefaultThreadCountGivesTheScanOrderBits)
@@ -204,7 +287,8 @@ TEST(WavefrontSmoothingDefaults, HeightsInRecordsAreSmoothedInPlaceAndNothingEls
 		for (size_t i = 0; i < want.size(); ++i)
 			records[i] = Record{ want[i], static_cast<s32>(i), -static_cast<s32>(i) };
 		smoothInScanOrder(want.data(), c.width, c.height, c.radius);
-		smoothOnWavefront(&records[0].Height, c.width, c.height, c.radius, 3, sizeof(Record));
+		smoothInScanOrder(want.data(), c.width, c.height, c.radius);
+		smoothOnWavefront(&records[0].Height, c.width, c.height, c.radius, 3, sizeof(Record), 2);
 		std::vector<f32> got(want.size());
 		bool othersKept = true;
 		for (size_t i = 0; i < records.size(); ++i)
@@ -221,12 +305,13 @@ using NodeSmoothing = WorldFixture;
 
 TEST_F(NodeSmoothing, TheNodesPassIsTheScanOrderPassOnItsHeights)
 {
-	// the first world's heights after generation, smoothed once more each way
+	// the first world's heights after generation, smoothed three times more each way
 	std::vector<f32> want(Node->Blocks.size());
 	for (u32 i = 0; i < Node->Blocks.size(); ++i)
 		want[i] = Node->Blocks[i].height;
-	smoothInScanOrder(want.data(), Node->MapWidth, Node->MapHeight, Node->SmoothRadius);
-	Node->smooth();
+	for (s32 pass = 0; pass < 3; ++pass)
+		smoothInScanOrder(want.data(), Node->MapWidth, Node->MapHeight, Node->SmoothRadius);
+	Node->smooth(3);
 	std::vector<f32> got(Node->Blocks.size());
 	for (u32 i = 0; i < Node->Blocks.size(); ++i)
 		got[i] = Node->Blocks[i].height;
