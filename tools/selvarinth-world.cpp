@@ -4,6 +4,7 @@
 // and writes it out as a model or a heightmap for other programs.
 
 #include "AtlasFile.h"
+#include "AtomicFiles.h"
 #include "BlockTypes.h"
 #include "OutputFiles.h"
 #include "Platform.h"
@@ -468,26 +469,46 @@ int runDump(const Options& options, World& world)
 	return 0;
 }
 
+// The picture streams out as it is drawn, band by band on every core, so
+// that even the largest never lies whole in memory: into a temporary that
+// takes the file's place once complete, or onto standard output.
 int runPng(const Options& options, World& world)
 {
 	CWorldMapSceneNode& node = *world.Node;
-	const s32 scale = static_cast<s32>(options.Scale);
-	const core::dimension2d<u32> size(node.MapWidth * scale, node.MapHeight * scale);
-	video::IImage* picture = world.Driver->createImage(video::ECF_R8G8B8, size);
-	if (!picture)
-		return failure("cannot create a picture of " + std::to_string(size.Width) + " x "
-			+ std::to_string(size.Height) + " pixels");
-	picture->fill(video::SColor(255, 0, 0, 0));
-	const bool drawn = drawMap(node, world.Atlas, picture, scale);
-	std::string bytes;
-	const std::string encoded = drawn ? encodePicturePng(*picture, bytes) : "";
-	picture->drop();
-	if (!drawn)
+	const MapPicture picture(node, world.Atlas, static_cast<s32>(options.Scale));
+	if (!picture.drawable())
 		return failure("the map mesh has a vertex index or position out of range");
-	if (!encoded.empty())
-		return failure("cannot write " + std::string(options.Output == "-"
-			? "standard output" : options.Output) + ": " + encoded);
-	return failureOr(writeOutput(options.Output, bytes));
+	if (options.Output == StandardOutputName)
+	{
+		// the rows are written on whichever core's turn it is: errno is its own
+		int refused = 0;
+		const std::string reason = writeMapPng(picture, node.Threads, [&refused](const unsigned char* data, size_t size) {
+			errno = 0;
+			if (std::fwrite(data, 1, size, stdout) == size)
+				return true;
+			refused = errno;
+			return false;
+		});
+		if (!reason.empty())
+			return failure(std::string("cannot write standard output: ")
+				+ (refused ? std::strerror(refused) : reason.c_str()));
+		return 0;
+	}
+	AtomicFiles file(true);
+	std::string reason = file.add(options.Output, [&](int fd) {
+		int refused = 0; // the system's own words where a write failed, as for any file
+		const std::string written = writeMapPng(picture, node.Threads,
+			[fd, &refused](const unsigned char* data, size_t size) {
+				if (platform::writeFully(fd, data, size))
+					return true;
+				refused = errno;
+				return false;
+			});
+		return refused ? std::string(std::strerror(refused)) : written;
+	});
+	if (reason.empty())
+		reason = file.commit();
+	return failureOr(reason);
 }
 
 // The chosen world's name in the files: "Selvarinth world K" or "Selvarinth seed N".
