@@ -8,7 +8,6 @@
 #include "BlockTypes.h"
 #include "OutputFiles.h"
 #include "Platform.h"
-#include "PngEncoder.h"
 #include "Printable.h"
 #include "CWorldMapSceneNode.h"
 #include "MapPicture.h"
@@ -26,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -469,42 +469,45 @@ int runDump(const Options& options, World& world)
 	return 0;
 }
 
+// The picture as a PNG through write, which returns false with errno set
+// where the system refuses bytes; "" or the reason, the system's own words
+// where it has them. The rows go out on whichever core's turn it is, and
+// errno is that core's own: it is read where it is set.
+std::string writePicture(const MapPicture& picture, u32 threads,
+	const std::function<bool(const unsigned char* data, size_t size)>& write)
+{
+	int refused = 0;
+	const std::string reason = writeMapPng(picture, threads, [&](const unsigned char* data, size_t size) {
+		errno = 0;
+		if (write(data, size))
+			return true;
+		refused = errno;
+		return false;
+	});
+	return refused ? std::string(std::strerror(refused)) : reason;
+}
+
 // The picture streams out as it is drawn, band by band on every core, so
 // that even the largest never lies whole in memory: into a temporary that
 // takes the file's place once complete, or onto standard output.
 int runPng(const Options& options, World& world)
 {
-	CWorldMapSceneNode& node = *world.Node;
-	const MapPicture picture(node, world.Atlas, static_cast<s32>(options.Scale));
+	const u32 threads = world.Node->Threads;
+	const MapPicture picture(*world.Node, world.Atlas, static_cast<s32>(options.Scale));
 	if (!picture.drawable())
 		return failure("the map mesh has a vertex index or position out of range");
 	if (options.Output == StandardOutputName)
 	{
-		// the rows are written on whichever core's turn it is: errno is its own
-		int refused = 0;
-		const std::string reason = writeMapPng(picture, node.Threads, [&refused](const unsigned char* data, size_t size) {
-			errno = 0;
-			if (std::fwrite(data, 1, size, stdout) == size)
-				return true;
-			refused = errno;
-			return false;
+		const std::string reason = writePicture(picture, threads, [](const unsigned char* data, size_t size) {
+			return std::fwrite(data, 1, size, stdout) == size;
 		});
-		if (!reason.empty())
-			return failure(std::string("cannot write standard output: ")
-				+ (refused ? std::strerror(refused) : reason.c_str()));
-		return 0;
+		return reason.empty() ? 0 : failure("cannot write standard output: " + reason);
 	}
 	AtomicFiles file(true);
 	std::string reason = file.add(options.Output, [&](int fd) {
-		int refused = 0; // the system's own words where a write failed, as for any file
-		const std::string written = writeMapPng(picture, node.Threads,
-			[fd, &refused](const unsigned char* data, size_t size) {
-				if (platform::writeFully(fd, data, size))
-					return true;
-				refused = errno;
-				return false;
-			});
-		return refused ? std::string(std::strerror(refused)) : written;
+		return writePicture(picture, threads, [fd](const unsigned char* data, size_t size) {
+			return platform::writeFully(fd, data, size);
+		});
 	});
 	if (reason.empty())
 		reason = file.commit();
