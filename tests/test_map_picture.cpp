@@ -75,13 +75,14 @@ protected:
 // forced into small tiles).
 TEST_F(Picture, BandsOfAnyHeightOnAnyCoresEqualThePictureDrawnWhole)
 {
-	const struct { s32 Width, Height, Scale, Side; u32 OneDraw; } Cases[] = {
-		{23, 17, 3, 104, 65536}, {9, 13, 8, 104, 65536}, {12, 11, 32, 104, 65536},
-		{37, 29, 5, 7, 1000}, {140, 140, 1, 104, 65536}, {141, 67, 2, 13, 65536},
+	const struct { s32 Width, Height, Scale, Side; u32 OneDraw; bool Pieces; } Cases[] = {
+		{23, 17, 3, 104, 65536, false}, {9, 13, 8, 104, 65536, false}, {12, 11, 32, 104, 65536, false},
+		{37, 29, 5, 7, 1000, true}, {140, 140, 1, 104, 65536, true}, {141, 120, 2, 13, 65536, true},
 	};
 	for (const auto& c : Cases)
 	{
 		regenerate(c.Width, c.Height, c.Side, c.OneDraw);
+		ASSERT_EQ(Node->Pieces.empty(), !c.Pieces);
 		SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " scale "
 			+ std::to_string(c.Scale) + (Node->Pieces.empty() ? " one draw" : " in pieces"));
 		const MapPicture picture(*Node, Atlas, c.Scale);
