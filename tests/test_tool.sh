@@ -324,6 +324,11 @@ cmp -s stdout.png file.png || fail "png - is not the picture png FILE writes"
 grep -qx "there are [0-9]* ice blocks" err.txt && [[ $(wc -l < err.txt) == 1 ]] || fail "png - said: $(head -n 3 err.txt)"
 "$tool" png - --scale 1 --atlas "$atlas" 2> /dev/null | cmp -s - <("$tool" png - --scale 1 --atlas "$atlas" 2> /dev/null) ||
 	fail "png - through a pipe differs"
+# a world in pieces, its picture drawn in bands on every core, the same both ways
+"$tool" png - --size 141x120 --scale 3 --atlas "$atlas" 2> /dev/null > stdout.png || fail "png - of a world in pieces failed"
+"$tool" png file.png --size 141x120 --scale 3 --atlas "$atlas" 2> /dev/null
+cmp -s stdout.png file.png || fail "png - of a world in pieces is not the picture png FILE writes"
+[[ $(png_size file.png) == 423x360 ]] || fail "the picture of a 141x120 world at scale 3 is $(png_size file.png)"
 "$tool" heightmap - > stdout.png 2> err.txt || fail "heightmap - failed"
 "$tool" heightmap file.png > heights.txt 2> /dev/null
 cmp -s stdout.png file.png || fail "heightmap - is not the file heightmap FILE writes"

@@ -4,10 +4,10 @@
 // and writes it out as a model or a heightmap for other programs.
 
 #include "AtlasFile.h"
+#include "AtomicFiles.h"
 #include "BlockTypes.h"
 #include "OutputFiles.h"
 #include "Platform.h"
-#include "PngEncoder.h"
 #include "Printable.h"
 #include "CWorldMapSceneNode.h"
 #include "MapPicture.h"
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -468,26 +469,49 @@ int runDump(const Options& options, World& world)
 	return 0;
 }
 
+// The picture as a PNG through write, which returns false with errno set
+// where the system refuses bytes; "" or the reason, the system's own words
+// where it has them. The rows go out on whichever core's turn it is, and
+// errno is that core's own: it is read where it is set.
+std::string writePicture(const MapPicture& picture, u32 threads,
+	const std::function<bool(const unsigned char* data, size_t size)>& write)
+{
+	int refused = 0;
+	const std::string reason = writeMapPng(picture, threads, [&](const unsigned char* data, size_t size) {
+		errno = 0;
+		if (write(data, size))
+			return true;
+		refused = errno;
+		return false;
+	});
+	return refused ? std::string(std::strerror(refused)) : reason;
+}
+
+// The picture streams out as it is drawn, band by band on every core, so
+// that even the largest never lies whole in memory: into a temporary that
+// takes the file's place once complete, or onto standard output.
 int runPng(const Options& options, World& world)
 {
-	CWorldMapSceneNode& node = *world.Node;
-	const s32 scale = static_cast<s32>(options.Scale);
-	const core::dimension2d<u32> size(node.MapWidth * scale, node.MapHeight * scale);
-	video::IImage* picture = world.Driver->createImage(video::ECF_R8G8B8, size);
-	if (!picture)
-		return failure("cannot create a picture of " + std::to_string(size.Width) + " x "
-			+ std::to_string(size.Height) + " pixels");
-	picture->fill(video::SColor(255, 0, 0, 0));
-	const bool drawn = drawMap(node, world.Atlas, picture, scale);
-	std::string bytes;
-	const std::string encoded = drawn ? encodePicturePng(*picture, bytes) : "";
-	picture->drop();
-	if (!drawn)
+	const u32 threads = world.Node->Threads;
+	const MapPicture picture(*world.Node, world.Atlas, static_cast<s32>(options.Scale));
+	if (!picture.drawable())
 		return failure("the map mesh has a vertex index or position out of range");
-	if (!encoded.empty())
-		return failure("cannot write " + std::string(options.Output == "-"
-			? "standard output" : options.Output) + ": " + encoded);
-	return failureOr(writeOutput(options.Output, bytes));
+	if (options.Output == StandardOutputName)
+	{
+		const std::string reason = writePicture(picture, threads, [](const unsigned char* data, size_t size) {
+			return std::fwrite(data, 1, size, stdout) == size;
+		});
+		return reason.empty() ? 0 : failure("cannot write standard output: " + reason);
+	}
+	AtomicFiles file(true);
+	std::string reason = file.add(options.Output, [&](int fd) {
+		return writePicture(picture, threads, [fd](const unsigned char* data, size_t size) {
+			return platform::writeFully(fd, data, size);
+		});
+	});
+	if (reason.empty())
+		reason = file.commit();
+	return failureOr(reason);
 }
 
 // The chosen world's name in the files: "Selvarinth world K" or "Selvarinth seed N".

@@ -264,13 +264,20 @@ std::string encodePng(const PngImage& image, std::string& bytes)
 	return reason;
 }
 
+PngLayout pictureLayout(unsigned width, unsigned height)
+{
+	PngLayout layout;
+	layout.Width = width;
+	layout.Height = height;
+	layout.Pixels = EPP_RGB;
+	layout.Compression = -1; // Z_DEFAULT_COMPRESSION: the bytes pictures have always had
+	return layout;
+}
+
 PngImage pictureImage(const irr::video::IImage& picture)
 {
 	PngImage png;
-	png.Width = picture.getDimension().Width;
-	png.Height = picture.getDimension().Height;
-	png.Pixels = EPP_RGB;
-	png.Compression = -1; // Z_DEFAULT_COMPRESSION: the bytes pictures have always had
+	static_cast<PngLayout&>(png) = pictureLayout(picture.getDimension().Width, picture.getDimension().Height);
 	png.Samples.reserve(static_cast<size_t>(png.Width) * png.Height * 3);
 	for (unsigned y = 0; y < png.Height; ++y)
 		for (unsigned x = 0; x < png.Width; ++x)

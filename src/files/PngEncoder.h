@@ -71,7 +71,10 @@ private:
 //! Encodes image as a whole PNG file into bytes; "" or why it cannot be encoded. Throws std::bad_alloc.
 std::string encodePng(const PngImage& image, std::string& bytes);
 
-//! An engine picture as an RGB image, 8 bits, zlib's default level, no text. Throws std::bad_alloc.
+//! The layout of a picture of the map: RGB, 8 bits, zlib's default level, no text.
+PngLayout pictureLayout(unsigned width, unsigned height);
+
+//! An engine picture as an RGB image of pictureLayout. Throws std::bad_alloc.
 PngImage pictureImage(const irr::video::IImage& picture);
 
 //! An engine picture as the PNG a picture of the map is saved as (pictureImage's); "" or the reason.
