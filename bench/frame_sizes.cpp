@@ -63,6 +63,7 @@ int main(int argc, char** argv)
 	const f64 seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
 	const s32 rounds = argc > 3 ? std::atoi(argv[3]) : 3;
 	const s32 side = argc > 4 ? std::atoi(argv[4]) : 0; // the node's own unless given
+	const f32 detail = argc > 5 ? static_cast<f32>(std::atof(argv[5])) : ViewerDetailPixels; // as the viewer draws
 	if (size < 8 || size > 4096 || !(seconds > 0.0) || rounds < 1)
 	{
 		std::fprintf(stderr, "usage: frame_sizes [SIZE 8..4096 [SECONDS [ROUNDS]]]\n");
@@ -82,6 +83,7 @@ int main(int argc, char** argv)
 	map->Camera->setInputReceiverEnabled(false); // no mouse turns it meanwhile
 	if (side > 0)
 		map->PieceSide = side;
+	map->DetailPixels = detail;
 
 	// the viewer's first place, and a flight over the middle looking along the ground
 	struct View { const char* Name; bool Middle; core::vector3df Forward; };
@@ -107,8 +109,8 @@ int main(int argc, char** argv)
 				frameRate(device, map, pos, Views[v].Forward, 0.5); // warm-up
 				const f64 fps = frameRate(device, map, pos, Views[v].Forward, seconds);
 				rates[v][s].push_back(fps);
-				std::printf("frame_sizes: round %d, %d x %d, %s: %.1f FPS (%u of %u pieces in the last draw)\n",
-					round + 1, Sizes[s], Sizes[s], Views[v].Name, fps, map->DrawnPieces,
+				std::printf("frame_sizes: round %d, %d x %d, %s: %.1f FPS (%u pieces, %u coarse, of %u in the last draw)\n",
+					round + 1, Sizes[s], Sizes[s], Views[v].Name, fps, map->DrawnPieces, map->DrawnCoarse,
 					map->Pieces.empty() ? 1u : map->Pieces.size());
 				std::fflush(stdout);
 			}

@@ -5,6 +5,7 @@
 
 #include <irrlicht.h>
 
+#include "MapDetail.h"
 #include "MapPieces.h"
 
 #include <cmath>
@@ -181,6 +182,9 @@ public:
 	irr::s32 PieceSide;        //!< blocks along a piece's side, 1 to 104, for the next build
 	irr::u32 OneDrawVertices;  //!< the most vertices drawn in one call, at most 65,536, for the next build
 	irr::u32 DrawnPieces;      //!< pieces the last render drew (1 for the one draw)
+	irr::f32 DetailPixels;     //!< widest on screen a coarse level's quad may be drawn; 0 draws every piece in full
+	irr::u32 DrawnCoarse;      //!< of DrawnPieces, those the last render drew from a coarse level
+	MapDetail Detail;          //!< the coarse levels of Pieces, built as views first need them
 
 private:
 	//! Writes block (x, y)'s vertices at v and its indices, from vertex n, at i; draws its shade.

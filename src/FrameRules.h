@@ -28,6 +28,9 @@ inline irr::SIrrlichtCreationParameters viewerDeviceParameters()
 	return params;
 }
 
+//! Widest on screen, in pixels, the viewer lets a far piece's coarse quad be drawn (CWorldMapSceneNode::DetailPixels).
+const irr::f32 ViewerDetailPixels = 8.f;
+
 //! How long the frame loop sleeps between polls of an inactive window, in
 //! milliseconds: short enough that drawing resumes at once on focus.
 const irr::u32 IdleSleepMs = 20;
