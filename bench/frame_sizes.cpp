@@ -1,14 +1,16 @@
 // The viewer's frame at two world sizes in one window, in turns: the same
 // node, camera and frame (six sky captures, then the scene through the
 // user's camera) on the 100 x 100 world and on a large one, whose mesh is
-// drawn in pieces culled against each view. Prints the frame rate of each,
+// drawn in pieces culled against each view, the far ones from coarse
+// levels as the viewer draws them. Prints the frame rate of each,
 // per view, and the ratio large/default; the target is at least 1/3.
 //
 // The size is set on the node's members before generating again, as the
 // tests do; the programs take no size option yet.
 //
-//   cd build && bench/frame_sizes [SIZE [SECONDS [ROUNDS [PIECE_SIDE]]]]   (beside background.png;
-//                                                   default 1024, 3, 3, the node's own side)
+//   cd build && bench/frame_sizes [SIZE [SECONDS [ROUNDS [PIECE_SIDE [DETAIL_PIXELS [SEEDS]]]]]]
+//     (beside background.png; default 1024, 3, 3, the node's own side, the viewer's
+//     coarse-level setting (0: every piece in full), the default seeds)
 
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
@@ -64,9 +66,10 @@ int main(int argc, char** argv)
 	const s32 rounds = argc > 3 ? std::atoi(argv[3]) : 3;
 	const s32 side = argc > 4 ? std::atoi(argv[4]) : 0; // the node's own unless given
 	const f32 detail = argc > 5 ? static_cast<f32>(std::atof(argv[5])) : ViewerDetailPixels; // as the viewer draws
+	const s32 seeds = argc > 6 ? std::atoi(argv[6]) : 0; // the large world's, if given: more land, more hills
 	if (size < 8 || size > 4096 || !(seconds > 0.0) || rounds < 1)
 	{
-		std::fprintf(stderr, "usage: frame_sizes [SIZE 8..4096 [SECONDS [ROUNDS]]]\n");
+		std::fprintf(stderr, "usage: frame_sizes [SIZE 8..4096 [SECONDS [ROUNDS [PIECE_SIDE [DETAIL_PIXELS [SEEDS]]]]]]\n");
 		return 2;
 	}
 
@@ -98,6 +101,7 @@ int main(int argc, char** argv)
 		for (u32 s = 0; s < 2; ++s)
 		{
 			map->MapWidth = map->MapHeight = Sizes[s];
+			map->SeedCount = s == 1 && seeds > 0 ? seeds : 130;
 			j = 0; // the first world at either size
 			map->generateMap();
 			map->updateAbsolutePosition();

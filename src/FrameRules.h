@@ -29,7 +29,7 @@ inline irr::SIrrlichtCreationParameters viewerDeviceParameters()
 }
 
 //! Widest on screen, in pixels, the viewer lets a far piece's coarse quad be drawn (CWorldMapSceneNode::DetailPixels).
-const irr::f32 ViewerDetailPixels = 8.f;
+const irr::f32 ViewerDetailPixels = 4.f;
 
 //! How long the frame loop sleeps between polls of an inactive window, in
 //! milliseconds: short enough that drawing resumes at once on focus.

@@ -533,7 +533,7 @@ TEST_F(SkyGLTest, FarPiecesFromCoarseLevelsLookLikeTheFullMesh)
 
 	struct View { const char* Name; core::vector3df Pos, Forward; u32 Coarse; bool Near; };
 	const View Views[] = {
-		{ "along the ground", core::vector3df(1600.f, 300.f, -1600.f), core::vector3df(1.f, -0.3f, -1.f), 8, true },
+		{ "along the ground", core::vector3df(1600.f, 300.f, -1600.f), core::vector3df(1.f, -0.3f, -1.f), 5, true },
 		{ "from high above", core::vector3df(1600.f, 2600.f, -1600.f), core::vector3df(0.1f, -1.f, -0.1f), 50, false },
 	};
 	for (const View& v : Views)
