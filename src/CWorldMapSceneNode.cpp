@@ -284,6 +284,7 @@ void CWorldMapSceneNode::render()
 		driver->drawIndexedTriangleList(Vertices.const_pointer(), Vertices.size(),
 			Indices.const_pointer(), MapWidth * MapHeight * 2);
 		DrawnPieces = 1;
+		DrawnCoarse = 0;
 		return;
 	}
 
