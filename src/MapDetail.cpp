@@ -12,11 +12,14 @@ using namespace irr;
 
 // Far from the camera a piece's blocks are a few pixels wide: the tile's
 // own picture no longer shows, only its colour, and the ground's shape
-// changes less than a pixel over several blocks. So a coarse level draws
-// the piece's blocks as a picture of one texel a block (the mean colour of
-// its tiles in its shade, sampled without filtering, so each block keeps
-// its edges and colour) on a coarse grid of the heights the full mesh lays.
-// Shores, rivers and bands keep their blocks whatever the grid's size.
+// changes a pixel or two over several blocks. So a coarse level draws the
+// piece's blocks as a picture of one texel a block (the mean colour of its
+// tiles in its shade, sampled without filtering, so each block keeps its
+// edges and colour) on a coarse grid of the heights the full mesh lays; a
+// view takes the coarsest grid that lies within MapDetailErrorPixels of the
+// full mesh there. Shores, rivers and bands keep their blocks whatever the
+// grid's size. A piece's levels are built the first time a view draws it
+// coarse, so a world that is never drawn (the tool's) keeps none.
 
 namespace
 {

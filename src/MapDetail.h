@@ -12,7 +12,7 @@ class CWorldMapSceneNode;
 const irr::u32 MapDetailLevels = 5;
 
 //! Most a coarse level's ground may lie off the full mesh's on screen, in pixels.
-const irr::f32 MapDetailErrorPixels = 1.f;
+const irr::f32 MapDetailErrorPixels = 2.f;
 
 //! One piece's coarse levels and the picture of its blocks they all show.
 struct MapPieceDetail
@@ -75,7 +75,7 @@ public:
 		const irr::core::dimension2d<irr::u32>& target, irr::f32 pixels);
 	//! Whether a piece with box in the node's space is seen with blocks at most the pixels wide.
 	bool coarse(const irr::core::aabbox3d<irr::f32>& box) const;
-	//! The coarsest level, 0 (full) to MapDetailLevels, whose error for a piece with box stays under a pixel.
+	//! The coarsest level, 0 (full) to MapDetailLevels, whose error for a piece with box stays within MapDetailErrorPixels.
 	irr::u32 levelOf(const irr::core::aabbox3d<irr::f32>& box, const irr::f32 error[MapDetailLevels]) const;
 
 private:

@@ -519,7 +519,7 @@ TEST_F(PiecesDrawn, FarPiecesAreDrawnCoarseAndNearOnesInFull)
 		if (std::find(full.begin(), full.end(), Map->Pieces[p].Vertices.const_pointer()) == full.end())
 			continue; // not in view
 		// in full where its blocks look wider than 8 pixels, or its ground
-		// so uneven that even the finest coarse level would lie a pixel off
+		// so uneven that even the finest coarse level would lie 2 pixels off
 		core::aabbox3d<f32> box = Map->Pieces[p].Box;
 		Map->getAbsoluteTransformation().transformBoxEx(box);
 		const core::vector3df nearest(core::clamp(low.X, box.MinEdge.X, box.MaxEdge.X),
@@ -527,7 +527,7 @@ TEST_F(PiecesDrawn, FarPiecesAreDrawnCoarseAndNearOnesInFull)
 		const f32 focal = Scene->getActiveCamera()->getProjectionMatrix()[5] * 0.5f
 			* Recorder->getCurrentRenderTargetSize().Height;
 		const f32 unit = focal * 10.f / low.getDistanceFrom(nearest); // pixels a grid unit spans
-		const bool near = unit > 8.f || Map->Detail.of(*Map, p, Recorder).Error[0] * unit > 1.f;
+		const bool near = unit > 8.f || Map->Detail.of(*Map, p, Recorder).Error[0] * unit > MapDetailErrorPixels;
 		EXPECT_EQ(drawnInFull(drawn, p), near) << "piece " << p << ": blocks " << unit << " pixels wide";
 	}
 
