@@ -1,6 +1,7 @@
 // The mesh in pieces: worlds past one draw's 16-bit indices, drawn tile by
 // tile and culled against each camera's view; the same world and the same
-// triangles as one draw where both are possible; exports of the whole mesh.
+// triangles as one draw where both are possible; exports of the whole mesh;
+// the coarse levels far pieces are drawn from.
 
 #include "ExportReaders.h"
 #include "ForwardingDriver.h"

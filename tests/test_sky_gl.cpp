@@ -1,7 +1,8 @@
 // The sky in a real window, on the OpenGL driver: what the six captures hold,
 // that the skybox never sees itself, that it stays behind the map, and that
 // every face shows its capture the right way round; the map in pieces draws
-// the picture of its one draw. Read back as pixels.
+// the picture of its one draw, and far pieces drawn coarse nearly the
+// picture of the full mesh. Read back as pixels.
 // Needs a display: ctest runs it under scripts/with-display.
 
 #include "CRTTSkyBoxSceneNode.h"
@@ -520,9 +521,9 @@ TEST_F(SkyGLTest, MapInPiecesDrawsThePictureOfItsOneDraw)
 // than 48 in a channel (a coarse level shows each block in its tiles' mean
 // colour, where the full mesh shows one texel of its tile), the mean
 // difference stays under 5 a channel (2%: mostly the grain of the tiles'
-// pictures, which a block 2 pixels wide samples), and no crack opens between levels:
-// where the full mesh covers a pixel, so does the coarse one, but for at
-// most 0.02% (the edge of a far hill).
+// pictures, which a block 2 pixels wide samples), and no crack opens
+// between levels: where the full mesh covers a pixel, so does the coarse
+// one, but for at most 0.02% (the edge of a far hill).
 TEST_F(SkyGLTest, FarPiecesFromCoarseLevelsLookLikeTheFullMesh)
 {
 	Map->MapWidth = Map->MapHeight = 320;
