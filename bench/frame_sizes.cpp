@@ -1,14 +1,16 @@
 // The viewer's frame at two world sizes in one window, in turns: the same
 // node, camera and frame (six sky captures, then the scene through the
 // user's camera) on the 100 x 100 world and on a large one, whose mesh is
-// drawn in pieces culled against each view. Prints the frame rate of each,
+// drawn in pieces culled against each view, the far ones from coarse
+// levels as the viewer draws them. Prints the frame rate of each,
 // per view, and the ratio large/default; the target is at least 1/3.
 //
 // The size is set on the node's members before generating again, as the
 // tests do; the programs take no size option yet.
 //
-//   cd build && bench/frame_sizes [SIZE [SECONDS [ROUNDS [PIECE_SIDE]]]]   (beside background.png;
-//                                                   default 1024, 3, 3, the node's own side)
+//   cd build && bench/frame_sizes [SIZE [SECONDS [ROUNDS [PIECE_SIDE [DETAIL_PIXELS [SEEDS]]]]]]
+//     (beside background.png; default 1024, 3, 3, the node's own side, the viewer's
+//     coarse-level setting (0: every piece in full), the default seeds)
 
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
@@ -63,9 +65,11 @@ int main(int argc, char** argv)
 	const f64 seconds = argc > 2 ? std::atof(argv[2]) : 3.0;
 	const s32 rounds = argc > 3 ? std::atoi(argv[3]) : 3;
 	const s32 side = argc > 4 ? std::atoi(argv[4]) : 0; // the node's own unless given
+	const f32 detail = argc > 5 ? static_cast<f32>(std::atof(argv[5])) : ViewerDetailPixels; // as the viewer draws
+	const s32 seeds = argc > 6 ? std::atoi(argv[6]) : 0; // the large world's, if given: more land, more hills
 	if (size < 8 || size > 4096 || !(seconds > 0.0) || rounds < 1)
 	{
-		std::fprintf(stderr, "usage: frame_sizes [SIZE 8..4096 [SECONDS [ROUNDS]]]\n");
+		std::fprintf(stderr, "usage: frame_sizes [SIZE 8..4096 [SECONDS [ROUNDS [PIECE_SIDE [DETAIL_PIXELS [SEEDS]]]]]]\n");
 		return 2;
 	}
 
@@ -82,6 +86,7 @@ int main(int argc, char** argv)
 	map->Camera->setInputReceiverEnabled(false); // no mouse turns it meanwhile
 	if (side > 0)
 		map->PieceSide = side;
+	map->DetailPixels = detail;
 
 	// the viewer's first place, and a flight over the middle looking along the ground
 	struct View { const char* Name; bool Middle; core::vector3df Forward; };
@@ -96,6 +101,7 @@ int main(int argc, char** argv)
 		for (u32 s = 0; s < 2; ++s)
 		{
 			map->MapWidth = map->MapHeight = Sizes[s];
+			map->SeedCount = s == 1 && seeds > 0 ? seeds : 130;
 			j = 0; // the first world at either size
 			map->generateMap();
 			map->updateAbsolutePosition();
@@ -107,8 +113,8 @@ int main(int argc, char** argv)
 				frameRate(device, map, pos, Views[v].Forward, 0.5); // warm-up
 				const f64 fps = frameRate(device, map, pos, Views[v].Forward, seconds);
 				rates[v][s].push_back(fps);
-				std::printf("frame_sizes: round %d, %d x %d, %s: %.1f FPS (%u of %u pieces in the last draw)\n",
-					round + 1, Sizes[s], Sizes[s], Views[v].Name, fps, map->DrawnPieces,
+				std::printf("frame_sizes: round %d, %d x %d, %s: %.1f FPS (%u pieces, %u coarse, of %u in the last draw)\n",
+					round + 1, Sizes[s], Sizes[s], Views[v].Name, fps, map->DrawnPieces, map->DrawnCoarse,
 					map->Pieces.empty() ? 1u : map->Pieces.size());
 				std::fflush(stdout);
 			}

@@ -271,7 +271,7 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldPa
 	Threads(parameters.Threads),
 	Mesh(parameters.Mesh), SkyCamera(0), Camera(0), SkyBox(0),
 	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false),
-	PieceSide(32), OneDrawVertices(65536), DrawnPieces(0)
+	PieceSide(32), OneDrawVertices(65536), DrawnPieces(0), DetailPixels(0.f), DrawnCoarse(0)
 {
 	// The base made the root hold this node. Should the rest fail (out of
 	// memory), the node leaves the root before C++ frees it, so the scene
@@ -329,7 +329,9 @@ void CWorldMapSceneNode::build()
 
 CWorldMapSceneNode::~CWorldMapSceneNode()
 {
-	// the textures belong to the driver, the cameras and the skybox to the scene
+	// the textures belong to the driver, the cameras and the skybox to the
+	// scene; the driver lets go of its copies of the coarse levels
+	Detail.reset(SceneManager->getVideoDriver(), 0);
 }
 
 void CWorldMapSceneNode::OnRegisterSceneNode()
@@ -351,22 +353,38 @@ void CWorldMapSceneNode::render()
 		driver->drawIndexedTriangleList(Vertices.const_pointer(), Vertices.size(),
 			Indices.const_pointer(), MapWidth * MapHeight * 2);
 		DrawnPieces = 1;
+		DrawnCoarse = 0;
 		return;
 	}
 
 	// each piece whose box may reach into the active camera's view: the
-	// user's, or the sky camera's for each face of a capture
-	const MapPieceCulling view(SceneManager->getActiveCamera(), AbsoluteTransformation);
-	DrawnPieces = 0;
-	for (u32 p = 0; p < Pieces.size(); ++p)
-	{
-		const MapPiece& piece = Pieces[p];
-		if (view.outside(piece.Box))
-			continue;
-		driver->drawIndexedTriangleList(piece.Vertices.const_pointer(), piece.Vertices.size(),
-			piece.Indices.const_pointer(), piece.Indices.size() / 3);
-		++DrawnPieces;
-	}
+	// user's, or the sky camera's for each face of a capture; those it sees
+	// only a few pixels a block from a coarse level, after the others
+	// (MapDetail.cpp)
+	const scene::ICameraSceneNode* camera = SceneManager->getActiveCamera();
+	const MapPieceCulling view(camera, AbsoluteTransformation);
+	const MapDetailChoice detail(camera, AbsoluteTransformation, driver->getCurrentRenderTargetSize(), DetailPixels);
+	DrawnPieces = DrawnCoarse = 0;
+	for (u32 pass = 0; pass < 2; ++pass)
+		for (u32 p = 0; p < Pieces.size(); ++p)
+		{
+			const MapPiece& piece = Pieces[p];
+			if (view.outside(piece.Box))
+				continue;
+			const u32 level = detail.coarse(piece.Box)
+				? detail.levelOf(piece.Box, Detail.of(*this, p, driver).Error) : 0;
+			if ((level != 0) != (pass == 1))
+				continue;
+			++DrawnPieces;
+			if (level)
+			{
+				Detail.draw(*this, p, level, driver);
+				++DrawnCoarse;
+			}
+			else
+				driver->drawIndexedTriangleList(piece.Vertices.const_pointer(), piece.Vertices.size(),
+					piece.Indices.const_pointer(), piece.Indices.size() / 3);
+		}
 }
 
 const core::aabbox3d<f32>& CWorldMapSceneNode::getBoundingBox() const
@@ -833,6 +851,7 @@ void CWorldMapSceneNode::buildMesh()
 
 	Box.reset(0.f, 0.f, -10.f);
 	Box.addInternalPoint(static_cast<f32>(MapWidth), static_cast<f32>(MapHeight), 100.f);
+	Detail.reset(SceneManager->getVideoDriver(), Pieces.size()); // built from the new pieces when drawn
 }
 
 void CWorldMapSceneNode::buildBlock(s32 x, s32 y, video::S3DVertex* v, u16* i, u32 n, WorldRandom& random)

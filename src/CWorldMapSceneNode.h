@@ -5,6 +5,7 @@
 
 #include <irrlicht.h>
 
+#include "MapDetail.h"
 #include "MapPieces.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ public:
 	//! Registers the node in the automatic pass once the map is generated.
 	void OnRegisterSceneNode() override;
 
-	//! Draws the whole map with one indexed triangle list, or the pieces in the active camera's view.
+	//! Draws the whole map with one indexed triangle list, or the pieces in the active camera's view, far ones coarse.
 	void render() override;
 
 	//! Box, in grid units: (0, 0, -10) to (MapWidth, MapHeight, 100).
@@ -191,6 +192,9 @@ public:
 	irr::s32 PieceSide;        //!< blocks along a piece's side, 1 to 104, for the next build
 	irr::u32 OneDrawVertices;  //!< the most vertices drawn in one call, at most 65,536, for the next build
 	irr::u32 DrawnPieces;      //!< pieces the last render drew (1 for the one draw)
+	irr::f32 DetailPixels;     //!< widest on screen, in pixels, a piece's blocks may look drawn from a coarse level; 0: none
+	irr::u32 DrawnCoarse;      //!< of DrawnPieces, those the last render drew from a coarse level
+	MapDetail Detail;          //!< the coarse levels of Pieces, built as views first need them
 
 private:
 	//! Writes block (x, y)'s vertices at v and its indices, from vertex n, at i; draws its shade from random.

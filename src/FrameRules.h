@@ -28,6 +28,9 @@ inline irr::SIrrlichtCreationParameters viewerDeviceParameters()
 	return params;
 }
 
+//! Widest on screen, in pixels, a piece's blocks look where the viewer draws it from a coarse level (DetailPixels).
+const irr::f32 ViewerDetailPixels = 4.f;
+
 //! How long the frame loop sleeps between polls of an inactive window, in
 //! milliseconds: short enough that drawing resumes at once on focus.
 const irr::u32 IdleSleepMs = 20;

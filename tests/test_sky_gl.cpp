@@ -1,7 +1,8 @@
 // The sky in a real window, on the OpenGL driver: what the six captures hold,
 // that the skybox never sees itself, that it stays behind the map, and that
 // every face shows its capture the right way round; the map in pieces draws
-// the picture of its one draw. Read back as pixels.
+// the picture of its one draw, and far pieces drawn coarse nearly the
+// picture of the full mesh. Read back as pixels.
 // Needs a display: ctest runs it under scripts/with-display.
 
 #include "CRTTSkyBoxSceneNode.h"
@@ -11,6 +12,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -509,6 +511,68 @@ TEST_F(SkyGLTest, MapInPiecesDrawsThePictureOfItsOneDraw)
 				differ += oneSky[v][i].Pixels[k] != piecesSky[v][i].Pixels[k];
 			EXPECT_EQ(differ, 0u) << "pixels of sky texture " << i << " differ";
 		}
+	}
+}
+
+// A large world drawn with its far pieces from coarse levels, at the
+// viewer's setting, looks like it drawn in full: over the middle looking
+// along the ground, where most pieces are coarse, and looking down from
+// high above. The bound: at most 1% of the frame's pixels differ by more
+// than 48 in a channel (a coarse level shows each block in its tiles' mean
+// colour, where the full mesh shows one texel of its tile), the mean
+// difference stays under 5 a channel (2%: mostly the grain of the tiles'
+// pictures, which a block 2 pixels wide samples), and no crack opens
+// between levels: where the full mesh covers a pixel, so does the coarse
+// one, but for at most 0.02% (the edge of a far hill).
+TEST_F(SkyGLTest, FarPiecesFromCoarseLevelsLookLikeTheFullMesh)
+{
+	Map->MapWidth = Map->MapHeight = 320;
+	Map->SeedCount = 1300; // as much land as the first world has
+	j = 0;
+	Map->generateMap();
+	ASSERT_EQ(Map->Pieces.size(), 100u);
+	Map->SkyBox->setVisible(false); // the map alone, on black
+
+	struct View { const char* Name; core::vector3df Pos, Forward; u32 Coarse; bool Near; };
+	const View Views[] = {
+		{ "along the ground", core::vector3df(1600.f, 300.f, -1600.f), core::vector3df(1.f, -0.3f, -1.f), 5, true },
+		{ "from high above", core::vector3df(1600.f, 2600.f, -1600.f), core::vector3df(0.1f, -1.f, -0.1f), 50, false },
+	};
+	for (const View& v : Views)
+	{
+		SCOPED_TRACE(v.Name);
+		Map->DetailPixels = 0.f;
+		const Picture full = view(v.Pos, v.Forward, core::vector3df(0.f, 1.f, 0.f));
+		EXPECT_EQ(Map->DrawnCoarse, 0u);
+		Map->DetailPixels = ViewerDetailPixels;
+		const Picture coarse = view(v.Pos, v.Forward, core::vector3df(0.f, 1.f, 0.f));
+		EXPECT_GE(Map->DrawnCoarse, v.Coarse) << "of " << Map->DrawnPieces << " pieces drawn";
+		if (v.Near)
+		{
+			EXPECT_LT(Map->DrawnCoarse, Map->DrawnPieces) << "the pieces near the camera are drawn in full";
+		}
+
+		u32 far = 0, cracks = 0, covered = 0;
+		f64 total = 0;
+		for (u32 k = 0; k < full.Pixels.size(); ++k)
+		{
+			const video::SColor& a = full.Pixels[k];
+			const video::SColor& b = coarse.Pixels[k];
+			const int d[3] = { std::abs(static_cast<int>(a.getRed()) - static_cast<int>(b.getRed())),
+				std::abs(static_cast<int>(a.getGreen()) - static_cast<int>(b.getGreen())),
+				std::abs(static_cast<int>(a.getBlue()) - static_cast<int>(b.getBlue())) };
+			far += std::max(d[0], std::max(d[1], d[2])) > 48;
+			total += d[0] + d[1] + d[2];
+			covered += !isBlack(a);
+			cracks += !isBlack(a) && isBlack(b);
+		}
+		const f64 pixels = static_cast<f64>(full.Pixels.size());
+		std::printf("%-17s %u of %u pieces coarse; %.2f%% of pixels differ by more than 48, mean %.2f a channel; "
+			"%u cracks\n", v.Name, Map->DrawnCoarse, Map->DrawnPieces, 100.0 * far / pixels, total / pixels / 3, cracks);
+		EXPECT_GT(covered, full.Pixels.size() / 3) << "little of the map in view";
+		EXPECT_LE(far, 0.01 * pixels);
+		EXPECT_LT(total / pixels / 3, 5.0);
+		EXPECT_LE(cracks, 0.0002 * pixels);
 	}
 }
 

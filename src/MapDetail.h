@@ -1,0 +1,91 @@
+// Coarse levels of the map's pieces, drawn in place of the full mesh where a
+// camera sees a piece's blocks only a few pixels wide.
+
+#ifndef SELVARINTH_MAP_DETAIL_H_INCLUDED
+#define SELVARINTH_MAP_DETAIL_H_INCLUDED
+
+#include <irrlicht.h>
+
+class CWorldMapSceneNode;
+
+//! Coarse levels a piece has: level L lays one quad on 2^L x 2^L blocks.
+const irr::u32 MapDetailLevels = 5;
+
+//! Most a coarse level's ground may lie off the full mesh's on screen, in pixels.
+const irr::f32 MapDetailErrorPixels = 2.f;
+
+//! One piece's coarse levels and the picture of its blocks they all show.
+struct MapPieceDetail
+{
+	irr::scene::SMeshBuffer* Levels[MapDetailLevels];  //!< level L at L - 1
+	irr::f32 Error[MapDetailLevels];                   //!< the most level L's ground lies off the full mesh's, in grid units
+	irr::video::IImage* Picture;                       //!< a texel a block: its tiles' mean colour in its shade
+	irr::video::ITexture* Texture;                     //!< Picture on the driver, made when first drawn
+};
+
+//! Builds piece p of node's coarse levels, their errors and picture; the caller drops them (MapDetail does).
+MapPieceDetail buildMapPieceDetail(const CWorldMapSceneNode& node, irr::u32 p,
+	const irr::video::IImage* atlas, irr::video::IVideoDriver* driver);
+
+//! Piece p of node's picture from the atlas (none: white tiles); the caller drops it.
+irr::video::IImage* buildMapPiecePicture(const CWorldMapSceneNode& node, irr::u32 p,
+	const irr::video::IImage* atlas, irr::video::IVideoDriver* driver);
+
+//! The coarse levels of a mesh in pieces, each piece's built the first time one of them is drawn.
+class MapDetail
+{
+public:
+	//! Holds no level yet.
+	MapDetail();
+	//! Drops every level and picture; the driver must have let go of their copies first (reset).
+	~MapDetail();
+	//! Not copyable: it owns its buffers.
+	MapDetail(const MapDetail&) = delete;
+	//! Not assignable, for the same reason.
+	MapDetail& operator=(const MapDetail&) = delete;
+
+	//! Forgets every level (and driver's copies, if given) and makes room for pieces pieces.
+	void reset(irr::video::IVideoDriver* driver, irr::u32 pieces);
+	//! Piece p of node's coarse levels and picture, built now if they are not yet.
+	const MapPieceDetail& of(const CWorldMapSceneNode& node, irr::u32 p, irr::video::IVideoDriver* driver);
+	//! Draws level (1 to MapDetailLevels) of piece p of node: node's material, the piece's picture its texture.
+	void draw(const CWorldMapSceneNode& node, irr::u32 p, irr::u32 level, irr::video::IVideoDriver* driver);
+	//! Bytes of vertices, indices and pictures of every piece built so far.
+	irr::u64 bytes() const;
+	//! Pieces built so far.
+	irr::u32 built() const;
+
+private:
+	//! Drops every picture and the atlas read, to be read again.
+	void forgetPictures(irr::video::IVideoDriver* driver);
+
+	irr::core::array<MapPieceDetail> Pieces; //!< piece p's at p; no levels until built
+	irr::video::IImage* Atlas;               //!< the atlas as the node's texture holds it, read once
+	irr::video::ITexture* AtlasTexture;      //!< the texture Atlas was read from; another one is read again
+	bool AtlasRead;
+	irr::video::SMaterial Material;          //!< the node's as last drawn, with a piece's picture in layer 0
+};
+
+//! Which level a camera draws each piece at: full where blocks look wide, else the coarsest close enough.
+class MapDetailChoice
+{
+public:
+	//! For camera drawing into target, the node placed by transformation; pixels 0 draws every piece in full.
+	MapDetailChoice(const irr::scene::ICameraSceneNode* camera, const irr::core::matrix4& transformation,
+		const irr::core::dimension2d<irr::u32>& target, irr::f32 pixels);
+	//! Whether a piece with box in the node's space is seen with blocks at most the pixels wide.
+	bool coarse(const irr::core::aabbox3d<irr::f32>& box) const;
+	//! The coarsest level, 0 (full) to MapDetailLevels, whose error for a piece with box stays within MapDetailErrorPixels.
+	irr::u32 levelOf(const irr::core::aabbox3d<irr::f32>& box, const irr::f32 error[MapDetailLevels]) const;
+
+private:
+	//! Pixels one grid unit spans at the box's nearest point; NaN where that is unknown.
+	irr::f32 unitPixels(const irr::core::aabbox3d<irr::f32>& box) const;
+
+	irr::core::matrix4 Transformation;
+	irr::core::vector3df Eye;
+	irr::f32 UnitFocal; //!< pixels a grid unit spans one world unit away
+	irr::f32 Pixels;
+};
+
+#endif
