@@ -35,8 +35,7 @@ const f32 SkirtDrop = 0.5f;
 // blocks gx - 1 and gx, gy - 1 and gy meet: block (gx, gy)'s corner 0.
 f32 gridHeight(const CWorldMapSceneNode& node, s32 gx, s32 gy)
 {
-	const f32 z = node.cornerMean(gx, gy, 0);
-	return z < 0.f ? 0.f : z;
+	return node.drawnCornerHeight(gx, gy, 0);
 }
 
 // A tile's rectangle in the atlas, as texture coordinates.

@@ -1,0 +1,19 @@
+// WorldText: the world as text, for the tool's summary, ascii and dump commands.
+
+#ifndef SELVARINTH_WORLD_TEXT_H_INCLUDED
+#define SELVARINTH_WORLD_TEXT_H_INCLUDED
+
+#include "WorldOptions.h"
+
+class CWorldMapSceneNode;
+
+//! Prints the world's counts and extremes, naming the chosen world and the parameters given that differ from the defaults.
+void printSummary(const CWorldMapSceneNode& node, const WorldChoice& chosen, const SWorldParameters& given);
+
+//! Prints the grid as a character a block, in colour with color, then the legend.
+void printAscii(CWorldMapSceneNode& node, bool color);
+
+//! Prints every block, vertex and triangle and the box, one line each, after a line naming the world.
+void printDump(const CWorldMapSceneNode& node, const SWorldParameters& given);
+
+#endif
