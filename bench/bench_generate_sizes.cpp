@@ -120,7 +120,7 @@ void BM_Steps4096(benchmark::State& state)
 	for (auto _ : state)
 	{
 		worldSrand(7);
-		timed("seeding_ms", [&] { node->addSeeds(node->SeedCount, fractionOf(side, 0.7f), fractionOf(side, 0.15f),
+		timed("seeding_ms", [&] { node->addSeeds(node->World.Parameters.SeedCount, fractionOf(side, 0.7f), fractionOf(side, 0.15f),
 			fractionOf(side, 0.7f), fractionOf(side, 0.15f)); });
 		timed("smooth_pass_ms", [&] { node->smooth(); });
 		core::array<core::vector2df> ice;
@@ -138,8 +138,8 @@ void BM_Steps4096(benchmark::State& state)
 		});
 		timed("splits_ms", [&] { node->decideSplits(); });
 		timed("mesh_ms", [&] { node->buildMesh(); });
-		node->Vertices.clear();
-		node->Indices.clear();
+		node->World.Vertices.clear();
+		node->World.Indices.clear();
 	}
 	for (const auto& m : ms)
 		state.counters[m.first] = m.second / static_cast<double>(state.iterations());

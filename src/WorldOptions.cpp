@@ -1,6 +1,7 @@
 #include "WorldOptions.h"
 
 #include "ExactFraction.h"
+#include "world/WorldRun.h"
 
 using namespace irr;
 

@@ -12,7 +12,7 @@
 #ifndef SELVARINTH_WORLD_OPTIONS_H_INCLUDED
 #define SELVARINTH_WORLD_OPTIONS_H_INCLUDED
 
-#include "CWorldMapSceneNode.h"
+#include "world/SWorldParameters.h"
 #include "OptionTable.h"
 
 #include <irrTypes.h>

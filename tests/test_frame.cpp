@@ -71,8 +71,8 @@ TEST_F(SkyCapturePoint, TakesXAndZFromTheCameraAndTheHeightFromTheBlockBelow)
 	};
 	for (const auto& c : cases)
 	{
-		for (irr::u32 i = 0; i < Node->Blocks.size(); ++i)
-			Node->Blocks[i].height = 100.f;
+		for (irr::u32 i = 0; i < Node->World.Blocks.size(); ++i)
+			Node->World.Blocks[i].height = 100.f;
 		Node->getMapBlock(c.column, c.row).height = c.height;
 
 		const vector3df p = skyCapturePoint(*Node, c.camera);

@@ -36,12 +36,12 @@ struct MeshCopy
 MeshCopy copyOf(const CWorldMapSceneNode& node)
 {
 	MeshCopy copy;
-	const MapMeshView mesh(node);
+	const MapMeshView mesh(node.World);
 	for (u32 i = 0; i < mesh.vertexCount(); ++i)
 		copy.Vertices.push_back(mesh.vertex(i));
 	for (u32 m = 0; m < mesh.indexCount(); ++m)
 		copy.Indices.push_back(mesh.index(m));
-	copy.Blocks.assign(node.Blocks.const_pointer(), node.Blocks.const_pointer() + node.Blocks.size());
+	copy.Blocks.assign(node.World.Blocks.const_pointer(), node.World.Blocks.const_pointer() + node.World.Blocks.size());
 	return copy;
 }
 
@@ -127,10 +127,10 @@ protected:
 	//! The first world again at width x height, in pieces of side blocks past oneDraw vertices.
 	void regenerate(s32 width, s32 height, s32 side = 32, u32 oneDraw = 65536)
 	{
-		Node->MapWidth = width;
-		Node->MapHeight = height;
-		Node->PieceSide = side;
-		Node->OneDrawVertices = oneDraw;
+		Node->World.Parameters.MapWidth = width;
+		Node->World.Parameters.MapHeight = height;
+		Node->World.PieceSide = side;
+		Node->World.OneDrawVertices = oneDraw;
 		j = 0;
 		Node->generateMap();
 	}
@@ -149,13 +149,13 @@ TEST_F(Pieces, EveryCutHoldsTheWholeWorldWithIndicesInRange)
 	{
 		SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " side " + std::to_string(c.Side));
 		regenerate(c.Width, c.Height, c.Side, c.OneDraw);
-		ASSERT_EQ(Node->Pieces.size(), c.Pieces);
-		EXPECT_EQ(Node->Vertices.size(), 0u);
-		EXPECT_EQ(Node->Indices.size(), 0u);
+		ASSERT_EQ(Node->World.Pieces.size(), c.Pieces);
+		EXPECT_EQ(Node->World.Vertices.size(), 0u);
+		EXPECT_EQ(Node->World.Indices.size(), 0u);
 		u32 blocks = 0;
-		for (u32 p = 0; p < Node->Pieces.size(); ++p)
+		for (u32 p = 0; p < Node->World.Pieces.size(); ++p)
 		{
-			const MapPiece& piece = Node->Pieces[p];
+			const MapPiece& piece = Node->World.Pieces[p];
 			EXPECT_LE(piece.Vertices.size(), 65536u);
 			EXPECT_LE(piece.Width, c.Side);
 			EXPECT_LE(piece.Height, c.Side);
@@ -167,8 +167,8 @@ TEST_F(Pieces, EveryCutHoldsTheWholeWorldWithIndicesInRange)
 			blocks += piece.Width * piece.Height;
 		}
 		EXPECT_EQ(blocks, static_cast<u32>(c.Width * c.Height));
-		EXPECT_TRUE(WorldMesh(*Node, nullptr, 1).valid());
-		const MapMeshView mesh(*Node);
+		EXPECT_TRUE(WorldMesh(Node->World, nullptr, 1).valid());
+		const MapMeshView mesh(Node->World);
 		for (u32 m = 0; m < mesh.indexCount(); ++m)
 			ASSERT_LT(mesh.index(m), mesh.vertexCount());
 	}
@@ -188,7 +188,7 @@ TEST_F(Pieces, EveryCutHoldsTheWholeWorldWithIndicesInRange)
 // blocks, every vertex and every index as the tool numbers them.
 TEST_F(Pieces, ForcedOnTheFirstWorldTheyReadAsItsOneDraw)
 {
-	ASSERT_TRUE(Node->Pieces.empty());
+	ASSERT_TRUE(Node->World.Pieces.empty());
 	const MeshCopy one = copyOf(*Node);
 	ASSERT_EQ(one.Indices.size(), 60000u);
 	regenerate(100, 100);
@@ -196,33 +196,33 @@ TEST_F(Pieces, ForcedOnTheFirstWorldTheyReadAsItsOneDraw)
 	for (s32 side : {64, 16, 3})
 	{
 		regenerate(100, 100, side, 0);
-		ASSERT_FALSE(Node->Pieces.empty());
+		ASSERT_FALSE(Node->World.Pieces.empty());
 		EXPECT_TRUE(sameBytes(copyOf(*Node), one)) << "side " << side;
 		EXPECT_EQ(worldRand(), after) << "side " << side;
 	}
 	// and back: the one draw again, today's arrays
 	regenerate(100, 100);
-	EXPECT_TRUE(Node->Pieces.empty());
-	EXPECT_EQ(Node->Vertices.size(), one.Vertices.size());
+	EXPECT_TRUE(Node->World.Pieces.empty());
+	EXPECT_EQ(Node->World.Vertices.size(), one.Vertices.size());
 }
 
 // An index that wrapped around 16 bits lands on some earlier block's vertex,
 // still inside the array: the check must see that it is not its own block's.
 TEST_F(Pieces, ValidityChecksEachBlockNamesItsOwnVertices)
 {
-	EXPECT_TRUE(WorldMesh(*Node, nullptr, 1).valid());
-	const u16 kept = Node->Indices[6 * 5000];
-	Node->Indices[6 * 5000] = Node->Indices[6 * 10]; // in range, another block's
-	EXPECT_FALSE(WorldMesh(*Node, nullptr, 1).valid());
-	Node->Indices[6 * 5000] = kept;
-	Node->Vertices[4 * 20].Pos.X += 2.f; // off its block's corners, on the grid's
-	EXPECT_FALSE(WorldMesh(*Node, nullptr, 1).valid());
+	EXPECT_TRUE(WorldMesh(Node->World, nullptr, 1).valid());
+	const u16 kept = Node->World.Indices[6 * 5000];
+	Node->World.Indices[6 * 5000] = Node->World.Indices[6 * 10]; // in range, another block's
+	EXPECT_FALSE(WorldMesh(Node->World, nullptr, 1).valid());
+	Node->World.Indices[6 * 5000] = kept;
+	Node->World.Vertices[4 * 20].Pos.X += 2.f; // off its block's corners, on the grid's
+	EXPECT_FALSE(WorldMesh(Node->World, nullptr, 1).valid());
 
 	regenerate(140, 140);
-	ASSERT_TRUE(WorldMesh(*Node, nullptr, 1).valid());
-	MapPiece& piece = Node->Pieces[4];
+	ASSERT_TRUE(WorldMesh(Node->World, nullptr, 1).valid());
+	MapPiece& piece = Node->World.Pieces[4];
 	piece.Indices[6 * 70] = piece.Indices[6 * 3];
-	EXPECT_FALSE(WorldMesh(*Node, nullptr, 1).valid());
+	EXPECT_FALSE(WorldMesh(Node->World, nullptr, 1).valid());
 }
 
 // The drawing on the null driver, through a driver that notes each triangle.
@@ -254,10 +254,10 @@ protected:
 	{
 		j = 0;
 		Map = new CWorldMapSceneNode(Scene);
-		if (oneDraw != Map->OneDrawVertices || side != Map->PieceSide)
+		if (oneDraw != Map->World.OneDrawVertices || side != Map->World.PieceSide)
 		{
-			Map->PieceSide = side;
-			Map->OneDrawVertices = oneDraw;
+			Map->World.PieceSide = side;
+			Map->World.OneDrawVertices = oneDraw;
 			j = 0;
 			Map->generateMap();
 		}
@@ -286,9 +286,9 @@ protected:
 	u32 culledButSeen(const scene::SViewFrustum& frustum, const std::vector<const void*>& drawn) const
 	{
 		u32 wrong = 0;
-		for (u32 p = 0; p < Map->Pieces.size(); ++p)
+		for (u32 p = 0; p < Map->World.Pieces.size(); ++p)
 		{
-			const MapPiece& piece = Map->Pieces[p];
+			const MapPiece& piece = Map->World.Pieces[p];
 			if (std::find(drawn.begin(), drawn.end(), piece.Vertices.const_pointer()) != drawn.end())
 				continue;
 			for (u32 v = 0; v < piece.Vertices.size(); ++v)
@@ -325,7 +325,7 @@ TEST_F(PiecesDrawn, SeenWholeThePiecesDrawTheTrianglesOfTheOneDraw)
 		Map->drop();
 		build(side, 0, false);
 		drawFrom(above, centre);
-		EXPECT_EQ(Map->DrawnPieces, Map->Pieces.size()) << "side " << side;
+		EXPECT_EQ(Map->DrawnPieces, Map->World.Pieces.size()) << "side " << side;
 		std::vector<std::string> pieces = Recorder->Triangles;
 		std::sort(one.begin(), one.end());
 		std::sort(pieces.begin(), pieces.end());
@@ -339,7 +339,7 @@ TEST_F(PiecesDrawn, SeenWholeThePiecesDrawTheTrianglesOfTheOneDraw)
 TEST_F(PiecesDrawn, PiecesOutOfViewAreLeftOutOfEachDraw)
 {
 	build(10, 0, true); // 100 pieces of 10 x 10 blocks
-	ASSERT_EQ(Map->Pieces.size(), 100u);
+	ASSERT_EQ(Map->World.Pieces.size(), 100u);
 
 	// above the middle, looking along the ground toward the far corner
 	drawFrom(core::vector3df(500.f, 100.f, -500.f), core::vector3df(1000.f, 100.f, -1000.f));
@@ -376,14 +376,14 @@ TEST_F(PiecesDrawn, PiecesOutOfViewAreLeftOutOfEachDraw)
 // so its tiles count as white), block (x, y) at texel (x, y).
 TEST_F(Pieces, CoarseLevelsLieOnTheFullMeshAndTheirErrorBoundsIt)
 {
-	Node->SeedCount = 300; // hills as well as sea
+	Node->World.Parameters.SeedCount = 300; // hills as well as sea
 	regenerate(150, 110, 32);
-	ASSERT_EQ(Node->Pieces.size(), 20u);
+	ASSERT_EQ(Node->World.Pieces.size(), 20u);
 	const auto height = [&](s32 gx, s32 gy) { return std::max(Node->cornerMean(gx, gy, 0), 0.f); };
 	f32 largest = 0.f;
-	for (u32 p = 0; p < Node->Pieces.size(); ++p)
+	for (u32 p = 0; p < Node->World.Pieces.size(); ++p)
 	{
-		const MapPiece& piece = Node->Pieces[p];
+		const MapPiece& piece = Node->World.Pieces[p];
 		SCOPED_TRACE("piece " + std::to_string(p));
 		const MapPieceDetail& detail = Node->Detail.of(*Node, p, Driver);
 		for (u32 level = 1; level <= MapDetailLevels; ++level)
@@ -401,9 +401,9 @@ TEST_F(Pieces, CoarseLevelsLieOnTheFullMeshAndTheirErrorBoundsIt)
 				const core::vector3df& at = v[k].Pos;
 				// beyond the piece only under an edge it shares, and only a little
 				EXPECT_TRUE(at.X >= loX || (piece.X > 0 && at.X >= loX - 0.5f)) << at.X;
-				EXPECT_TRUE(at.X <= hiX || (piece.X + piece.Width < Node->MapWidth && at.X <= hiX + 0.5f)) << at.X;
+				EXPECT_TRUE(at.X <= hiX || (piece.X + piece.Width < Node->World.Parameters.MapWidth && at.X <= hiX + 0.5f)) << at.X;
 				EXPECT_TRUE(at.Y >= loY || (piece.Y > 0 && at.Y >= loY - 0.5f)) << at.Y;
-				EXPECT_TRUE(at.Y <= hiY || (piece.Y + piece.Height < Node->MapHeight && at.Y <= hiY + 0.5f)) << at.Y;
+				EXPECT_TRUE(at.Y <= hiY || (piece.Y + piece.Height < Node->World.Parameters.MapHeight && at.Y <= hiY + 0.5f)) << at.Y;
 				const f32 gx = at.X + 0.5f, gy = at.Y + 0.5f;
 				if (gx != std::floor(gx) || gy != std::floor(gy) || at.X < loX || at.X > hiX || at.Y < loY || at.Y > hiY)
 					continue; // a skirt's foot
@@ -412,8 +412,8 @@ TEST_F(Pieces, CoarseLevelsLieOnTheFullMeshAndTheirErrorBoundsIt)
 				{
 					// raised, only along a shared edge
 					EXPECT_GT(at.Z, full);
-					EXPECT_TRUE((at.X == loX && piece.X > 0) || (at.X == hiX && piece.X + piece.Width < Node->MapWidth)
-						|| (at.Y == loY && piece.Y > 0) || (at.Y == hiY && piece.Y + piece.Height < Node->MapHeight))
+					EXPECT_TRUE((at.X == loX && piece.X > 0) || (at.X == hiX && piece.X + piece.Width < Node->World.Parameters.MapWidth)
+						|| (at.Y == loY && piece.Y > 0) || (at.Y == hiY && piece.Y + piece.Height < Node->World.Parameters.MapHeight))
 						<< at.X << ", " << at.Y;
 				}
 			}
@@ -473,12 +473,12 @@ TEST_F(Pieces, CoarseLevelsTakeAtMostAThirdOfTheFullMesh)
 		SCOPED_TRACE("side " + std::to_string(side));
 		regenerate(300, 210, side);
 		u64 full = 0;
-		for (u32 p = 0; p < Node->Pieces.size(); ++p)
+		for (u32 p = 0; p < Node->World.Pieces.size(); ++p)
 		{
-			full += Node->Pieces[p].Vertices.size() * sizeof(video::S3DVertex) + Node->Pieces[p].Indices.size() * 2;
+			full += Node->World.Pieces[p].Vertices.size() * sizeof(video::S3DVertex) + Node->World.Pieces[p].Indices.size() * 2;
 			Node->Detail.of(*Node, p, Driver);
 		}
-		EXPECT_EQ(Node->Detail.built(), Node->Pieces.size());
+		EXPECT_EQ(Node->Detail.built(), Node->World.Pieces.size());
 		std::printf("side %d: coarse levels %llu bytes, the full mesh %llu\n", side,
 			static_cast<unsigned long long>(Node->Detail.bytes()), static_cast<unsigned long long>(full));
 		EXPECT_LE(Node->Detail.bytes() * 3, full);
@@ -506,7 +506,7 @@ TEST_F(PiecesDrawn, FarPiecesAreDrawnCoarseAndNearOnesInFull)
 		return Recorder->Draws.empty() ? std::vector<const void*>() : Recorder->Draws.back();
 	};
 	const auto drawnInFull = [&](const std::vector<const void*>& drawn, u32 p) {
-		return std::find(drawn.begin(), drawn.end(), Map->Pieces[p].Vertices.const_pointer()) != drawn.end();
+		return std::find(drawn.begin(), drawn.end(), Map->World.Pieces[p].Vertices.const_pointer()) != drawn.end();
 	};
 
 	std::vector<const void*> full = drawnFrom(low, ahead);
@@ -519,13 +519,13 @@ TEST_F(PiecesDrawn, FarPiecesAreDrawnCoarseAndNearOnesInFull)
 	ASSERT_TRUE(drawnInFull(full, 11));
 	EXPECT_TRUE(drawnInFull(drawn, 11)) << "the piece just ahead";
 	EXPECT_FALSE(drawnInFull(drawn, 99)) << "the far corner's";
-	for (u32 p = 0; p < Map->Pieces.size(); ++p)
+	for (u32 p = 0; p < Map->World.Pieces.size(); ++p)
 	{
-		if (std::find(full.begin(), full.end(), Map->Pieces[p].Vertices.const_pointer()) == full.end())
+		if (std::find(full.begin(), full.end(), Map->World.Pieces[p].Vertices.const_pointer()) == full.end())
 			continue; // not in view
 		// in full where its blocks look wider than 8 pixels, or its ground
 		// so uneven that even the finest coarse level would lie 2 pixels off
-		core::aabbox3d<f32> box = Map->Pieces[p].Box;
+		core::aabbox3d<f32> box = Map->World.Pieces[p].Box;
 		Map->getAbsoluteTransformation().transformBoxEx(box);
 		const core::vector3df nearest(core::clamp(low.X, box.MinEdge.X, box.MaxEdge.X),
 			core::clamp(low.Y, box.MinEdge.Y, box.MaxEdge.Y), core::clamp(low.Z, box.MinEdge.Z, box.MaxEdge.Z));
@@ -545,13 +545,13 @@ TEST_F(PiecesDrawn, FarPiecesAreDrawnCoarseAndNearOnesInFull)
 		for (const void* d : Recorder->Draws[face])
 		{
 			bool own = false;
-			for (u32 p = 0; p < Map->Pieces.size(); ++p)
-				own = own || Map->Pieces[p].Vertices.const_pointer() == d;
+			for (u32 p = 0; p < Map->World.Pieces.size(); ++p)
+				own = own || Map->World.Pieces[p].Vertices.const_pointer() == d;
 			coarse += !own;
 		}
 	EXPECT_GT(coarse, 20u) << "the sky's faces draw far pieces coarse too";
 	EXPECT_TRUE(std::find(Recorder->Draws[1].begin(), Recorder->Draws[1].end(),
-		Map->Pieces[0].Vertices.const_pointer()) != Recorder->Draws[1].end()) << "looking down, the piece below in full";
+		Map->World.Pieces[0].Vertices.const_pointer()) != Recorder->Draws[1].end()) << "looking down, the piece below in full";
 	EXPECT_TRUE(sameBytes(copyOf(*Map), before));
 
 	const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
@@ -598,7 +598,7 @@ protected:
 	{
 		FileSet set;
 		std::unique_ptr<IWorldWriter> writer = createWorldWriter(path, false);
-		const WorldMesh mesh(*Node, Atlas, 1);
+		const WorldMesh mesh(Node->World, Atlas, 1);
 		EXPECT_EQ(writer->sizeRefusal(mesh), "");
 		std::vector<ExportFile> files;
 		EXPECT_EQ(writer->writeWorld(mesh, path, files), "") << path;
@@ -613,9 +613,9 @@ protected:
 TEST_F(PiecesExported, EveryFormatHoldsTheWholeMeshPast16BitIndices)
 {
 	regenerate(140, 140);
-	ASSERT_FALSE(Node->Pieces.empty());
+	ASSERT_FALSE(Node->World.Pieces.empty());
 	const MeshCopy mesh = copyOf(*Node);
-	const WorldMesh world(*Node, Atlas, 1);
+	const WorldMesh world(Node->World, Atlas, 1);
 	ASSERT_TRUE(world.valid());
 
 	for (const char* path : {"w.glb", "w.gltf", "w.obj", "w.ply"})

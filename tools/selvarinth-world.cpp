@@ -5,7 +5,6 @@
 
 #include "AtlasFile.h"
 #include "AtomicFiles.h"
-#include "BlockTypes.h"
 #include "OutputFiles.h"
 #include "Platform.h"
 #include "Printable.h"
@@ -295,19 +294,19 @@ int run(const Options& options)
 
 int runSummary(const Options& options, World& world)
 {
-	printSummary(*world.Node, options.Chosen, options.Parameters);
+	printSummary(world.Node->World, options.Chosen, options.Parameters);
 	return 0;
 }
 
 int runAscii(const Options& options, World& world)
 {
-	printAscii(*world.Node, options.Color);
+	printAscii(world.Node->World, options.Color);
 	return 0;
 }
 
 int runDump(const Options& options, World& world)
 {
-	printDump(*world.Node, options.Parameters);
+	printDump(world.Node->World, options.Parameters);
 	return 0;
 }
 
@@ -334,8 +333,8 @@ std::string writePicture(const MapPicture& picture, u32 threads,
 // takes the file's place once complete, or onto standard output.
 int runPng(const Options& options, World& world)
 {
-	const u32 threads = world.Node->Threads;
-	const MapPicture picture(*world.Node, world.Atlas, static_cast<s32>(options.Scale));
+	const u32 threads = world.Node->World.Parameters.Threads;
+	const MapPicture picture(world.Node->World, world.Atlas, static_cast<s32>(options.Scale));
 	if (!picture.drawable())
 		return failure("the map mesh has a vertex index or position out of range");
 	if (options.Output == StandardOutputName)
@@ -366,7 +365,7 @@ std::string titleOf(const Options& options)
 // The chosen world's mesh, named after it.
 WorldMesh meshOf(const Options& options, const World& world)
 {
-	return WorldMesh(*world.Node, world.Atlas, titleOf(options));
+	return WorldMesh(world.Node->World, world.Atlas, titleOf(options));
 }
 
 // The world's mesh through writer into the command's FILE; 0 or 1.
@@ -392,7 +391,7 @@ int runTerrain(const Options& options, World& world)
 	request.Seed = seedOf(options.Chosen);
 	request.Parameters = options.Parameters;
 	f32 lowest = 0.f, highest = 0.f;
-	const std::string reason = writeTerrain(*world.Node, titleOf(options), world.Atlas, request, lowest, highest);
+	const std::string reason = writeTerrain(world.Node->World, titleOf(options), world.Atlas, request, lowest, highest);
 	if (!reason.empty())
 		return failure(reason);
 	if (request.Output != ETO_HEIGHTS)
