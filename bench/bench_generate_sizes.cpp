@@ -51,7 +51,7 @@ double generate(s32 side, bool scanOrder, bool mesh)
 	p.MapWidth = p.MapHeight = side;
 	p.ScanOrderSmoothing = scanOrder;
 	p.Threads = scanOrder ? 1 : 0;
-	p.Mesh = mesh;
+	p.BuildVertexArrays = mesh;
 	startAtWorld(1);
 	const auto start = std::chrono::steady_clock::now();
 	CWorldMapSceneNode* node = new CWorldMapSceneNode(device()->getSceneManager(), p);
@@ -106,7 +106,7 @@ void BM_Steps4096(benchmark::State& state)
 	const s32 side = 4096;
 	SWorldParameters p;
 	p.MapWidth = p.MapHeight = side;
-	p.Mesh = false;
+	p.BuildVertexArrays = false;
 	p.Threads = static_cast<u32>(state.range(0));
 	p.ScanOrderSmoothing = p.Threads == 1;
 	startAtWorld(1);

@@ -81,7 +81,7 @@ CWorldMapSceneNode::~CWorldMapSceneNode()
 
 void CWorldMapSceneNode::OnRegisterSceneNode()
 {
-	if (Generated && World.Parameters.Mesh) // a grid generated without its mesh has nothing to draw
+	if (Generated && World.Parameters.BuildVertexArrays) // a grid generated without its mesh has nothing to draw
 		SceneManager->registerNodeForRendering(this, scene::ESNRP_AUTOMATIC);
 
 	ISceneNode::OnRegisterSceneNode();
@@ -155,7 +155,7 @@ void CWorldMapSceneNode::generateMap()
 		printf("there are %d ice blocks\n", static_cast<int>(ice));
 		fflush(stdout); // a pipe or a file would hold it until exit, and lose it to a kill
 	});
-	if (World.Parameters.Mesh) // the coarse levels are built from the new pieces when drawn
+	if (World.Parameters.BuildVertexArrays) // the coarse levels are built from the new pieces when drawn
 		Detail.reset(SceneManager->getVideoDriver(), World.Pieces.size());
 	Generated = true;
 }

@@ -536,7 +536,7 @@ TEST_F(TerrainTest, TheGridReadsTheSurfaceTheMeshDrawsSampleForSample)
 			else
 				startAtSeed(c.Seed);
 			SWorldParameters p = c.Parameters;
-			p.Mesh = k == 0;
+			p.BuildVertexArrays = k == 0;
 			testing::internal::CaptureStdout(); // the ice line
 			nodes[k] = new CWorldMapSceneNode(Smgr, p);
 			testing::internal::GetCapturedStdout();

@@ -32,7 +32,7 @@ std::uint64_t gridFingerprint(scene::ISceneManager* smgr, const SWorldParameters
 	EXPECT_EQ(node->World.Blocks.size(), static_cast<u32>(parameters.MapWidth * parameters.MapHeight));
 	const std::uint64_t h = blocksFingerprint(FnvStart, *node);
 	// a mesh past 16-bit indices lies in pieces, with no one array
-	EXPECT_EQ(node->World.Vertices.empty() && node->World.Pieces.empty(), !parameters.Mesh);
+	EXPECT_EQ(node->World.Vertices.empty() && node->World.Pieces.empty(), !parameters.BuildVertexArrays);
 	node->remove();
 	node->drop();
 	return h;
@@ -88,7 +88,7 @@ TEST(WorldSizes, EachSizeAndParameterSetGivesItsGoldenGridOnTheWavefrontAndInSca
 		reference.Threads = 1;
 		EXPECT_EQ(gridFingerprint(smgr, reference), wavefront) << "every core's grid differs from one core's";
 		SWorldParameters gridAlone = c.Parameters;
-		gridAlone.Mesh = false;
+		gridAlone.BuildVertexArrays = false;
 		EXPECT_EQ(gridFingerprint(smgr, gridAlone), wavefront) << "the grid without its mesh differs";
 		EXPECT_EQ(wavefront, c.Golden) << std::hex << "0x" << wavefront << "ull";
 	}

@@ -167,38 +167,22 @@ bool usesAtlas(const Options& options)
 		|| (options.Command->Atlas == EAU_BY_FORMAT && options.Exported->Textured);
 }
 
-// Anything under that name: the first place that has one is the one used,
-// and what is wrong with it, if anything, is reported.
-bool present(const std::string& path)
-{
-	return platform::exists(path);
-}
-
-// The folder the running program lies in, with its separator, or "" when
-// the system cannot say.
-std::string programFolder()
-{
-	std::string folder = platform::executablePath();
-	if (!folder.empty()) // absolute: there is a separator
-		folder.erase(folder.find_last_of(platform::PathSeparators) + 1);
-	return folder;
-}
-
-const char* const NoAtlas = "no background.png beside the program, in "
+const std::string NoAtlas = std::string("no ") + AtlasFileName + " beside the program, in "
 	SELVARINTH_DATA_FROM_BIN " or in the working directory; name the atlas with --atlas FILE";
 
 // The atlas beside the program (a build tree, an unpacked zip), then the one
 // installed for it (bin/../share/selvarinth), then the working directory's;
-// "" when there is none. No build or source path is compiled in.
+// "" when there is none. Anything under that name will do: the first place
+// that has one is the one used, and what is wrong with it, if anything, is
+// reported. No build or source path is compiled in.
 std::string defaultAtlas()
 {
-	const std::string folder = programFolder();
-	if (!folder.empty())
-		for (const std::string& path :
-			{folder + "background.png", folder + SELVARINTH_DATA_FROM_BIN "/background.png"})
-			if (present(path))
-				return path;
-	return present("background.png") ? "background.png" : "";
+	std::vector<std::string> places = atlasPlacesBeyond(folderOf(platform::executablePath()), SELVARINTH_DATA_FROM_BIN);
+	places.push_back(AtlasFileName);
+	for (const std::string& path : places)
+		if (platform::exists(path))
+			return path;
+	return "";
 }
 
 // The engine and the node, torn down in the right order.
@@ -284,7 +268,7 @@ int run(const Options& options)
 		startChosenWorld(options.Chosen);
 		// summary, ascii and the terrain maps read the grid alone: no vertex arrays for them
 		SWorldParameters parameters = options.Parameters;
-		parameters.Mesh = options.Command->Mesh;
+		parameters.BuildVertexArrays = options.Command->Mesh;
 		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager(), parameters);
 	}
 

@@ -113,7 +113,7 @@ void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& clas
 	// Without vertex arrays the grid is still whole: every block's split is
 	// decided as the mesh would decide it. Nothing draws after the mesh's
 	// draws, so leaving them out changes no block.
-	if (Parameters.Mesh)
+	if (Parameters.BuildVertexArrays)
 		buildMesh();
 	else
 		decideSplits();

@@ -26,7 +26,7 @@ public:
 	explicit WorldMap(const SWorldParameters& parameters = SWorldParameters(), WorldRandom* random = nullptr);
 
 	//! Generates the whole world from seed, as srand takes it: the grid, every
-	//! step in order, then the mesh (or with Parameters.Mesh off, every split);
+	//! step in order, then the mesh (or with Parameters.BuildVertexArrays off, every split);
 	//! classified, if given, hears the ice blocks counted before the rivers run.
 	void generate(irr::u32 seed, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
 
