@@ -15,6 +15,7 @@
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
 #include "Platform.h"
+#include "ProgramMessage.h"
 #include "RendererCheck.h"
 #include "Screenshot.h"
 #include "ViewerAtlas.h"
@@ -68,6 +69,7 @@ try
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
+	setProgramName("selvarinth");
 	platform::useBinaryStandardStreams(); // the ice line ends in a line feed alone
 	platform::surviveClosedPipes(); // a closed stdout loses the ice line, not the window
 	static ViewerOptions options;
@@ -107,7 +109,7 @@ try
 	const std::string noAtlas = findAtlas(*map, device->getFileSystem(),
 		atlasPlacesBeyond(folderOf(platform::executablePath()), SELVARINTH_DATA_FROM_PROGRAM));
 	if (!noAtlas.empty()) // on stderr: stdout carries the ice line alone
-		std::fprintf(stderr, "selvarinth: %s; the map is drawn untextured\n", noAtlas.c_str());
+		programMessage(noAtlas + "; the map is drawn untextured");
 
 	// the arrows and W, A, S, D move; Space and C rise and sink; G clamps
 	scene::ISceneNodeAnimatorCameraFPS* walk = walkOf(map->Camera);
@@ -150,7 +152,7 @@ try
 			startChosenWorld(options.World);
 			map->generateMap();
 			overlay.World = worldName(options.World);
-			std::fprintf(stderr, "selvarinth: %s\n", overlay.World.c_str());
+			programMessage(overlay.World);
 			changed = true;
 		}
 		if (asked.SpeedSteps != 0)
@@ -213,9 +215,9 @@ try
 			const std::string path = screenshotName(seedOf(options.World), *std::localtime(&now));
 			const std::string failed = saveScreenshot(driver, path);
 			if (failed.empty())
-				std::fprintf(stderr, "selvarinth: screenshot saved as %s\n", path.c_str());
+				programMessage("screenshot saved as " + path);
 			else
-				std::fprintf(stderr, "selvarinth: %s\n", failed.c_str());
+				programMessage(failed);
 		}
 		driver->endScene();
 

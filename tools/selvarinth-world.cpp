@@ -8,6 +8,7 @@
 #include "OutputFiles.h"
 #include "Platform.h"
 #include "Printable.h"
+#include "ProgramMessage.h"
 #include "CWorldMapSceneNode.h"
 #include "MapPicture.h"
 #include "OptionTable.h"
@@ -145,7 +146,7 @@ struct Command
 
 int failure(const std::string& message)
 {
-	std::fprintf(stderr, "%s: %s\n", Program, printable(message).c_str());
+	programMessage(message);
 	return 1;
 }
 
@@ -601,6 +602,7 @@ std::string parseArguments(int argc, char** argv, Options& options)
 
 int main(int argc, char** argv)
 {
+	setProgramName(Program);
 	platform::useBinaryStandardStreams(); // the same bytes as on any other system
 	// the dump runs to some 70,000 lines
 	static char buffer[1 << 16];
