@@ -86,7 +86,7 @@ int main(int argc, char** argv)
 	map->Camera->setInputReceiverEnabled(false); // no mouse turns it meanwhile
 	if (side > 0)
 		map->World.PieceSide = side;
-	map->DetailPixels = detail;
+	map->CoarseBelowPixels = detail;
 
 	// the viewer's first place, and a flight over the middle looking along the ground
 	struct View { const char* Name; bool Middle; core::vector3df Forward; };

@@ -16,7 +16,7 @@ using namespace irr;
 CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldParameters& parameters)
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
 	World(parameters, &worldGenerator()), SkyCamera(0), Camera(0), SkyBox(0), Generated(false),
-	DrawnPieces(0), DetailPixels(0.f), DrawnCoarse(0)
+	DrawnPieces(0), CoarseBelowPixels(0.f), DrawnCoarse(0)
 {
 	// The base made the root hold this node. Should the rest fail (out of
 	// memory), the node leaves the root before C++ frees it, so the scene
@@ -109,7 +109,7 @@ void CWorldMapSceneNode::render()
 	// (MapDetail.cpp)
 	const scene::ICameraSceneNode* camera = SceneManager->getActiveCamera();
 	const MapPieceCulling view(camera, AbsoluteTransformation);
-	const MapDetailChoice detail(camera, AbsoluteTransformation, driver->getCurrentRenderTargetSize(), DetailPixels);
+	const MapDetailChoice detail(camera, AbsoluteTransformation, driver->getCurrentRenderTargetSize(), CoarseBelowPixels);
 	DrawnPieces = DrawnCoarse = 0;
 	for (u32 pass = 0; pass < 2; ++pass)
 		for (u32 p = 0; p < pieces.size(); ++p)

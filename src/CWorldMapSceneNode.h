@@ -109,7 +109,7 @@ public:
 	std::string AtlasRefusal;
 
 	irr::u32 DrawnPieces;      //!< pieces the last render drew (1 for the one draw)
-	irr::f32 DetailPixels;     //!< widest on screen, in pixels, a piece's blocks may look drawn from a coarse level; 0: none
+	irr::f32 CoarseBelowPixels;     //!< widest on screen, in pixels, a piece's blocks may look drawn from a coarse level; 0: none
 	irr::u32 DrawnCoarse;      //!< of DrawnPieces, those the last render drew from a coarse level
 	MapDetail Detail;          //!< the coarse levels of Pieces, built as views first need them
 

@@ -28,7 +28,7 @@ inline irr::SIrrlichtCreationParameters viewerDeviceParameters()
 	return params;
 }
 
-//! Widest on screen, in pixels, a piece's blocks look where the viewer draws it from a coarse level (DetailPixels).
+//! Widest on screen, in pixels, a piece's blocks look where the viewer draws it from a coarse level (CoarseBelowPixels).
 const irr::f32 ViewerDetailPixels = 4.f;
 
 //! How long the frame loop sleeps between polls of an inactive window, in

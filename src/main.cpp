@@ -73,9 +73,9 @@ try
 	platform::useBinaryStandardStreams(); // the ice line ends in a line feed alone
 	platform::surviveClosedPipes(); // a closed stdout loses the ice line, not the window
 	static ViewerOptions options;
-	const int answered = parseViewerOptions(argc, argv, SELVARINTH_VERSION, options);
-	if (answered >= 0)
-		return answered; // --help, --version, or a misuse said
+	const int exitCode = parseViewerOptions(argc, argv, SELVARINTH_VERSION, options);
+	if (exitCode >= 0)
+		return exitCode; // --help, --version, or a misuse said
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
 	if (options.Vsync)
 		platform::guardVsyncRequest();
@@ -105,7 +105,7 @@ try
 	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr, options.Parameters); // kept for the whole run, never dropped
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
-	map->DetailPixels = ViewerDetailPixels;               // a world in pieces: far ones coarse
+	map->CoarseBelowPixels = ViewerDetailPixels;               // a world in pieces: far ones coarse
 	const std::string noAtlas = findAtlas(*map, device->getFileSystem(),
 		atlasPlacesBeyond(folderOf(platform::executablePath()), SELVARINTH_DATA_FROM_PROGRAM));
 	if (!noAtlas.empty()) // on stderr: stdout carries the ice line alone

@@ -151,7 +151,7 @@ TEST_F(PiecesDrawn, FarPiecesAreDrawnCoarseAndNearOnesInFull)
 
 	std::vector<const void*> full = drawnFrom(low, ahead);
 	EXPECT_EQ(Map->DrawnCoarse, 0u) << "off unless asked for";
-	Map->DetailPixels = 8.f;
+	Map->CoarseBelowPixels = 8.f;
 	std::vector<const void*> drawn = drawnFrom(low, ahead);
 	ASSERT_EQ(drawn.size(), full.size()) << "the same pieces in view";
 	EXPECT_GT(Map->DrawnCoarse, 10u);
@@ -210,7 +210,7 @@ TEST_F(PiecesDrawn, FarPiecesAreDrawnCoarseAndNearOnesInFull)
 		}
 		Map->renderToSkybox(c.From);
 	}
-	Map->DetailPixels = 0.f;
+	Map->CoarseBelowPixels = 0.f;
 	EXPECT_EQ(drawnFrom(low, ahead), full);
 	EXPECT_EQ(Map->DrawnCoarse, 0u);
 }

@@ -106,7 +106,7 @@ TEST(WindowFailureMessage, OneLineNamingNoDisplayOrTheDisplayAndOpenGL)
 		{ ":1\x1b]0;OWNED\a\n:2", "selvarinth: cannot open the window on display :1\\x1b]0;OWNED\\x07\\x0a:2: it cannot be reached, or it offers no OpenGL\n" },
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(windowFailureMessage(c.display), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
+		EXPECT_EQ(displayFailureMessage(c.display), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
 }
 
 TEST(DisplayLostMessage, OneLineNamingTheDisplayPrintably)

@@ -541,10 +541,10 @@ TEST_F(SkyGLTest, FarPiecesFromCoarseLevelsLookLikeTheFullMesh)
 	for (const View& v : Views)
 	{
 		SCOPED_TRACE(v.Name);
-		Map->DetailPixels = 0.f;
+		Map->CoarseBelowPixels = 0.f;
 		const Picture full = view(v.Pos, v.Forward, core::vector3df(0.f, 1.f, 0.f));
 		EXPECT_EQ(Map->DrawnCoarse, 0u);
-		Map->DetailPixels = ViewerDetailPixels;
+		Map->CoarseBelowPixels = ViewerDetailPixels;
 		const Picture coarse = view(v.Pos, v.Forward, core::vector3df(0.f, 1.f, 0.f));
 		EXPECT_GE(Map->DrawnCoarse, v.Coarse) << "of " << Map->DrawnPieces << " pieces drawn";
 		if (v.Near)

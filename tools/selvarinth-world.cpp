@@ -530,7 +530,7 @@ std::string readFormat(Options& options)
 // What the command allows of the options given, in the order users meet the
 // reasons: another command's option, two worlds, FILE's extension, then the
 // export format's. "" or the misuse's reason.
-std::string readOwnOptions(const OptionValues& values, Options& options)
+std::string readToolOptions(const OptionValues& values, Options& options)
 {
 	const Command& command = *options.Command;
 	// the options of other commands; those the format places, with the format
@@ -592,7 +592,7 @@ std::string parseArguments(int argc, char** argv, Options& options)
 
 	reason = readOperands(values, options);
 	if (reason.empty())
-		reason = readOwnOptions(values, options);
+		reason = readToolOptions(values, options);
 	if (reason.empty())
 		reason = readTerrain(values, options);
 	return reason;
