@@ -33,12 +33,13 @@ protected:
 	//! Replaces the grid by a crafted one; rows[y][x] is a type digit 0 to 7.
 	void craft(const std::vector<std::string>& rows, irr::f32 height = 1.f)
 	{
-		Node->World.Parameters.MapHeight = static_cast<irr::s32>(rows.size());
-		Node->World.Parameters.MapWidth = static_cast<irr::s32>(rows[0].size());
-		Node->World.Blocks.set_used(Node->World.Parameters.MapWidth * Node->World.Parameters.MapHeight);
-		for (irr::s32 y = 0; y < Node->World.Parameters.MapHeight; ++y)
-			for (irr::s32 x = 0; x < Node->World.Parameters.MapWidth; ++x)
-				Node->World.Blocks[x + y * Node->World.Parameters.MapWidth] = MapBlock{ height, rows[y][x] - '0', 0 };
+		WorldMap& world = Node->World;
+		world.Parameters.MapHeight = static_cast<irr::s32>(rows.size());
+		world.Parameters.MapWidth = static_cast<irr::s32>(rows[0].size());
+		world.Blocks.set_used(world.Parameters.MapWidth * world.Parameters.MapHeight);
+		for (irr::s32 y = 0; y < world.Parameters.MapHeight; ++y)
+			for (irr::s32 x = 0; x < world.Parameters.MapWidth; ++x)
+				world.Blocks[x + y * world.Parameters.MapWidth] = MapBlock{ height, rows[y][x] - '0', 0 };
 	}
 
 	//! The grid as type digits, row 0 first.
