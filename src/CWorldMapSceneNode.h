@@ -56,10 +56,10 @@ struct SWorldParameters
 	bool Mesh = true;           //!< build the vertex arrays; without them every block's split is still decided
 };
 
-//! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
+//! Process-wide generation counter: each generateMap adds 7 and seeds the world generator (WorldRandom.h) with it.
 extern irr::s32 j;
 
-//! Makes the next generation seed rand with seed, any value srand takes.
+//! Makes the next generation seed the world generator with seed, any value of 0 to 2^32 - 1.
 void startAtSeed(irr::u32 seed);
 
 //! Makes the next generation the k-th of a run (k from 1 to INT_MAX / 7).
@@ -121,7 +121,7 @@ public:
 	//! Generates a whole world from the next seed and builds its mesh.
 	void generateMap();
 
-	//! Raises count cells by 500, each at rand % span + margin, the column drawn first.
+	//! Raises count cells by 500, each at worldRand() % span + margin, the column drawn first.
 	void addSeeds(irr::s32 count, irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
 
 	//! passes in-place passes of the box filter over all heights, one after the other.

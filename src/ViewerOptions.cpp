@@ -42,24 +42,6 @@ const std::vector<OptionRow>& viewerRows()
 	return rows;
 }
 
-// Decimal digits only, within the window's sides.
-bool parseSide(const std::string& text, irr::u32& side)
-{
-	if (text.empty() || text.size() > 5)
-		return false;
-	irr::u32 v = 0;
-	for (const char c : text)
-	{
-		if (c < '0' || c > '9')
-			return false;
-		v = v * 10 + static_cast<irr::u32>(c - '0');
-	}
-	if (v < MinWindowSide || v > MaxWindowSide)
-		return false;
-	side = v;
-	return true;
-}
-
 } // end anonymous namespace
 
 // The seed moves by 7 a step, as the generation counter does; a world keeps
@@ -102,12 +84,10 @@ std::string viewerUsage()
 
 bool parseWindowSize(const std::string& text, irr::core::dimension2d<irr::u32>& size)
 {
-	const std::string::size_type x = text.find('x');
-	irr::core::dimension2d<irr::u32> parsed;
-	if (x == std::string::npos || !parseSide(text.substr(0, x), parsed.Width)
-		|| !parseSide(text.substr(x + 1), parsed.Height))
+	unsigned long long w = 0, h = 0;
+	if (!parseSizeValue(text, MinWindowSide, MaxWindowSide, false, w, h))
 		return false;
-	size = parsed;
+	size = irr::core::dimension2d<irr::u32>(static_cast<irr::u32>(w), static_cast<irr::u32>(h));
 	return true;
 }
 

@@ -40,7 +40,7 @@ std::string viewerUsage();
 //! Reads argv into options; -1 to open the window, else the exit code of --help, --version (0) or a misuse (2).
 int parseViewerOptions(int argc, char** argv, const char* version, ViewerOptions& options);
 
-//! Reads "WxH" ("1280x720"), each side from MinWindowSide to MaxWindowSide, into size; false when it is not that.
+//! Reads "WxH" ("1280x720" or "1280X720"), each side from MinWindowSide to MaxWindowSide, into size; false when it is not that.
 bool parseWindowSize(const std::string& text, irr::core::dimension2d<irr::u32>& size);
 
 #endif

@@ -200,7 +200,8 @@ TEST(WindowSize, TakesWidthByHeightWithinItsSidesAndNothingElse)
 	const struct { const char* Text; bool Taken; u32 W, H; } cases[] = {
 		{ "800x600", true, 800, 600 }, { "64x64", true, 64, 64 }, { "16384x16384", true, 16384, 16384 },
 		{ "63x600", false, 0, 0 }, { "800x16385", false, 0, 0 }, { "800", false, 0, 0 },
-		{ "800X600", false, 0, 0 }, { "x600", false, 0, 0 }, { "800x", false, 0, 0 },
+		{ "800X600", true, 800, 600 }, { "000064x0064", true, 64, 64 }, { "0000000800x600", true, 800, 600 },
+		{ "0x600", false, 0, 0 }, { "800xX600", false, 0, 0 }, { "x600", false, 0, 0 }, { "800x", false, 0, 0 },
 		{ "+800x600", false, 0, 0 }, { "800x600x2", false, 0, 0 }, { "99999999999x1", false, 0, 0 },
 		{ "", false, 0, 0 },
 	};
@@ -257,6 +258,36 @@ TEST(Overlay, NamesTheParametersThatDifferAfterTheWorld)
 	p.SmoothRadius = 2;
 	state.Parameters = parametersNamed(p);
 	EXPECT_EQ(firstLine(), "Selvarinth map: seed 5, size 200x100, smooth radius 2");
+}
+
+// The viewer reads the world options as the tool does: --size alone scales the
+// seeds, and the overlay names the count the world is generated with, which
+// the node keeps for every world N and P switch to.
+TEST(Overlay, NamesTheSeedsASizeAloneGenerates)
+{
+	const struct { std::vector<const char*> Arguments; s32 Seeds; const char* Named; } cases[] = {
+		{ { "--size", "512" }, 3408, "size 512x512, seeds 3408" },
+		{ { "--size", "100" }, 130, "" },
+		{ { "--size", "512", "--seeds", "130" }, 130, "size 512x512" },
+		{ { "--window", "0800X600", "--size", "150x100" }, 195, "size 150x100, seeds 195" },
+	};
+	for (const auto& c : cases)
+	{
+		std::vector<char*> argv = { const_cast<char*>("selvarinth") };
+		for (const char* a : c.Arguments)
+			argv.push_back(const_cast<char*>(a));
+		argv.push_back(nullptr);
+		ViewerOptions options;
+		ASSERT_EQ(parseViewerOptions(static_cast<int>(argv.size() - 1), argv.data(), "test", options), -1)
+			<< c.Named;
+		EXPECT_EQ(options.Parameters.SeedCount, c.Seeds) << c.Named;
+		SOverlayState state;
+		state.World = "world 1 (seed 7)";
+		state.Parameters = parametersNamed(options.Parameters);
+		const core::stringc text(overlayText(state).c_str());
+		EXPECT_EQ(std::string(text.subString(0, text.findFirst('\n')).c_str()),
+			std::string("Selvarinth map: world 1 (seed 7)") + (*c.Named ? ", " : "") + c.Named);
+	}
 }
 
 TEST(ScreenshotName, NamesTheSeedAndTheLocalTime)

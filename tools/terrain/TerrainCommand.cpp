@@ -4,6 +4,7 @@
 #include "BlockTypes.h"
 #include "CDescriptorWriteFile.h"
 #include "FileNames.h"
+#include "OptionTable.h"
 #include "TerrainRasters.h"
 #include "TerrainSurface.h"
 #include "WorldOptions.h"
@@ -20,31 +21,16 @@ using namespace irr;
 namespace
 {
 
-// Decimal digits only, from low to high; false otherwise.
-bool readWhole(const std::string& text, u32 low, u32 high, u32& value)
-{
-	if (text.empty() || text.size() > 9)
-		return false;
-	u32 v = 0;
-	for (char c : text)
-	{
-		if (c < '0' || c > '9')
-			return false;
-		v = v * 10 + static_cast<u32>(c - '0');
-	}
-	if (v < low || v > high)
-		return false;
-	value = v;
-	return true;
-}
-
-// "A" or "AxB" (with "x" or "X"); a single number stands for both.
+// "A" or "AxB", read as every size of the programs is; a single number
+// stands for both where single is set.
 bool readPair(const std::string& text, u32 low, u32 high, bool single, u32& a, u32& b)
 {
-	const std::string::size_type x = text.find_first_of("xX");
-	if (x == std::string::npos)
-		return single && readWhole(text, low, high, a) && readWhole(text, low, high, b);
-	return readWhole(text.substr(0, x), low, high, a) && readWhole(text.substr(x + 1), low, high, b);
+	unsigned long long first = 0, second = 0;
+	if (!parseSizeValue(text, low, high, single, first, second))
+		return false;
+	a = static_cast<u32>(first);
+	b = static_cast<u32>(second);
+	return true;
 }
 
 std::string decimal(f32 v)
