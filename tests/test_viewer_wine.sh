@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build of the viewer under Wine, started from its unpacked zip
 # folder as a double-click starts it: its window opens with the caption
-# "Selvarinth map [OpenGL ...] FPS:N", the ice line arrives on stdout alone,
+# "Selvarinth map [OpenGL ...] FPS:N, seed 7", the ice line arrives on stdout alone,
 # the map is textured from the folder's atlas once the view is turned over
 # it, and Esc ends it with exit code 0. The renderer warning reads the GL
 # renderer through opengl32.dll. The options and keys as on Linux: the world
@@ -32,7 +32,7 @@ start "$folder"
 sleep 2.5 # the frame rate is first measured 1.5 s after start
 caption=$(xdotool getwindowname "$window")
 echo "  caption: $caption"
-caption_re='^Selvarinth map \[OpenGL [0-9]+\.[0-9]+[^] ]*\] FPS:-?[0-9]+$'
+caption_re='^Selvarinth map \[OpenGL [0-9]+\.[0-9]+[^] ]*\] FPS:-?[0-9]+, seed 7$'
 [[ $caption =~ $caption_re ]] || fail "caption '$caption'"
 only_ice_count "$folder"
 "$here/../scripts/fly-over" "$window"
@@ -91,7 +91,7 @@ caption=$(xdotool getwindowname "$window")
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
 echo "  $geometry, $caption"
 [[ $geometry == 800x600 ]] || fail "--window 800x600 opened a window of $geometry"
-[[ $caption =~ FPS:([0-9]+)$ && ${BASH_REMATCH[1]} -le 31 ]] || fail "--max-fps 30 shows '$caption'"
+[[ $caption =~ FPS:([0-9]+), seed 14$ && ${BASH_REMATCH[1]} -le 31 ]] || fail "--max-fps 30 shows '$caption'"
 
 close
 only_ice_count_of() { printf 'there are %s ice blocks\n' "$1" | cmp -s - "$folder/stdout.txt" || fail "stdout: $(cat "$folder/stdout.txt")"; }
@@ -122,7 +122,7 @@ xdotool key F12
 for _ in $(seq 100); do grep -q screenshot "$folder/stderr.txt" && break; sleep 0.1; done
 shot window 1024x768+0+0
 saved=$(sed -n 's/^selvarinth: screenshot saved as //p' "$folder/stderr.txt" | tr -d '\r')
-[[ $saved =~ ^selvarinth-seed-14-[0-9]{8}-[0-9]{6}\.png$ && -f $folder/$saved ]] ||
+[[ $saved =~ ^selvarinth-seed-14-size-100x100-[0-9]{8}-[0-9]{6}-1\.png$ && -f $folder/$saved ]] ||
 	fail "no screenshot: $(cat "$folder/stderr.txt")"
 cp "$folder/$saved" "$work/f12.png"
 rm -f "$folder/$saved"
