@@ -264,7 +264,8 @@ capped=$(cpu)
 caption=$(xdotool getwindowname "$window")
 close
 echo "  CPU in 3 s: $free/100 s free, $capped/100 s capped; caption: $caption"
-[[ $caption =~ FPS:([0-9]+), seed 7$ ]] || fail "capped caption '$caption'"
+capped_re='FPS:([0-9]+), seed 7$'
+[[ $caption =~ $capped_re ]] || fail "capped caption '$caption'"
 [[ ${BASH_REMATCH[1]} -le 31 ]] || fail "--max-fps 30 shows ${BASH_REMATCH[1]} frames a second"
 [[ $capped -lt $free ]] || fail "--max-fps 30 uses as much CPU as no cap ($capped against $free)"
 
