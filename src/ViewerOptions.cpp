@@ -1,5 +1,6 @@
 #include "ViewerOptions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -44,20 +45,30 @@ const std::vector<OptionRow>& viewerRows()
 
 } // end anonymous namespace
 
-// The seed moves by 7 a step, as the generation counter does; a world keeps
-// its number while that stays from 1 to MaxWorld, past that the seed names it.
+// A world started by its number keeps one from 1 to MaxWorld, stopping at
+// the ends; a seed moves by 7 a step, as the generation counter does, around
+// the 32-bit seeds.
 WorldChoice worldAfter(const WorldChoice& choice, irr::s32 steps)
 {
-	WorldChoice after;
-	const long long world = static_cast<long long>(choice.World) + steps;
-	if (!choice.SeedGiven && world >= 1 && world <= MaxWorld)
-	{
-		after.World = static_cast<long>(world);
-		return after;
-	}
-	after.SeedGiven = true;
-	after.Seed = seedOf(choice) + 7u * static_cast<irr::u32>(steps); // modulo 2^32, as the counter wraps
+	WorldChoice after = choice;
+	if (choice.SeedGiven)
+		after.Seed = choice.Seed + 7u * static_cast<irr::u32>(steps); // modulo 2^32, as the counter wraps
+	else
+		after.World = static_cast<long>(std::min<long long>(MaxWorld,
+			std::max<long long>(1, static_cast<long long>(choice.World) + steps)));
 	return after;
+}
+
+std::string worldStepStop(const WorldChoice& choice, irr::s32 steps)
+{
+	if (choice.SeedGiven)
+		return "";
+	const long long world = static_cast<long long>(choice.World) + steps;
+	if (world < 1)
+		return "World 1 is the first: there is none before it.";
+	if (world > MaxWorld)
+		return "World " + std::to_string(MaxWorld) + " is the last: there is none after it.";
+	return "";
 }
 
 std::string viewerUsage()

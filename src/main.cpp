@@ -68,6 +68,7 @@ try
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
+	platform::openClosedStandardStreams(); // a closed stdout never becomes the display's connection
 	platform::useBinaryStandardStreams(); // the ice line ends in a line feed alone
 	platform::surviveClosedPipes(); // a closed stdout loses the ice line, not the window
 	static ViewerOptions options;
@@ -98,6 +99,7 @@ try
 	scene::ISceneManager* smgr = device->getSceneManager();
 	ITimer* timer = device->getTimer();
 	s32 lastFPS = -1; // so the first drawn frame sets the caption
+	u32 captionSeed = seedOf(options.World);
 
 	startChosenWorld(options.World);
 	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr, options.Parameters); // kept for the whole run, never dropped
@@ -143,14 +145,20 @@ try
 
 		const SViewerRequests asked = controls.takeRequests();
 		bool changed = asked.ShowHelp;
+		overlay.Notice.clear(); // said once, until the next change
 		if (asked.WorldSteps != 0)
 		{
-			// a further generation on the same node; the camera keeps its place
-			options.World = worldAfter(options.World, asked.WorldSteps);
-			startChosenWorld(options.World);
-			map->generateMap();
-			overlay.World = worldName(options.World);
-			std::fprintf(stderr, "selvarinth: %s\n", overlay.World.c_str());
+			overlay.Notice = worldStepStop(options.World, asked.WorldSteps);
+			const WorldChoice next = worldAfter(options.World, asked.WorldSteps);
+			if (seedOf(next) != seedOf(options.World))
+			{
+				// a further generation on the same node; the camera keeps its place
+				options.World = next;
+				startChosenWorld(options.World);
+				map->generateMap();
+				overlay.World = worldName(options.World);
+				std::fprintf(stderr, "selvarinth: %s\n", overlay.World.c_str());
+			}
 			changed = true;
 		}
 		if (asked.SpeedSteps != 0)
@@ -204,25 +212,31 @@ try
 		smgr->drawAll();
 		drawOverlay(font, overlayLines, overlayAlpha(overlayShown, timer->getRealTime()));
 		// the frame as it will be shown, overlay and all
-		if (asked.Screenshot)
+		if (asked.Screenshots)
 		{
 			if (!temporariesGuarded)
 				removeTemporariesOnSignal(); // an interrupted save leaves no temporary
 			temporariesGuarded = true;
 			const std::time_t now = std::time(0);
-			const std::string path = screenshotName(seedOf(options.World), *std::localtime(&now));
-			const std::string failed = saveScreenshot(driver, path);
-			if (failed.empty())
-				std::fprintf(stderr, "selvarinth: screenshot saved as %s\n", path.c_str());
-			else
-				std::fprintf(stderr, "selvarinth: %s\n", failed.c_str());
+			const std::tm localTime = *std::localtime(&now);
+			for (u32 shot = 0; shot < asked.Screenshots; ++shot) // each press its own file
+			{
+				std::string path;
+				const std::string failed = saveScreenshot(driver, seedOf(options.World), options.Parameters,
+					localTime, path);
+				if (failed.empty())
+					std::fprintf(stderr, "selvarinth: screenshot saved as %s\n", path.c_str());
+				else
+					std::fprintf(stderr, "selvarinth: %s\n", failed.c_str());
+			}
 		}
 		driver->endScene();
 
 		const s32 fps = driver->getFPS();
-		if (fps != lastFPS)
+		if (fps != lastFPS || seedOf(options.World) != captionSeed)
 		{
-			const core::stringw caption = windowCaption(driver->getName(), fps);
+			captionSeed = seedOf(options.World);
+			const core::stringw caption = windowCaption(driver->getName(), fps, captionSeed);
 			device->setWindowCaption(caption.c_str());
 			lastFPS = fps;
 		}

@@ -2,17 +2,23 @@
 // same checks run on Linux and, cross-built, under Wine.
 
 #include "FileNames.h"
+#include "OutputFiles.h"
 #include "Platform.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -199,3 +205,138 @@ TEST_F(PlatformFiles, AHeldFileHasOneIdentityByEveryNameThatNoNewFileTakes)
 	EXPECT_EQ(platform::holdFile((Dir / "missing.png").string(), deviceC, indexC), -1);
 	EXPECT_EQ(errno, ENOENT);
 }
+
+// What may lie under a name that nothing may replace: a file, a folder, and
+// where the system has them a link to a file and a link to nothing.
+struct SOccupant
+{
+	const char* Name;
+	void (*Make)(const fs::path& at, const fs::path& victim);
+	bool Links;
+};
+
+const SOccupant Occupants[] = {
+	{ "a file", [](const fs::path& at, const fs::path&) { std::ofstream(at, std::ios::binary) << "theirs"; }, false },
+	{ "a folder", [](const fs::path& at, const fs::path&) { fs::create_directory(at); }, false },
+	{ "a link to a file", [](const fs::path& at, const fs::path& victim) { fs::create_symlink(victim, at); }, true },
+	{ "a link to nothing", [](const fs::path& at, const fs::path& victim) {
+		fs::create_symlink(victim.parent_path() / "nowhere", at); }, true },
+};
+
+// What the occupant left is as it was: nothing written through it, nothing put in its place.
+void expectUntouched(const SOccupant& o, const fs::path& at, const fs::path& victim)
+{
+	EXPECT_EQ(contentsOf(victim), "victim") << o.Name;
+	if (std::string(o.Name) == "a file")
+		EXPECT_EQ(contentsOf(at), "theirs");
+	else if (std::string(o.Name) == "a folder")
+		EXPECT_TRUE(fs::is_directory(fs::symlink_status(at))) << o.Name;
+	else
+		EXPECT_TRUE(fs::is_symlink(fs::symlink_status(at))) << o.Name;
+}
+
+TEST_F(PlatformFiles, AMoveToANewNameNeverReplacesOrFollowsAnything)
+{
+	const fs::path victim = Dir / "victim.txt";
+	std::ofstream(victim, std::ios::binary) << "victim";
+	int n = 0;
+	for (const SOccupant& o : Occupants)
+	{
+		if (o.Links && windowsPaths())
+			continue; // no links made here
+		const fs::path from = Dir / ("from" + std::to_string(n) + ".png"), at = Dir / ("at" + std::to_string(n++) + ".png");
+		std::ofstream(from, std::ios::binary) << "mine";
+		o.Make(at, victim);
+		errno = 0;
+		EXPECT_FALSE(platform::moveToNew(from.string().c_str(), at.string().c_str())) << o.Name;
+		EXPECT_EQ(errno, EEXIST) << o.Name << ": " << std::strerror(errno);
+		EXPECT_EQ(contentsOf(from), "mine") << o.Name;
+		expectUntouched(o, at, victim);
+	}
+	const fs::path from = Dir / "free-from.png", to = Dir / "free.png";
+	std::ofstream(from, std::ios::binary) << "mine";
+	ASSERT_TRUE(platform::moveToNew(from.string().c_str(), to.string().c_str())) << std::strerror(errno);
+	EXPECT_FALSE(fs::exists(from));
+	EXPECT_EQ(contentsOf(to), "mine");
+}
+
+// A foreseeable name (a screenshot's): whatever lies under it is passed
+// over, the file goes under the next free one, and nothing is left beside it.
+TEST_F(PlatformFiles, ANewOutputTakesTheFirstNameWhereNothingIsAndReplacesNothing)
+{
+	const fs::path victim = Dir / "victim.txt";
+	std::ofstream(victim, std::ios::binary) << "victim";
+	const auto nameFor = [this](unsigned count) { return (Dir / ("shot-" + std::to_string(count) + ".png")).string(); };
+	unsigned taken = 0;
+	std::vector<const SOccupant*> made;
+	for (const SOccupant& o : Occupants)
+		if (!o.Links || !windowsPaths())
+		{
+			o.Make(nameFor(++taken), victim);
+			made.push_back(&o);
+		}
+	std::string path;
+	ASSERT_EQ(writeNewOutput(nameFor, "first", path), "");
+	EXPECT_EQ(path, nameFor(taken + 1));
+	EXPECT_EQ(contentsOf(path), "first");
+	// the same names again, as when the clock falls back: the next one after
+	ASSERT_EQ(writeNewOutput(nameFor, "second", path), "");
+	EXPECT_EQ(path, nameFor(taken + 2));
+	EXPECT_EQ(contentsOf(nameFor(taken + 1)), "first");
+	EXPECT_EQ(contentsOf(path), "second");
+	for (unsigned i = 0; i < made.size(); ++i)
+		expectUntouched(*made[i], nameFor(i + 1), victim);
+	std::size_t entries = 0;
+	for (const fs::directory_entry& e : fs::directory_iterator(Dir))
+	{
+		++entries;
+		EXPECT_NE(e.path().filename().string()[0], '.') << "a temporary left: " << e.path();
+	}
+	EXPECT_EQ(entries, made.size() + 3) << "the victim, the occupants and the two files";
+
+	// a folder where nothing can be made says why, under the first name
+	const auto nowhere = [this](unsigned count) { return (Dir / "missing" / ("s-" + std::to_string(count) + ".png")).string(); };
+	const std::string failed = writeNewOutput(nowhere, "x", path);
+	EXPECT_NE(failed.find("cannot write " + nowhere(1) + ": "), std::string::npos) << failed;
+}
+
+#ifndef _WIN32
+// Two viewers saving in one folder in the same second, as fast as they can:
+// every shot keeps a name of its own, and none replaces another.
+TEST_F(PlatformFiles, TwoWritersOfNewOutputsNeverShareOrReplaceAName)
+{
+	const auto nameFor = [this](unsigned count) { return (Dir / ("shot-" + std::to_string(count) + ".png")).string(); };
+	const int Shots = 40;
+	int go[2];
+	ASSERT_EQ(::pipe(go), 0);
+	const pid_t child = ::fork();
+	ASSERT_GE(child, 0);
+	const std::string who = child == 0 ? "child" : "parent";
+	if (child == 0)
+	{
+		char c;
+		::close(go[1]);
+		const bool started = ::read(go[0], &c, 1) == 1;
+		int failures = started ? 0 : 1;
+		std::string path;
+		for (int i = 0; i < Shots; ++i)
+			failures += !writeNewOutput(nameFor, who + " " + std::to_string(i), path).empty();
+		::_exit(failures ? 1 : 0);
+	}
+	::close(go[0]);
+	ASSERT_EQ(::write(go[1], "g", 1), 1);
+	::close(go[1]);
+	std::string path;
+	for (int i = 0; i < Shots; ++i)
+		EXPECT_EQ(writeNewOutput(nameFor, who + " " + std::to_string(i), path), "") << i;
+	int status = 0;
+	ASSERT_EQ(::waitpid(child, &status, 0), child);
+	EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed a shot";
+	std::vector<std::string> contents;
+	for (const fs::directory_entry& e : fs::directory_iterator(Dir))
+		contents.push_back(contentsOf(e.path()));
+	std::sort(contents.begin(), contents.end());
+	ASSERT_EQ(contents.size(), 2u * Shots) << "a shot lost or a temporary left";
+	EXPECT_EQ(std::adjacent_find(contents.begin(), contents.end()), contents.end()) << "one shot twice";
+}
+#endif

@@ -358,6 +358,41 @@ else
 fi
 cd .. && rmdir piped || fail "the writes to stdout left $(ls -A piped)"
 
+echo "a standard stream closed: the same files and exit code, the same words on the streams left open"
+# Each closed descriptor stays closed to what the tool writes (a write to it
+# fails as before) and is never taken by a file the tool opens.
+mkdir streams && cd streams
+for command in "png a.png --atlas $atlas" "export w.gltf --atlas $atlas" "heightmap h.png --resolution 64" "summary"; do
+	read -r -a words <<<"$command"
+	for how in open 0 1 2; do
+		mkdir "$how" && cd "$how"
+		set +e
+		case $how in
+			open) "$tool" "${words[@]}" >out.txt 2>err.txt ;;
+			0) "$tool" "${words[@]}" <&- >out.txt 2>err.txt ;;
+			1) "$tool" "${words[@]}" >&- 2>err.txt ;;
+			2) "$tool" "${words[@]}" 2>&- >out.txt ;;
+		esac
+		echo $? >rc.txt
+		set -e
+		cd ..
+	done
+	for how in 0 1 2; do
+		for file in $(cd open && ls); do
+			case $how/$file in
+				1/out.txt | 2/err.txt) continue ;;
+				1/err.txt | 1/rc.txt) # heightmap and summary print on stdout, which fails closed as
+					# it does full; png and export print nothing there
+					[[ $command == png* || $command == export* ]] || continue ;;
+			esac
+			cmp -s "open/$file" "$how/$file" ||
+				fail "'${words[0]}' with descriptor $how closed: $file differs: $(head -c 200 "$how/$file")"
+		done
+	done
+	rm -rf open 0 1 2
+done
+cd .. && rmdir streams
+
 echo "failures: exit 1, one line, nothing left behind"
 for command in summary dump; do
 	stdout=/dev/full expect_failure "cannot write standard output: No space left on device" "$command"

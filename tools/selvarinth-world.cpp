@@ -618,6 +618,7 @@ std::string parseArguments(int argc, char** argv, Options& options)
 
 int main(int argc, char** argv)
 {
+	platform::openClosedStandardStreams(); // a closed stdout never becomes a file written
 	platform::useBinaryStandardStreams(); // the same bytes as on any other system
 	// the dump runs to some 70,000 lines
 	static char buffer[1 << 16];

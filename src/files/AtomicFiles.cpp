@@ -143,6 +143,7 @@ std::string AtomicFiles::add(const std::string& path, const std::string& bytes)
 
 std::string AtomicFiles::add(const std::string& path, const std::function<std::string(int fd)>& fill)
 {
+	Taken = false;
 	Entry entry;
 	entry.Path = path;
 	const std::string refused = create(entry);
@@ -174,12 +175,22 @@ std::string AtomicFiles::create(Entry& entry)
 	const std::string invalid = platform::fileNameRefusal(path);
 	if (!invalid.empty())
 		return invalid; // before the system calls, which would say less
+	if (NewOnly && (platform::isSymbolicLink(path) || platform::exists(path)))
+	{
+		Taken = true;
+		return std::strerror(EEXIST);
+	}
 	// Only a regular file can be replaced by a rename: a device, a pipe or a
 	// dangling link would be swapped for a file. A link to a file is followed,
 	// so the link stays and its target gets the content. The file is held
 	// until the commit, so that its identity cannot pass to another file
 	// meanwhile: equal identities below are one file.
 	HeldFile replaced(platform::holdFile(path, entry.Device, entry.Inode));
+	if (replaced.held() && NewOnly)
+	{
+		Taken = true; // made since the look above
+		return std::strerror(EEXIST);
+	}
 	if (replaced.held())
 	{
 		platform::FileStatus st;
@@ -247,6 +258,7 @@ std::string AtomicFiles::create(Entry& entry)
 
 std::string AtomicFiles::commit()
 {
+	Taken = false;
 	// Everything written reaches the disk and gets its owner and mode before
 	// anything is renamed, so a failure here leaves every destination as it was.
 	std::string reason;
@@ -326,6 +338,8 @@ std::string AtomicFiles::renameAll()
 	// sticky folder, a mount point.
 	for (const Entry& entry : Entries)
 	{
+		if (NewOnly)
+			break; // nothing is replaced: the move itself refuses what is there
 		platform::FileStatus st;
 		if (platform::statusOf(entry.Target, st) && st.Folder)
 			return cannotWrite(entry.Path, "not a regular file");
@@ -350,8 +364,12 @@ std::string AtomicFiles::renameAll()
 			entry.Swapped = true;
 		else if (entry.Replaces && errno != ENOTSUP)
 			reason = cannotWrite(entry.Path, std::strerror(errno));
-		else if (!platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str()))
+		else if (!(NewOnly ? platform::moveToNew(entry.Temporary.c_str(), entry.Target.c_str())
+			: platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str())))
+		{
+			Taken = NewOnly && errno == EEXIST;
 			reason = cannotWrite(entry.Path, std::strerror(errno));
+		}
 		else
 			entry.Renamed = true;
 	}

@@ -34,6 +34,13 @@ public:
 	//! files runs into. Returns "" or the reason; on failure no temporary is
 	//! left behind.
 	std::string commit();
+	//! From now on nothing is replaced: add refuses a path where any entry
+	//! lies (a file, a folder, a link, even one to nothing), and commit puts
+	//! each file in place by a move that fails where an entry has appeared
+	//! meanwhile, never following a link. Either refusal sets taken().
+	void neverReplace() { NewOnly = true; }
+	//! Whether the last add or commit failed for an entry under the name.
+	bool taken() const { return Taken; }
 private:
 	struct Entry
 	{
@@ -64,6 +71,8 @@ private:
 	int takeSlot(const std::string& temporary); // in the signal table; -1 when full
 
 	bool OneFile;
+	bool NewOnly = false;
+	bool Taken = false;
 	std::vector<Entry> Entries;
 };
 

@@ -6,6 +6,7 @@
 
 #include "AtomicFiles.h"
 
+#include <functional>
 #include <string>
 
 //! The name that stands for standard output.
@@ -20,6 +21,16 @@ std::string flushStandardOutput();
 //! bytes into the file path, which appears whole or not at all (an old one kept on
 //! failure), or onto standard output for "-"; "" or the reason.
 std::string writeOutput(const std::string& path, const std::string& bytes);
+
+//! How many names writeNewOutput tries before it gives up.
+const unsigned MaxNewOutputNames = 10000;
+
+//! bytes into a new file, whole or not at all, under the first of nameFor(1),
+//! nameFor(2), ... where no entry of any kind lies (a link is never followed),
+//! and never replacing one: another writer taking the name meanwhile moves
+//! it on to the next. The name tried last in path; "" or the reason.
+std::string writeNewOutput(const std::function<std::string(unsigned count)>& nameFor,
+	const std::string& bytes, std::string& path);
 
 //! Each file of list (records with Path and Bytes) into place, all or none of them; "" or the reason.
 template <typename List>

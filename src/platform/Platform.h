@@ -102,6 +102,11 @@ bool flushToDisk(int fd);
 //! library's rename refuses that on Windows). False with errno set.
 bool replaceFile(const char* from, const char* to);
 
+//! Moves from onto to in one step only where nothing at all lies under to,
+//! not even a link to nothing: never replacing a file, never writing
+//! through a link. False with errno set, EEXIST when to is taken.
+bool moveToNew(const char* from, const char* to);
+
 //! Swaps the files a and b name, in one step. False with errno set: ENOTSUP
 //! where the system or the file system cannot (rename instead).
 bool exchangeFiles(const char* a, const char* b);
@@ -125,6 +130,14 @@ bool isReservedDeviceName(const std::string& path);
 //! valid file name on Windows"); never on Linux, where a name is any bytes
 //! but '/' and NUL.
 std::string fileNameRefusal(const std::string& path);
+
+//! Opens the null device on each of the standard descriptors 0, 1 and 2
+//! that is closed, before anything else opens a file or a connection: one
+//! opened later would take the lowest free number and get what is printed
+//! (the display's connection would get the ice line). Opened the other way
+//! round, so that reading or writing the stream still fails with EBADF, as
+//! on the closed descriptor. Called first in main.
+void openClosedStandardStreams();
 
 //! Standard output and error carry the bytes as written: on Windows no
 //! carriage return is put before each line feed.

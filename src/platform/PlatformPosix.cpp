@@ -279,6 +279,19 @@ bool replaceFile(const char* from, const char* to)
 	return ::rename(from, to) == 0; // replaces to in one step
 }
 
+bool moveToNew(const char* from, const char* to)
+{
+	if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+		return true;
+	if (errno != EINVAL && errno != ENOSYS)
+		return false;
+	// a file system without the flag: a link is made only where no entry is
+	if (::link(from, to) != 0)
+		return false;
+	::unlink(from);
+	return true;
+}
+
 bool exchangeFiles(const char* a, const char* b)
 {
 	if (::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE) == 0)
@@ -336,6 +349,27 @@ bool isReservedDeviceName(const std::string&)
 std::string fileNameRefusal(const std::string&)
 {
 	return ""; // any bytes but '/' and NUL
+}
+
+void openClosedStandardStreams()
+{
+	// In order, so that each open takes the number it stands in for. The
+	// null device is opened the other way round (read-only for output, and
+	// the other way for input), so that using the stream still fails with
+	// EBADF, as on the closed descriptor: nothing written is lost in silence.
+	for (int fd = 0; fd <= 2; ++fd)
+	{
+		if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+			continue;
+		int held = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+		if (held < 0)
+			held = ::open("/", O_PATH); // no /dev: this holds the number, and takes no reads or writes
+		if (held >= 0 && held != fd)
+		{
+			::dup2(held, fd);
+			::close(held);
+		}
+	}
 }
 
 void useBinaryStandardStreams()

@@ -358,6 +358,21 @@ bool replaceFile(const char* from, const char* to)
 	return false;
 }
 
+bool moveToNew(const char* from, const char* to)
+{
+	// without MOVEFILE_REPLACE_EXISTING the move fails on any entry there
+	const std::wstring source = systemPath(from), target = systemPath(to);
+	if (source.empty() || target.empty())
+	{
+		errno = ENOENT;
+		return false;
+	}
+	if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+		return true;
+	errno = errnoOf(GetLastError());
+	return false;
+}
+
 namespace
 {
 
@@ -454,6 +469,30 @@ std::string fileNameRefusal(const std::string& path)
 			return "not a valid file name on Windows";
 	}
 	return "";
+}
+
+void openClosedStandardStreams()
+{
+	// A program started without a console or with a stream closed has no
+	// handle behind that descriptor, and the C runtime's next _open would
+	// take its number; NUL holds it instead, opened the other way round, so
+	// that using the stream still fails with EBADF. In order, so that each
+	// open takes the number it stands in for.
+	for (int fd = 0; fd <= 2; ++fd)
+	{
+		const int copy = ::_dup(fd);
+		if (copy >= 0)
+		{
+			::_close(copy);
+			continue;
+		}
+		const int null = ::_open("NUL", (fd == 0 ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
+		if (null >= 0 && null != fd)
+		{
+			::_dup2(null, fd);
+			::_close(null);
+		}
+	}
 }
 
 void useBinaryStandardStreams()
