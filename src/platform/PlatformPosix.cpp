@@ -708,11 +708,12 @@ unsigned affinityProcessors()
 			return 0;
 		const size_t bytes = CPU_ALLOC_SIZE(size);
 		const bool read = sched_getaffinity(0, bytes, set) == 0;
+		const int error = errno;
 		const int count = read ? CPU_COUNT_S(bytes, set) : 0;
 		CPU_FREE(set);
 		if (read)
 			return static_cast<unsigned>(count);
-		if (errno != EINVAL)
+		if (error != EINVAL)
 			return 0;
 	}
 	return 0;
