@@ -52,7 +52,7 @@ struct SWorldParameters
 	irr::s32 SmoothRadius = 4;  //!< half-width of the smoothing box
 	irr::s32 ShoreRadius = 1;   //!< half-width of the square in which water makes plain land shore
 	bool ScanOrderSmoothing = false; //!< smooth on one core in scan order, the reference the wavefront equals
-	irr::u32 Threads = 0;       //!< cores the steps share, 0 for every core; 1 with scan order is the sequential reference
+	irr::u32 Threads = 0;       //!< cores the steps share, 0 for defaultWorkers(); 1 with scan order is the sequential reference
 	bool Mesh = true;           //!< build the vertex arrays; without them every block's split is still decided
 };
 
@@ -169,7 +169,7 @@ public:
 	irr::s32 SmoothRadius; //!< half-width of the smoothing box
 	irr::s32 ShoreRadius;  //!< half-width of the square in which water makes plain land shore
 	bool ScanOrderSmoothing; //!< smooth() in scan order on one core instead of on the wavefront
-	irr::u32 Threads;        //!< cores the steps share, 0 for every core
+	irr::u32 Threads;        //!< cores the steps share, 0 for defaultWorkers()
 	bool Mesh;               //!< whether generation builds Vertices and Indices, or decides the splits only
 
 	irr::core::array<irr::video::ITexture*> SkyTextures; //!< the six render targets of the sky

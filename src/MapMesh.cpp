@@ -399,7 +399,7 @@ void CWorldMapSceneNode::buildPieces()
 
 	PieceRuns.set_used(height * across);
 	const WorldRandom shades = worldGenerator();
-	forEachChunk(tiling.Down, 1, Threads, [&](u32 row, u32) {
+	const auto buildRow = [&](u32 row) {
 		const u32 y0 = row * tileH, y1 = core::min_(y0 + tileH, height);
 		MapPiece* const pieces = &Pieces[row * across];
 
@@ -445,6 +445,10 @@ void CWorldMapSceneNode::buildPieces()
 			for (u32 k = 1; k < piece.Vertices.size(); ++k)
 				piece.Box.addInternalPoint(piece.Vertices[k].Pos);
 		}
+	};
+	forEachChunk(tiling.Down, 1, Threads, [&](u32 first, u32 end) {
+		for (u32 row = first; row < end; ++row)
+			buildRow(row);
 	});
 	// and the process's generator goes on as after one array
 	worldGenerator().skip(static_cast<u64>(width) * height);

@@ -14,7 +14,9 @@
 #include "CViewerControls.h"
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
+#include "ParallelChunks.h"
 #include "Platform.h"
+#include "Printable.h"
 #include "RendererCheck.h"
 #include "Screenshot.h"
 #include "ViewerAtlas.h"
@@ -75,6 +77,12 @@ try
 	const int answered = parseViewerOptions(argc, argv, SELVARINTH_VERSION, options);
 	if (answered >= 0)
 		return answered; // --help, --version, or a misuse said
+	const std::string workers = workersRefusal(std::getenv(WorkersVariable));
+	if (!workers.empty())
+	{
+		std::fprintf(stderr, "selvarinth: %s\n", printable(workers).c_str());
+		return 2;
+	}
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
 	if (options.Vsync)
 		platform::guardVsyncRequest();

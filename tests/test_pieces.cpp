@@ -206,6 +206,33 @@ TEST_F(Pieces, ForcedOnTheFirstWorldTheyReadAsItsOneDraw)
 	EXPECT_EQ(Node->Vertices.size(), one.Vertices.size());
 }
 
+// The same pieces on one, two and three cores as on all the process has:
+// every row of tiles built, the same bytes, the generator left alike. One
+// core takes the rows of tiles one chunk at a time, as several do.
+TEST_F(Pieces, OnOneTwoAndThreeCoresTheyHoldTheSameMesh)
+{
+	const struct { s32 Width, Height, Side; } cases[] = { { 140, 140, 32 }, { 200, 90, 64 }, { 90, 210, 104 } };
+	for (const auto& c : cases)
+	{
+		Node->Threads = 0;
+		regenerate(c.Width, c.Height, c.Side);
+		const MeshCopy all = copyOf(*Node);
+		const s32 after = worldRand();
+		ASSERT_GT(Node->Pieces.size(), 1u);
+		for (u32 threads : { 1u, 2u, 3u })
+		{
+			SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " on " + std::to_string(threads));
+			Node->Threads = threads;
+			regenerate(c.Width, c.Height, c.Side);
+			for (u32 p = 0; p < Node->Pieces.size(); ++p)
+				ASSERT_EQ(Node->Pieces[p].Indices.size(), 6u * Node->Pieces[p].Width * Node->Pieces[p].Height) << p;
+			EXPECT_TRUE(WorldMesh(*Node, nullptr, 1).valid());
+			EXPECT_TRUE(sameBytes(copyOf(*Node), all));
+			EXPECT_EQ(worldRand(), after);
+		}
+	}
+}
+
 // An index that wrapped around 16 bits lands on some earlier block's vertex,
 // still inside the array: the check must see that it is not its own block's.
 TEST_F(Pieces, ValidityChecksEachBlockNamesItsOwnVertices)
@@ -466,6 +493,53 @@ TEST_F(Pieces, CoarseLevelsLieOnTheFullMeshAndTheirErrorBoundsIt)
 
 // Every coarse level of every piece, with its picture, takes at most a
 // third of the full mesh's memory.
+// A piece without blocks of the map, or whose vertices are not there,
+// still gets levels and a picture: empty levels, white texels, no read
+// past the arrays.
+TEST_F(Pieces, APieceWithoutBlocksOrVerticesGetsEmptyLevelsAndAWhitePicture)
+{
+	regenerate(140, 140, 64);
+	ASSERT_EQ(Node->Pieces.size(), 9u);
+	Node->Pieces[1].Vertices.clear();       // none of its blocks' vertices
+	Node->Pieces[2].Vertices.set_used(10);  // a few
+	Node->Pieces[4].Width = 0;              // no blocks at all
+	Node->Pieces[5].Height = 0;
+	Node->Pieces[7].X = Node->MapWidth;     // past the grid
+	Node->Detail.reset(Driver, Node->Pieces.size());
+	const video::SColor white(255, 255, 255, 255);
+	for (u32 p : { 1u, 2u, 4u, 5u, 7u })
+	{
+		SCOPED_TRACE("piece " + std::to_string(p));
+		const MapPiece& piece = Node->Pieces[p];
+		const MapPieceDetail& detail = Node->Detail.of(*Node, p, Driver);
+		ASSERT_NE(detail.Picture, nullptr);
+		const core::dimension2d<u32> size = detail.Picture->getDimension();
+		const bool blocks = p < 4;
+		EXPECT_EQ(size, blocks ? core::dimension2d<u32>(piece.Width, piece.Height) : core::dimension2d<u32>(1, 1));
+		for (u32 level = 1; level <= MapDetailLevels; ++level)
+		{
+			ASSERT_NE(detail.Levels[level - 1], nullptr);
+			if (!blocks)
+			{
+				EXPECT_EQ(detail.Levels[level - 1]->getVertexCount(), 0u);
+				EXPECT_EQ(detail.Levels[level - 1]->getIndexCount(), 0u);
+				EXPECT_EQ(detail.Error[level - 1], 0.f);
+			}
+		}
+		if (p == 1)
+		{
+			for (u32 y = 0; y < size.Height; ++y)
+				for (u32 x = 0; x < size.Width; ++x)
+					ASSERT_EQ(detail.Picture->getPixel(x, y), white) << x << ", " << y;
+		}
+		if (p == 2)
+		{
+			EXPECT_NE(detail.Picture->getPixel(0, 0), white); // its first block's shade
+			EXPECT_EQ(detail.Picture->getPixel(size.Width - 1, size.Height - 1), white);
+		}
+	}
+}
+
 TEST_F(Pieces, CoarseLevelsTakeAtMostAThirdOfTheFullMesh)
 {
 	for (s32 side : {32, 17, 104})

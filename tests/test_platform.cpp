@@ -14,10 +14,17 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
+#include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 #ifndef _WIN32
 #include <sys/wait.h>
+#endif
+
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -340,3 +347,87 @@ TEST_F(PlatformFiles, TwoWritersOfNewOutputsNeverShareOrReplaceAName)
 	EXPECT_EQ(std::adjacent_find(contents.begin(), contents.end()), contents.end()) << "one shot twice";
 }
 #endif
+// The processors the process may run on: at least one; on Linux a thread
+// held to one processor counts one, as the affinity is its own.
+TEST(PlatformProcessors, TheAffinityMaskIsCounted)
+{
+	EXPECT_GE(platform::affinityProcessors(), 1u);
+#ifdef __linux__
+	unsigned counted = 0;
+	std::thread held([&counted] {
+		cpu_set_t one;
+		CPU_ZERO(&one);
+		CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
+		if (pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0)
+			counted = platform::affinityProcessors();
+		else
+			counted = 1; // held elsewhere: nothing to compare
+	});
+	held.join();
+	EXPECT_EQ(counted, 1u);
+#endif
+}
+
+// A CPU quota read from a system laid out under a folder: the cgroup v2
+// mount from mountinfo, the process's cgroup from its cgroup file, the least
+// cpu.max of it and the cgroups above it, quota over period rounded up.
+TEST_F(PlatformFiles, TheQuotaIsTheLeastCpuMaxOfTheCgroupAndThoseAboveIt)
+{
+	const std::string unified = "36 27 0:32 / /sys/fs/cgroup rw,nosuid - cgroup2 cgroup2 rw\n";
+	const std::string hybrid = "36 27 0:32 / /sys/fs/cgroup rw - tmpfs tmpfs rw\n"
+		"37 36 0:33 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n"
+		"46 36 0:42 / /sys/fs/cgroup/unified rw - cgroup2 cgroup2 rw\n";
+	const std::string spaced = "40 27 0:32 / /mnt/c\\040g rw - cgroup2 none rw\n";
+	const std::string rooted = "40 27 0:32 /job /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n";
+	const std::string v1Only = "37 36 0:33 / /sys/fs/cgroup/cpu rw - cgroup cgroup rw,cpu\n";
+	const struct
+	{
+		const char* Name;
+		std::string Mounts, Groups;
+		std::vector<std::pair<std::string, std::string>> CpuMax; // folder, contents
+		unsigned Expected;
+	} cases[] = {
+		{ "none set", unified, "0::/a/b\n", {}, 0 },
+		{ "its own, rounded up", unified, "0::/a/b\n", { { "/sys/fs/cgroup/a/b", "150000 100000\n" } }, 2 },
+		{ "under one processor", unified, "0::/a/b\n", { { "/sys/fs/cgroup/a/b", "50000 100000\n" } }, 1 },
+		{ "whole processors", unified, "0::/a\n", { { "/sys/fs/cgroup/a", "400000 100000\n" } }, 4 },
+		{ "max, the parent's", unified, "0::/a/b\n",
+			{ { "/sys/fs/cgroup/a/b", "max 100000\n" }, { "/sys/fs/cgroup/a", "300000 100000\n" } }, 3 },
+		{ "the least of them", unified, "0::/a/b/c\n",
+			{ { "/sys/fs/cgroup/a/b/c", "800000 100000\n" }, { "/sys/fs/cgroup/a", "200000 100000\n" } }, 2 },
+		{ "the root's own", unified, "0::/\n", { { "/sys/fs/cgroup", "300000 100000\n" } }, 3 },
+		{ "a hybrid system's unified mount", hybrid, "4:cpu:/x\n0::/a\n",
+			{ { "/sys/fs/cgroup/unified/a", "250000 100000\n" } }, 3 },
+		{ "a mount point with a space", spaced, "0::/a\n", { { "/mnt/c g/a", "100000 100000\n" } }, 1 },
+		{ "a mount of a cgroup below the top", rooted, "0::/job/step\n",
+			{ { "/sys/fs/cgroup/step", "200000 100000\n" } }, 2 },
+		{ "a cgroup the mount does not show", rooted, "0::/other\n", { { "/sys/fs/cgroup", "200000 100000\n" } }, 0 },
+		{ "cgroup v1 only", v1Only, "4:cpu:/a\n", { { "/sys/fs/cgroup/cpu/a", "200000 100000\n" } }, 0 },
+		{ "no unified line", unified, "4:cpu:/a\n", { { "/sys/fs/cgroup/a", "200000 100000\n" } }, 0 },
+		{ "a path climbing out", unified, "0::/a/../..\n", { { "/sys/fs/cgroup/a", "200000 100000\n" } }, 0 },
+		{ "a period of 0", unified, "0::/a\n", { { "/sys/fs/cgroup/a", "100000 0\n" } }, 0 },
+		{ "a quota of 0", unified, "0::/a\n", { { "/sys/fs/cgroup/a", "0 100000\n" } }, 0 },
+		{ "not numbers", unified, "0::/a\n", { { "/sys/fs/cgroup/a", "lots 100000\n" } }, 0 },
+		{ "a third word", unified, "0::/a\n", { { "/sys/fs/cgroup/a", "100000 100000 1\n" } }, 0 },
+		{ "a number too long", unified, "0::/a\n", { { "/sys/fs/cgroup/a", "99999999999999999999999 1\n" } }, 0 },
+		{ "no files at all", "", "", {}, 0 },
+	};
+	for (const auto& c : cases)
+	{
+		SCOPED_TRACE(c.Name);
+		const fs::path root = Dir / "root";
+		fs::remove_all(root);
+		fs::create_directories(root / "proc/self");
+		if (!c.Mounts.empty())
+			std::ofstream(root / "proc/self/mountinfo") << c.Mounts;
+		if (!c.Groups.empty())
+			std::ofstream(root / "proc/self/cgroup") << c.Groups;
+		for (const auto& file : c.CpuMax)
+		{
+			fs::create_directories(root.string() + file.first);
+			std::ofstream(root.string() + file.first + "/cpu.max") << file.second;
+		}
+		// Windows sets no quota these programs read
+		EXPECT_EQ(platform::quotaProcessors(root.string()), windowsPaths() ? 0u : c.Expected);
+	}
+}

@@ -12,6 +12,7 @@
 #include "CWorldMapSceneNode.h"
 #include "MapPicture.h"
 #include "OptionTable.h"
+#include "ParallelChunks.h"
 #include "TerrainCommand.h"
 #include "WorldMesh.h"
 #include "WorldOptions.h"
@@ -635,6 +636,12 @@ int main(int argc, char** argv)
 		else
 			std::printf("%s %s\n", Program, SELVARINTH_VERSION);
 		return flushStdout(); // they fail like any output
+	}
+	const std::string workers = workersRefusal(std::getenv(WorkersVariable));
+	if (!workers.empty())
+	{
+		std::fprintf(stderr, "%s: %s\n", Program, printable(workers).c_str());
+		return 2;
 	}
 
 	removeTemporariesOnSignal();

@@ -1,8 +1,8 @@
 // What the programs do differently on each platform: files, the console,
-// the program's own path and the GL library. One file per platform holds it
-// (PlatformPosix.cpp, PlatformWindows.cpp) and the build picks one; callers
-// never ask which platform they are on. POSIX here means Linux: the file
-// uses /proc, O_PATH and Linux's signals.
+// the program's own path, the processors it is given and the GL library. One
+// file per platform holds it (PlatformPosix.cpp, PlatformWindows.cpp) and the
+// build picks one; callers never ask which platform they are on. POSIX here
+// means Linux: the file uses /proc, O_PATH, Linux's signals and its cgroups.
 
 #ifndef SELVARINTH_PLATFORM_H_INCLUDED
 #define SELVARINTH_PLATFORM_H_INCLUDED
@@ -262,6 +262,19 @@ private:
 	};
 	std::vector<Lock> Held;
 };
+
+//! Processors this process may run on: those in its affinity mask
+//! (sched_getaffinity on Linux, the process affinity mask on Windows, within
+//! its processor group); 0 when the system does not say.
+unsigned affinityProcessors();
+
+//! Whole processors a CPU quota lets this process use, quota over period
+//! rounded up: on Linux the least cpu.max of its cgroup v2 and the cgroups
+//! above it, as far as the mount shows them; 0 where none is set, and on
+//! Windows. The files are read under root: "" for the system's own, a folder
+//! laid out like it (proc/self/mountinfo, proc/self/cgroup, the mount) for a
+//! test.
+unsigned quotaProcessors(const std::string& root = "");
 
 //! glGetString(GL_RENDERER) of the GL library the engine loaded; null when
 //! none is loaded or it names no renderer.
