@@ -102,7 +102,7 @@ if command -v setfacl > /dev/null && command -v setfattr > /dev/null && touch pr
 			fail "as $user: the mode went from $before_mode to $(stat -c %a "acl-$user/h.png")"
 		[[ $(getfattr --only-values -n user.note "acl-$user/h.png" 2> /dev/null) == kept ]] ||
 			fail "as $user: the user.note attribute was lost"
-		(cd "acl-$user" && only_files h.json h.png)
+		(cd "acl-$user" && only_files h.png h.png.json)
 		rm -r "acl-$user"
 	done
 else
@@ -173,7 +173,7 @@ echo "a folder whose absolute name is longer than PATH_MAX takes files by their 
 		"$tool" export set.gltf --atlas "$atlas" -q || fail "$round export in the deep folder failed"
 		"$tool" heightmap h.png -q > /dev/null || fail "$round heightmap in the deep folder failed"
 	done
-	only_files h.json h.png p.png $members
+	only_files h.png h.png.json p.png $members
 )
 rm -rf deep
 

@@ -74,7 +74,7 @@ done
 expected=$(awk '$1 == "block" && $5 == 0 && $4 >= 0' dump1.txt | wc -l)
 [[ $expected -gt 0 && $(value "river cells") == "$expected" ]] || fail "river cells: $(value "river cells"), dump $expected"
 range=$(awk '$1 == "block" { if (n++ == 0 || $4 < lo) lo = $4; if (n == 1 || $4 > hi) hi = $4 } END { print lo, hi }' dump1.txt)
-[[ "$(value "lowest height") $(value "highest height")" == "$range" ]] || fail "height range, dump says $range"
+[[ "$(value "lowest block height") $(value "highest block height")" == "$range" ]] || fail "block height range, dump says $range"
 
 echo "ascii: one character per block, plain unless asked for colour"
 "$tool" ascii > ascii.txt 2> /dev/null
@@ -343,7 +343,7 @@ done
 "$tool" export - --format stl --solid > stdout.stl 2> "$tool_errors" || fail "export - --format stl --solid failed: $(told)"
 "$tool" export file.stl --solid 2> /dev/null
 cmp -s stdout.stl file.stl || fail "export - --format stl --solid is not the solid"
-only_files err.txt file.glb file.json file.ply file.png file.stl heights.txt stdout.glb stdout.ply stdout.png stdout.stl
+only_files err.txt file.glb file.ply file.png file.png.json file.stl heights.txt stdout.glb stdout.ply stdout.png stdout.stl
 rm ./*
 stdout=/dev/full expect_failure "cannot write standard output: No space left on device" png - --atlas "$atlas"
 stdout=/dev/full expect_failure "cannot write standard output: No space left on device" export - --format ply

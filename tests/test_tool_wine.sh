@@ -157,7 +157,7 @@ rc=0
 [[ $rc == 2 ]] || fail "heightmap h.exr gave exit $rc on Windows, not 2"
 grep -q "writes no .exr (it was built without OpenEXR)" "$work/windows/exr.err" ||
 	fail "heightmap h.exr said: $(head -n 1 "$work/windows/exr.err")"
-[[ ! -e $work/windows/h.exr && ! -e $work/windows/h.json ]] || fail "the refused .exr left files"
+[[ ! -e $work/windows/h.exr && ! -e $work/windows/h.exr.json ]] || fail "the refused .exr left files"
 
 echo "Windows tool: device names refused at once, exit 1, nothing left behind"
 # (named .png: a png without it is refused first, as misuse, exit 2)

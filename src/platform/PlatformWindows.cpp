@@ -289,6 +289,12 @@ bool standardOutputIsTerminal()
 	return ::_isatty(1) != 0;
 }
 
+bool standardOutputIsClosed()
+{
+	const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+	return out == nullptr || out == INVALID_HANDLE_VALUE;
+}
+
 namespace
 {
 
@@ -615,9 +621,12 @@ void releaseFile(long long held)
 		CloseHandle(reinterpret_cast<HANDLE>(held));
 }
 
-bool isSymbolicLink(const std::string&)
+bool isSymbolicLink(const std::string& path)
 {
-	return false; // the C library follows no links here
+	// a symbolic link, a junction or any other reparse point: the entry's own
+	// attributes, not its target's
+	const DWORD attributes = GetFileAttributesW(systemPath(path.c_str()).c_str());
+	return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
 bool isDanglingLink(const std::string&)
