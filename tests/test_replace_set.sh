@@ -160,6 +160,38 @@ else
 	echo "note: strace cannot trace here; an interrupted wait is not checked"
 fi
 
+echo "a lock kept by another writer: the wait gives up after the 10 seconds it names, not sooner"
+if strace -qq -o /dev/null true 2> /dev/null; then
+	mkdir patient
+	# another writer's lock on the lock file (a POSIX record lock, which the tool's meets)
+	python3 -c '
+import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)
+fcntl.lockf(fd, fcntl.LOCK_EX)
+open(sys.argv[2], "w").close()
+time.sleep(15)' patient/.selvarinth-world.lock locked &
+	holder=$!
+	while [[ ! -e locked ]]; do sleep 0.01; done
+	set +e
+	(cd patient && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -qq -f -ttt \
+		-e trace=fcntl -o ../locks.txt "$tool" export set.gltf --atlas "$atlas" > /dev/null 2> ../err.txt)
+	rc=$?
+	set -e
+	kill "$holder"
+	wait "$holder" 2> /dev/null || true # ended by the kill
+	[[ $rc == 1 ]] || fail "a writer kept out by a lock gave exit $rc"
+	grep -qx "selvarinth-world: cannot write set.gltf: another process has kept its folder locked for 10 seconds" err.txt ||
+		fail "kept out: $(cat err.txt)"
+	# from the first try for the lock to the last
+	waited=$(awk '/F_OFD_SETLK/ { if (!first) first = $2; last = $2 } END { printf "%.3f", last - first }' locks.txt)
+	[[ $(awk -v w="$waited" 'BEGIN { print (w >= 9.999 && w < 10.5) }') == 1 ]] ||
+		fail "the writer waited $waited s for the lock, not the 10 s it names"
+	(cd patient && only_files .selvarinth-world.lock)
+	rm -r patient locked locks.txt err.txt
+else
+	echo "note: strace cannot trace here; the lock's patience is not checked"
+fi
+
 echo "a folder whose absolute name is longer than PATH_MAX takes files by their short names"
 (
 	mkdir deep && cd deep

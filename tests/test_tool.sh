@@ -205,6 +205,19 @@ bad_usages=(
 	"summary --format stl"
 )
 expect_usage_errors "${bad_usages[@]}"
+echo "png: a picture past 16384 x 16384 pixels is refused at once, naming the largest scale that fits"
+for c in "32 4096|4" "5 4096|4" "17 1000|16" "17 1000x1200|14" "32 600|27"; do
+	read -r scale size <<< "${c%|*}"
+	set +e
+	timeout 20 "$tool" png p.png --scale "$scale" --size "$size" > out.txt 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 2 && ! -e p.png ]] || fail "png --scale $scale --size $size gave exit $rc: $(head -n 1 err.txt)"
+	grep -q "pixels, more than the 268435456 (16384 x 16384) a picture may have; --scale ${c#*|} is the largest that fits\$" err.txt ||
+		fail "png --scale $scale --size $size said: $(head -n 1 err.txt)"
+done
+"$tool" png p.png --scale 4 --size 4096x8 --atlas "$atlas" -q || fail "a picture of 16384 pixels across was refused"
+rm -f p.png out.txt err.txt
 for help in --help -h "summary -h"; do
 	# shellcheck disable=SC2086 # split on purpose
 	"$tool" $help > out.txt 2> err.txt || fail "'$help' failed"
