@@ -438,7 +438,7 @@ const Command Commands[] = {
 		"the heights of the mesh's surface, into FILE ending in\n"
 		".png (16-bit greyscale, also to standard output for -),\n"
 		".r16 or .raw (16-bit little-endian rows) or .exr (float\n"
-		"world units), with NAME.json beside it saying what the\n"
+		"world units), with FILE.json beside it saying what the\n"
 		"pixels mean; prints the heights of black and white in\n"
 		"world units (10 a block), on standard error for -", runTerrain},
 	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS, false,
