@@ -45,6 +45,21 @@ if strace -qq -o /dev/null true 2> /dev/null; then
 	grep -qx "selvarinth-world: cannot write .*: Input/output error" err.txt || fail "message: $(cat err.txt)"
 	old_set_kept failing "a failed second rename"
 	rm -r failing err.txt
+	# a set with fewer tiles than the old one: a rename that fails after some
+	# of the old tiles went brings them back too (the members replaced are
+	# swapped by renameat2, the tiles removed are moved aside by rename)
+	mkdir fewer && (cd fewer && "$tool" heightmap t.png --resolution 17 --tiles 4x4 -q > /dev/null)
+	cp -a fewer fewer-reference
+	set +e
+	(cd fewer && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -qq -o /dev/null \
+		-e trace=rename,renameat -e inject=rename,renameat:error=EIO:when=5 \
+		"$tool" heightmap t.png --resolution 17 --tiles 2x2 --world 2 -q > /dev/null 2> ../err.txt)
+	rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "a failed rename among the old tiles' removals gave exit $rc"
+	grep -qx "selvarinth-world: cannot write t_.*: Input/output error" err.txt || fail "message: $(cat err.txt)"
+	diff -r fewer fewer-reference > /dev/null || fail "a failed rename did not bring the old tiles back: $(diff -rq fewer fewer-reference | head -3)"
+	rm -r fewer fewer-reference err.txt
 else
 	echo "note: strace cannot trace here; a failing rename is not checked"
 fi
