@@ -167,7 +167,7 @@ echo "sets: members that are one file are refused"
 mkdir same && cd same
 echo "old" > a.gltf
 ln -s a.gltf a.bin
-expect_failure "cannot write a\.bin: the same file as a\.gltf" export a.gltf --atlas "$atlas"
+expect_failure "cannot write a\.bin: a symbolic link, .*" export a.gltf --atlas "$atlas"
 echo "old" > b.obj
 ln b.obj b.mtl
 expect_failure "cannot write b\.mtl: the same file as b\.obj" export b.obj --atlas "$atlas"

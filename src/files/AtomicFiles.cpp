@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <new>
 
 namespace
 {
@@ -29,7 +28,9 @@ struct PendingChunk
 	PendingSlot Slots[SlotsPerChunk];
 };
 
-std::atomic<PendingChunk*> Chunks[MaxChunks];
+// the first chunk from the start, so that the usual sets allocate nothing here
+PendingChunk FirstChunk;
+std::atomic<PendingChunk*> Chunks[MaxChunks] = {&FirstChunk};
 
 static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler reads the table without locks");
 static_assert(ATOMIC_POINTER_LOCK_FREE == 2, "the signal handler reads the table without locks");
@@ -56,7 +57,8 @@ void removePendingAndDie(int number)
 }
 
 // The first free slot of the table, a new chunk's where all are taken, or -1
-// when the table is full or no memory is left; called with interruptions held.
+// when the table is full; called with interruptions held, before the file the
+// slot is for exists. Throws std::bad_alloc when no memory is left for a chunk.
 int slotFree()
 {
 	for (int c = 0; c < MaxChunks; ++c)
@@ -64,9 +66,7 @@ int slotFree()
 		PendingChunk* slots = Chunks[c].load();
 		if (!slots)
 		{
-			slots = new (std::nothrow) PendingChunk;
-			if (!slots)
-				return -1;
+			slots = new PendingChunk; // whole before the handler can see it
 			Chunks[c].store(slots);
 		}
 		for (int i = 0; i < SlotsPerChunk; ++i)
