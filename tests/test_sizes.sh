@@ -63,12 +63,12 @@ rm dump.txt summary.txt
 
 echo "terrain sidecar: the parameters that differ, none for the defaults"
 "$tool" heightmap h.png --size 37x101 --seeds 130 --shore-radius 0 > /dev/null 2>&1 || fail "heightmap --size 37x101 failed"
-grep -q '"generated with": {' h.json || fail "the sidecar names no parameters: $(head -c 300 h.json)"
-tr -d ' \n' < h.json | grep -qF '"generatedwith":{"size":[37,101],"shoreradius":0}' ||
-	fail "the sidecar names $(tr -d '\n' < h.json | grep -o '"generated with": {[^}]*}')"
+grep -q '"generated with": {' h.png.json || fail "the sidecar names no parameters: $(head -c 300 h.png.json)"
+tr -d ' \n' < h.png.json | grep -qF '"generatedwith":{"size":[37,101],"shoreradius":0}' ||
+	fail "the sidecar names $(tr -d '\n' < h.png.json | grep -o '"generated with": {[^}]*}')"
 "$tool" heightmap d.png > /dev/null 2>&1
-grep -q "generated with" d.json && fail "the default sidecar names parameters"
-rm -f h.png h.json d.png d.json
+grep -q "generated with" d.png.json && fail "the default sidecar names parameters"
+rm -f h.png h.png.json d.png d.png.json
 
 echo "a size alone: seeds as dense as on the default grid, land on any grid, the count named"
 "$tool" summary --size 512 > summary.txt 2> /dev/null || fail "summary --size 512 failed"
@@ -165,8 +165,8 @@ for command in "png x.png --atlas $atlas" "export x.ply" "heightmap h.png"; do
 	# shellcheck disable=SC2086 # split on purpose
 	"$tool" $command --size 200x150 > /dev/null 2> err.txt || fail "'$command --size 200x150' failed: $(head -n 2 err.txt)"
 done
-only_files check.txt dump.txt err.txt h.json h.png summary.txt x.ply x.png
-rm check.txt dump.txt err.txt h.json h.png summary.txt x.ply x.png
+only_files check.txt dump.txt err.txt h.png h.png.json summary.txt x.ply x.png
+rm check.txt dump.txt err.txt h.png.json h.png summary.txt x.ply x.png
 
 echo "misuse: sizes and parameters out of range"
 expect_usage_errors "summary --size 7" "summary --size 4097" "summary --size 8x7" "summary --size 100x" \

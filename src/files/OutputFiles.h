@@ -32,14 +32,16 @@ const unsigned MaxNewOutputNames = 10000;
 std::string writeNewOutput(const std::function<std::string(unsigned count)>& nameFor,
 	const std::string& bytes, std::string& path);
 
-//! Each file of list (records with Path and Bytes) into place, all or none of them; "" or the reason.
+//! Each file of list (records with Path and Bytes) into place, all or none of
+//! them; "" or the reason. Every file but the one named given, which the
+//! user typed, is a name derived from it: never written through a link.
 template <typename List>
-std::string writeOutputs(const List& list)
+std::string writeOutputs(const List& list, const std::string& given)
 {
 	AtomicFiles files(list.size() == 1);
 	for (const auto& file : list)
 	{
-		const std::string reason = files.add(file.Path, file.Bytes);
+		const std::string reason = files.add(file.Path, file.Bytes, file.Path != given);
 		if (!reason.empty())
 			return reason;
 	}

@@ -67,6 +67,10 @@ bool closeFile(int fd);
 //! Whether standard output is a terminal.
 bool standardOutputIsTerminal();
 
+//! Whether the program was started with no standard output at all (closed,
+//! as by ">&-"), which nothing printed can reach.
+bool standardOutputIsClosed();
+
 //! While it lives, what is printed to standard output goes to standard error
 //! instead (nowhere when quiet, or when standard error is closed), so that a
 //! library's chatter stays out of the program's own output.
@@ -226,7 +230,8 @@ long long holdFile(const std::string& path, unsigned long long& device, unsigned
 //! Lets go of a file holdFile held; -1 is none.
 void releaseFile(long long held);
 
-//! Whether the last component of path is a symbolic link.
+//! Whether the last component of path is a symbolic link (on Windows any
+//! reparse point: a symbolic link or a junction).
 bool isSymbolicLink(const std::string& path);
 
 //! Whether path is a symbolic link that leads nowhere.

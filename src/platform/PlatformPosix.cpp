@@ -66,12 +66,15 @@ struct HeldLock
 };
 HeldLock HeldLocks[MaxLocks];
 
-// Seconds since start on the monotonic clock.
+// Whether patienceSeconds have passed since start on the monotonic clock, to
+// the nanosecond: whole seconds alone would give up as much as one early.
 bool waitedPast(const struct timespec& start, int patienceSeconds)
 {
 	struct timespec now;
 	::clock_gettime(CLOCK_MONOTONIC, &now);
-	return now.tv_sec - start.tv_sec >= patienceSeconds;
+	const long long waited = (static_cast<long long>(now.tv_sec) - start.tv_sec) * 1000000000LL
+		+ (now.tv_nsec - start.tv_nsec);
+	return waited >= patienceSeconds * 1000000000LL;
 }
 
 // The lock file in the folder open on dir, locked (an open-file-description
@@ -234,6 +237,11 @@ bool closeFile(int fd)
 bool standardOutputIsTerminal()
 {
 	return ::isatty(STDOUT_FILENO) == 1;
+}
+
+bool standardOutputIsClosed()
+{
+	return ::fcntl(STDOUT_FILENO, F_GETFD) == -1 && errno == EBADF;
 }
 
 StandardOutputAside::StandardOutputAside(bool quiet)
