@@ -71,7 +71,7 @@ bool CViewerControls::OnEvent(const SEvent& event)
 		Pending.SpeedSteps -= down;
 		return true;
 	case KEY_F12:
-		Pending.Screenshot |= down;
+		Pending.Screenshots += down;
 		return true;
 	case KEY_KEY_G:
 		Pending.ToggleGroundClamp ^= down;

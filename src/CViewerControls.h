@@ -14,7 +14,7 @@ struct SViewerRequests
 {
 	irr::s32 WorldSteps = 0;        //!< worlds to move on (N, Page Down) or back (P, Page Up)
 	irr::s32 SpeedSteps = 0;        //!< fly speed steps up (+, wheel up) or down (-, wheel down)
-	bool Screenshot = false;        //!< F12
+	irr::u32 Screenshots = 0;       //!< F12 presses, each its own shot
 	bool ToggleGroundClamp = false; //!< G
 	bool TogglePointer = false;     //!< M
 	bool ShowHelp = false;          //!< F1 or H

@@ -54,7 +54,7 @@ public:
 	//! Generates a whole world from the next seed of the counter j and builds its mesh.
 	void generateMap();
 
-	//! Raises count cells by 500, each at rand % span + margin, the column drawn first.
+	//! Raises count cells by 500, each at worldRand() % span + margin, the column drawn first.
 	void addSeeds(irr::s32 count, irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
 
 	//! passes in-place passes of the box filter over all heights, one after the other.

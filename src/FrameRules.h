@@ -7,6 +7,8 @@
 
 #include <irrlicht.h>
 
+#include <string>
+
 #include "CWorldMapSceneNode.h"
 
 //! The viewer's window and driver: OpenGL, 1024 x 768, 16 bits, windowed, no
@@ -60,13 +62,27 @@ inline irr::core::vector3df skyCapturePoint(CWorldMapSceneNode& map, const irr::
 //! How far above the block under it the ground clamp keeps the camera, in world units.
 const irr::f32 GroundClampMargin = 15.f;
 
+//! Whether a camera at cameraPos is over the drawn map: block (x, y) is drawn
+//! from grid x - 0.5 to x + 0.5 and y - 0.5 to y + 0.5, at 10 world units a
+//! grid unit, rows along -Z. False for NaN.
+inline bool overDrawnMap(const CWorldMapSceneNode& map, const irr::core::vector3df& cameraPos)
+{
+	const irr::f32 x = cameraPos.X / 10.f, y = -cameraPos.Z / 10.f;
+	return x >= -0.5f && x <= static_cast<irr::f32>(map.World.Parameters.MapWidth) - 0.5f
+		&& y >= -0.5f && y <= static_cast<irr::f32>(map.World.Parameters.MapHeight) - 0.5f;
+}
+
 //! The lowest height the ground clamp lets a camera at cameraPos take.
-/** The block under it, looked up as skyCapturePoint does, at 10 world units a
-unit of height and never below the water line, plus the margin: the mesh's
-corners are the mean of four blocks, so a slope rises above the block's own
-height by part of a block's step. */
+/** Over the drawn map, the block under it, looked up as skyCapturePoint does,
+at 10 world units a unit of height and never below the water line, plus the
+margin: the mesh's corners are the mean of four blocks, so a slope rises above
+the block's own height by part of a block's step. Outside it, where the lookup
+would wrap and mirror onto blocks that are not drawn, the water line plus the
+margin. */
 inline irr::f32 groundClampHeight(CWorldMapSceneNode& map, const irr::core::vector3df& cameraPos)
 {
+	if (!overDrawnMap(map, cameraPos))
+		return GroundClampMargin;
 	const irr::f32 height = map.getMapBlock(cameraPos.X / 10.f, cameraPos.Z / 10.f).height;
 	return (height > 0.f ? height * 10.f : 0.f) + GroundClampMargin;
 }
@@ -82,8 +98,9 @@ inline irr::f32 viewAspectRatio(const irr::core::dimension2d<irr::u32>& screen, 
 	return static_cast<irr::f32>(screen.Width) / static_cast<irr::f32>(screen.Height);
 }
 
-//! The window caption: "Selvarinth map [" + driver name + "] FPS:" + fps in decimal.
-inline irr::core::stringw windowCaption(const wchar_t* driverName, irr::s32 fps)
+//! The window caption: "Selvarinth map [" + driver name + "] FPS:" + fps in
+//! decimal + ", seed " + the world's seed.
+inline irr::core::stringw windowCaption(const wchar_t* driverName, irr::s32 fps, irr::u32 seed)
 {
 	irr::core::stringw caption(L"Selvarinth map [");
 	caption += driverName;
@@ -103,6 +120,8 @@ inline irr::core::stringw windowCaption(const wchar_t* driverName, irr::s32 fps)
 	if (fps < 0)
 		digits[--at] = L'-';
 	caption += &digits[at];
+	caption += L", seed ";
+	caption += irr::core::stringw(std::to_string(seed).c_str());
 	return caption;
 }
 

@@ -131,6 +131,8 @@ f32 buildLevel(const WorldMap& node, const MapPiece& piece, u32 level, scene::SM
 {
 	const s32 q = 1 << level;
 	const s32 w = piece.Width, h = piece.Height;
+	if (w <= 0 || h <= 0 || piece.X < 0 || piece.Y < 0 || piece.X + w > node.Parameters.MapWidth || piece.Y + h > node.Parameters.MapHeight)
+		return 0.f; // no blocks of the map: nothing to lay
 	const s32 nx = (w + q - 1) / q, ny = (h + q - 1) / q; // quads across and down
 	const auto gridX = [&](s32 i) { return piece.X + std::min(i * q, w); };
 	const auto gridY = [&](s32 k) { return piece.Y + std::min(k * q, h); };
@@ -272,16 +274,26 @@ video::IImage* buildMapPiecePicture(const WorldMap& node, u32 p, const video::II
 	video::IVideoDriver* driver)
 {
 	const MapPiece& piece = node.Pieces[p];
-	const core::dimension2d<u32> size(static_cast<u32>(piece.Width), static_cast<u32>(piece.Height));
+	// a piece with no blocks of the map still gets a texel, to make a texture of
+	const bool blocks = piece.Width > 0 && piece.Height > 0 && piece.X >= 0 && piece.Y >= 0
+		&& piece.X + piece.Width <= node.Parameters.MapWidth && piece.Y + piece.Height <= node.Parameters.MapHeight;
+	const core::dimension2d<u32> size(blocks ? static_cast<u32>(piece.Width) : 1u,
+		blocks ? static_cast<u32>(piece.Height) : 1u);
 	video::IImage* picture = driver->createImage(video::ECF_A8R8G8B8, size);
+	picture->fill(video::SColor(255, 255, 255, 255));
+	if (!blocks)
+		return picture;
 	TileColours tiles(atlas);
 	u32 n = 0; // the block's first vertex: 4 a block, 6 a split one, in block order
 	for (s32 y = 0; y < piece.Height; ++y)
 		for (s32 x = 0; x < piece.Width; ++x)
 		{
 			const s32 diagonal = node.Blocks[static_cast<u32>(piece.X + x + (piece.Y + y) * node.Parameters.MapWidth)].diagonal;
+			const u32 count = diagonal ? 6 : 4;
+			if (n + count > piece.Vertices.size())
+				return picture; // vertices not built (yet): the rest stay white
 			picture->setPixel(static_cast<u32>(x), static_cast<u32>(y), blockColour(&piece.Vertices[n], diagonal, tiles));
-			n += diagonal ? 6 : 4;
+			n += count;
 		}
 	return picture;
 }

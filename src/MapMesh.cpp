@@ -395,7 +395,7 @@ void WorldMap::buildPieces()
 
 	PieceRuns.set_used(height * across);
 	const WorldRandom shades = random();
-	forEachChunk(tiling.Down, 1, Parameters.Threads, [&](u32 row, u32) {
+	const auto buildRow = [&](u32 row) {
 		const u32 y0 = row * tileH, y1 = core::min_(y0 + tileH, height);
 		MapPiece* const pieces = &Pieces[row * across];
 
@@ -441,6 +441,10 @@ void WorldMap::buildPieces()
 			for (u32 k = 1; k < piece.Vertices.size(); ++k)
 				piece.Box.addInternalPoint(piece.Vertices[k].Pos);
 		}
+	};
+	forEachChunk(tiling.Down, 1, Parameters.Threads, [&](u32 first, u32 end) {
+		for (u32 row = first; row < end; ++row)
+			buildRow(row);
 	});
 	// and the process's generator goes on as after one array
 	random().skip(static_cast<u64>(width) * height);

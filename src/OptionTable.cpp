@@ -28,7 +28,7 @@ bool parseNumber(const char* text, unsigned long long low, unsigned long long hi
 		if (*p < '0' || *p > '9')
 			return false;
 		const unsigned long long digit = static_cast<unsigned long long>(*p - '0');
-		if (v > (high - digit) / 10)
+		if (digit > high || v > (high - digit) / 10)
 			return false;
 		v = v * 10 + digit;
 	}
@@ -117,6 +117,24 @@ unsigned long long OptionValues::number(int id, unsigned long long fallback) con
 	unsigned long long value = fallback;
 	parseNumber(found->second.c_str(), 0, ~0ull, value); // checked against the row's range on parsing
 	return value;
+}
+
+// One rule for every size the programs take, so that a spelling one option
+// accepts is never refused by another.
+bool parseSizeValue(const std::string& text, unsigned long long low, unsigned long long high,
+	bool single, unsigned long long& width, unsigned long long& height)
+{
+	const std::string::size_type x = text.find_first_of("xX");
+	unsigned long long w = 0, h = 0;
+	const bool read = x == std::string::npos
+		? single && parseNumber(text.c_str(), low, high, w) && parseNumber(text.c_str(), low, high, h)
+		: parseNumber(text.substr(0, x).c_str(), low, high, w)
+			&& parseNumber(text.substr(x + 1).c_str(), low, high, h);
+	if (!read)
+		return false;
+	width = w;
+	height = h;
+	return true;
 }
 
 std::string OptionValues::text(int id) const

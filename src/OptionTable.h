@@ -55,6 +55,12 @@ struct OptionValues
 	std::vector<std::string> Operands; //!< the arguments that are no options, in order
 };
 
+//! Reads a size: "WxH" (or "WXH"), or with single also "N" for N x N; each side a whole
+//! number as EOV_NUMBER reads one (decimal digits, leading zeros taken), from low to
+//! high. False, with width and height untouched, for anything else.
+bool parseSizeValue(const std::string& text, unsigned long long low, unsigned long long high,
+	bool single, unsigned long long& width, unsigned long long& height);
+
 //! Reads argv by rows into values; "" or the misuse's reason (for usageError).
 std::string parseOptions(int argc, char** argv, const std::vector<OptionRow>& rows,
 	OptionValues& values);

@@ -83,3 +83,20 @@ std::string printable(const std::string& text)
 	}
 	return out;
 }
+
+bool isUtf8(const std::string& text)
+{
+	for (size_t i = 0; i < text.size();)
+	{
+		if (static_cast<unsigned char>(text[i]) < 0x80)
+		{
+			++i;
+			continue;
+		}
+		const size_t length = sequenceAt(text, i);
+		if (length == 0)
+			return false;
+		i += length;
+	}
+	return true;
+}

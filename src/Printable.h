@@ -8,4 +8,8 @@
 //! text with every byte that could break the line or drive a terminal shown as \xNN.
 std::string printable(const std::string& text);
 
+//! Whether text is valid UTF-8 throughout (control characters included), as
+//! a JSON string must be.
+bool isUtf8(const std::string& text);
+
 #endif

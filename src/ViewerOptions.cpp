@@ -1,5 +1,6 @@
 #include "ViewerOptions.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -42,40 +43,32 @@ const std::vector<OptionRow>& viewerRows()
 	return rows;
 }
 
-// Decimal digits only, within the window's sides.
-bool parseSide(const std::string& text, irr::u32& side)
-{
-	if (text.empty() || text.size() > 5)
-		return false;
-	irr::u32 v = 0;
-	for (const char c : text)
-	{
-		if (c < '0' || c > '9')
-			return false;
-		v = v * 10 + static_cast<irr::u32>(c - '0');
-	}
-	if (v < MinWindowSide || v > MaxWindowSide)
-		return false;
-	side = v;
-	return true;
-}
-
 } // end anonymous namespace
 
-// The seed moves by 7 a step, as the generation counter does; a world keeps
-// its number while that stays from 1 to MaxWorld, past that the seed names it.
+// A world started by its number keeps one from 1 to MaxWorld, stopping at
+// the ends; a seed moves by 7 a step, as the generation counter does, around
+// the 32-bit seeds.
 WorldChoice worldAfter(const WorldChoice& choice, irr::s32 steps)
 {
-	WorldChoice after;
-	const long long world = static_cast<long long>(choice.World) + steps;
-	if (!choice.SeedGiven && world >= 1 && world <= MaxWorld)
-	{
-		after.World = static_cast<long>(world);
-		return after;
-	}
-	after.SeedGiven = true;
-	after.Seed = seedOf(choice) + 7u * static_cast<irr::u32>(steps); // modulo 2^32, as the counter wraps
+	WorldChoice after = choice;
+	if (choice.SeedGiven)
+		after.Seed = choice.Seed + 7u * static_cast<irr::u32>(steps); // modulo 2^32, as the counter wraps
+	else
+		after.World = static_cast<long>(std::min<long long>(MaxWorld,
+			std::max<long long>(1, static_cast<long long>(choice.World) + steps)));
 	return after;
+}
+
+std::string worldStepStop(const WorldChoice& choice, irr::s32 steps)
+{
+	if (choice.SeedGiven)
+		return "";
+	const long long world = static_cast<long long>(choice.World) + steps;
+	if (world < 1)
+		return "World 1 is the first: there is none before it.";
+	if (world > MaxWorld)
+		return "World " + std::to_string(MaxWorld) + " is the last: there is none after it.";
+	return "";
 }
 
 std::string viewerUsage()
@@ -102,12 +95,10 @@ std::string viewerUsage()
 
 bool parseWindowSize(const std::string& text, irr::core::dimension2d<irr::u32>& size)
 {
-	const std::string::size_type x = text.find('x');
-	irr::core::dimension2d<irr::u32> parsed;
-	if (x == std::string::npos || !parseSide(text.substr(0, x), parsed.Width)
-		|| !parseSide(text.substr(x + 1), parsed.Height))
+	unsigned long long w = 0, h = 0;
+	if (!parseSizeValue(text, MinWindowSide, MaxWindowSide, false, w, h))
 		return false;
-	size = parsed;
+	size = irr::core::dimension2d<irr::u32>(static_cast<irr::u32>(w), static_cast<irr::u32>(h));
 	return true;
 }
 

@@ -31,8 +31,12 @@ struct ViewerOptions
 	irr::core::dimension2d<irr::u32> Window = irr::core::dimension2d<irr::u32>(1024, 768);
 };
 
-//! The world steps worlds on from choice (7 a step on the seed), named by its number while it has one.
+//! The world steps worlds on from choice: a world by its number, from 1 to
+//! MaxWorld and no further; a seed by 7 a step, around the 32-bit seeds.
 WorldChoice worldAfter(const WorldChoice& choice, irr::s32 steps);
+
+//! The overlay's line when steps from choice would pass world 1 or MaxWorld; "" when they stay within.
+std::string worldStepStop(const WorldChoice& choice, irr::s32 steps);
 
 //! The viewer's --help text.
 std::string viewerUsage();
@@ -40,7 +44,7 @@ std::string viewerUsage();
 //! Reads argv into options; -1 to open the window, else the exit code of --help, --version (0) or a misuse (2).
 int parseViewerOptions(int argc, char** argv, const char* version, ViewerOptions& options);
 
-//! Reads "WxH" ("1280x720"), each side from MinWindowSide to MaxWindowSide, into size; false when it is not that.
+//! Reads "WxH" ("1280x720" or "1280X720"), each side from MinWindowSide to MaxWindowSide, into size; false when it is not that.
 bool parseWindowSize(const std::string& text, irr::core::dimension2d<irr::u32>& size);
 
 #endif

@@ -4,15 +4,23 @@
 
 using namespace irr;
 
+std::string speedText(f32 unitsPerSecond)
+{
+	// every speed is 500 times a power of two: a few digits say it exactly
+	char speed[64];
+	std::snprintf(speed, sizeof(speed), "%.9g", static_cast<double>(unitsPerSecond));
+	return speed;
+}
+
 core::stringw overlayText(const SOverlayState& state)
 {
-	char speed[64];
-	std::snprintf(speed, sizeof(speed), "%.0f", static_cast<double>(state.SpeedPerSecond));
 	std::string text = "Selvarinth map: " + state.World
 		+ (state.Parameters.empty() ? "" : ", " + state.Parameters) + "\n";
+	if (!state.Notice.empty())
+		text += state.Notice + "\n";
 	if (state.Intro)
 		text += "The map lies behind you: turn around with the mouse.\n";
-	text += std::string("Fly speed ") + speed + " units/s, ground clamp "
+	text += "Fly speed " + speedText(state.SpeedPerSecond) + " units/s, ground clamp "
 		+ (state.GroundClamp ? "on" : "off") + (state.PointerReleased ? ", pointer released" : "")
 		+ "\n"
 		"Mouse: look   Arrows or W A S D: move   Space / C: rise / sink\n"

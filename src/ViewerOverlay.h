@@ -20,11 +20,15 @@ struct SOverlayState
 {
 	std::string World;          //!< "world 1, seed 7" or "seed 5"
 	std::string Parameters;     //!< those that differ from the defaults, "size 200x150"; "" for none
+	std::string Notice;         //!< a line under the first, "World 1 is the first: ..."; "" for none
 	irr::f32 SpeedPerSecond = 0; //!< fly speed in world units a second
 	bool GroundClamp = false;
 	bool PointerReleased = false;
 	bool Intro = false;         //!< the first showing, with the line on where the map is
 };
+
+//! The fly speed as the overlay says it, exact: "62.5", "500", "8000".
+std::string speedText(irr::f32 unitsPerSecond);
 
 //! The overlay's lines, one per line feed.
 irr::core::stringw overlayText(const SOverlayState& state);

@@ -1,5 +1,7 @@
 #include "WavefrontSmooth.h"
 
+#include "ParallelChunks.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -657,8 +659,7 @@ s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 	const s64 atOnce = (width + (rows - 1) * lag) / behind;
 	if (atOnce < 3)
 		return 1; // measured: two bands side by side wait more than they gain
-	const unsigned cores = std::thread::hardware_concurrency();
-	return static_cast<s32>(std::min<s64>(std::min<s64>(atOnce, cores > 0 ? cores : 1), 1024));
+	return static_cast<s32>(std::min<s64>(std::min<s64>(atOnce, defaultWorkers()), 1024));
 }
 
 void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 threads, size_t stride, s32 passes,

@@ -42,7 +42,7 @@ void smoothOnWavefront(irr::f32* heights, irr::s32 width, irr::s32 height, irr::
 	irr::s32 threads = 0, std::size_t stride = sizeof(irr::f32), irr::s32 passes = 1,
 	E_SMOOTH_PATH path = ESP_BEST);
 
-//! The threads smoothOnWavefront uses by default: one per core, fewer where the wavefront is too narrow for them.
+//! The threads smoothOnWavefront uses by default: defaultWorkers(), fewer where the wavefront is too narrow for them.
 irr::s32 wavefrontThreads(irr::s32 width, irr::s32 height, irr::s32 radius);
 
 #endif

@@ -3,28 +3,12 @@
 #include "ExactFraction.h"
 #include "world/WorldRun.h"
 
+#include <algorithm>
+
 using namespace irr;
 
 namespace
 {
-
-// Decimal digits only, from MinMapSide to MaxMapSide.
-bool parseSide(const std::string& text, s32& side)
-{
-	if (text.empty() || text.size() > 4)
-		return false;
-	s32 v = 0;
-	for (const char c : text)
-	{
-		if (c < '0' || c > '9')
-			return false;
-		v = v * 10 + (c - '0');
-	}
-	if (v < MinMapSide || v > MaxMapSide)
-		return false;
-	side = v;
-	return true;
-}
 
 // Every span and margin generation takes of a grid side, each the exact
 // fraction of the constant as stored: the seedings' (single, then double
@@ -63,7 +47,7 @@ const std::vector<SParameterOption>& parameterOptions()
 {
 	static const std::vector<SParameterOption> options = {
 		{{EWO_SEEDS, "seeds", 0, EOV_NUMBER, "N", 1, MaxSeedCount,
-			"height seeds, 1 to 100000000 (default 130); a tenth as\nmany again after the smoothing passes",
+			"height seeds, 1 to 100000000 (default 130, and with --size\n130 per 100x100 blocks); a tenth as many again after the\nsmoothing passes",
 			AllCommands, false}, &SWorldParameters::SeedCount, "seeds"},
 		{{EWO_SMOOTH_PASSES, "smooth-passes", 0, EOV_NUMBER, "N", 0, MaxSmoothPassCount,
 			"smoothing passes between the seedings, 0 to 64 (default 4)", AllCommands, false},
@@ -113,15 +97,12 @@ std::string worldSynopsis()
 
 std::string parseMapSize(const std::string& text, s32& width, s32& height)
 {
-	const std::string::size_type x = text.find('x');
-	s32 w = 0, h = 0;
-	const bool read = x == std::string::npos ? parseSide(text, w) && parseSide(text, h)
-		: parseSide(text.substr(0, x), w) && parseSide(text.substr(x + 1), h);
-	if (!read)
+	unsigned long long w = 0, h = 0;
+	if (!parseSizeValue(text, MinMapSide, MaxMapSide, true, w, h))
 		return "--size takes W or WxH, each from " + std::to_string(MinMapSide) + " to "
 			+ std::to_string(MaxMapSide) + " blocks, not '" + text + "'";
-	width = w;
-	height = h;
+	width = static_cast<s32>(w);
+	height = static_cast<s32>(h);
 	return "";
 }
 
@@ -136,6 +117,17 @@ std::string gridRefusal(s32 width, s32 height)
 	return "a grid of " + std::to_string(width) + " x " + std::to_string(height)
 		+ " blocks leaves a seeding or band range of no " + side + "; take at least "
 		+ std::to_string(MinMapSide) + " a side";
+}
+
+// The same density of seeds on any grid, so that a larger size is a larger
+// world with as much land in it, not the default island's seeds spread thin
+// over open sea. The default grid gets the default count exactly.
+s32 seedCountForGrid(s32 width, s32 height)
+{
+	const SWorldParameters defaults;
+	const long long area = static_cast<long long>(defaults.MapWidth) * defaults.MapHeight;
+	const long long seeds = (static_cast<long long>(defaults.SeedCount) * width * height + area / 2) / area;
+	return static_cast<s32>(std::min<long long>(std::max<long long>(seeds, 1), MaxSeedCount));
 }
 
 std::string readWorldParameters(const OptionValues& values, SWorldParameters& parameters)
@@ -155,6 +147,9 @@ std::string readWorldParameters(const OptionValues& values, SWorldParameters& pa
 		s32& value = read.*option.Member;
 		value = static_cast<s32>(values.number(option.Row.Id, static_cast<unsigned long long>(value)));
 	}
+	// --size alone scales the seeds with the area; --seeds always says how many
+	if (values.given(EWO_SIZE) && !values.given(EWO_SEEDS))
+		read.SeedCount = seedCountForGrid(read.MapWidth, read.MapHeight);
 	parameters = read;
 	return "";
 }

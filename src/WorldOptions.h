@@ -72,8 +72,12 @@ std::string readWorldChoice(const OptionValues& values, WorldChoice& choice);
 //! Reads the generation options parsed into parameters (defaults where not given); "" or the misuse's reason.
 std::string readWorldParameters(const OptionValues& values, SWorldParameters& parameters);
 
-//! Reads "W" or "WxH", each side from MinMapSide to MaxMapSide; "" or the misuse's reason.
+//! Reads "W" or "WxH" (parseSizeValue of OptionTable.h), each side from MinMapSide to MaxMapSide; "" or the misuse's reason.
 std::string parseMapSize(const std::string& text, irr::s32& width, irr::s32& height);
+
+//! The seeds a grid of width x height blocks gets without --seeds: the default
+//! grid's density, 130 per 100 x 100 blocks, rounded half up, from 1 to MaxSeedCount.
+irr::s32 seedCountForGrid(irr::s32 width, irr::s32 height);
 
 //! Why a grid of width x height blocks cannot be generated (a seeding or band range of nothing), or "".
 std::string gridRefusal(irr::s32 width, irr::s32 height);

@@ -14,6 +14,7 @@
 #include "CViewerControls.h"
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
+#include "ParallelChunks.h"
 #include "Platform.h"
 #include "ProgramMessage.h"
 #include "RendererCheck.h"
@@ -70,12 +71,19 @@ try
 	// Initialisation
 	//--------------------------------------------------------------------------
 	setProgramName("selvarinth");
+	platform::openClosedStandardStreams(); // a closed stdout never becomes the display's connection
 	platform::useBinaryStandardStreams(); // the ice line ends in a line feed alone
 	platform::surviveClosedPipes(); // a closed stdout loses the ice line, not the window
 	static ViewerOptions options;
 	const int exitCode = parseViewerOptions(argc, argv, SELVARINTH_VERSION, options);
 	if (exitCode >= 0)
 		return exitCode; // --help, --version, or a misuse said
+	const std::string workers = workersRefusal(std::getenv(WorkersVariable));
+	if (!workers.empty())
+	{
+		programMessage(workers);
+		return 2;
+	}
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
 	if (options.Vsync)
 		platform::guardVsyncRequest();
@@ -100,6 +108,7 @@ try
 	scene::ISceneManager* smgr = device->getSceneManager();
 	ITimer* timer = device->getTimer();
 	s32 lastFPS = -1; // so the first drawn frame sets the caption
+	u32 captionSeed = seedOf(options.World);
 
 	startChosenWorld(options.World);
 	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr, options.Parameters); // kept for the whole run, never dropped
@@ -145,14 +154,20 @@ try
 
 		const SViewerRequests asked = controls.takeRequests();
 		bool changed = asked.ShowHelp;
+		overlay.Notice.clear(); // said once, until the next change
 		if (asked.WorldSteps != 0)
 		{
-			// a further generation on the same node; the camera keeps its place
-			options.World = worldAfter(options.World, asked.WorldSteps);
-			startChosenWorld(options.World);
-			map->generateMap();
-			overlay.World = worldName(options.World);
-			programMessage(overlay.World);
+			overlay.Notice = worldStepStop(options.World, asked.WorldSteps);
+			const WorldChoice next = worldAfter(options.World, asked.WorldSteps);
+			if (seedOf(next) != seedOf(options.World))
+			{
+				// a further generation on the same node; the camera keeps its place
+				options.World = next;
+				startChosenWorld(options.World);
+				map->generateMap();
+				overlay.World = worldName(options.World);
+				programMessage(overlay.World);
+			}
 			changed = true;
 		}
 		if (asked.SpeedSteps != 0)
@@ -206,25 +221,31 @@ try
 		smgr->drawAll();
 		drawOverlay(font, overlayLines, overlayAlpha(overlayShown, timer->getRealTime()));
 		// the frame as it will be shown, overlay and all
-		if (asked.Screenshot)
+		if (asked.Screenshots)
 		{
 			if (!temporariesGuarded)
 				removeTemporariesOnSignal(); // an interrupted save leaves no temporary
 			temporariesGuarded = true;
 			const std::time_t now = std::time(0);
-			const std::string path = screenshotName(seedOf(options.World), *std::localtime(&now));
-			const std::string failed = saveScreenshot(driver, path);
-			if (failed.empty())
-				programMessage("screenshot saved as " + path);
-			else
-				programMessage(failed);
+			const std::tm localTime = *std::localtime(&now);
+			for (u32 shot = 0; shot < asked.Screenshots; ++shot) // each press its own file
+			{
+				std::string path;
+				const std::string failed = saveScreenshot(driver, seedOf(options.World), options.Parameters,
+					localTime, path);
+				if (failed.empty())
+					programMessage("screenshot saved as " + path);
+				else
+					programMessage(failed);
+			}
 		}
 		driver->endScene();
 
 		const s32 fps = driver->getFPS();
-		if (fps != lastFPS)
+		if (fps != lastFPS || seedOf(options.World) != captionSeed)
 		{
-			const core::stringw caption = windowCaption(driver->getName(), fps);
+			captionSeed = seedOf(options.World);
+			const core::stringw caption = windowCaption(driver->getName(), fps, captionSeed);
 			device->setWindowCaption(caption.c_str());
 			lastFPS = fps;
 		}

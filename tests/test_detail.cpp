@@ -104,6 +104,53 @@ TEST_F(Pieces, CoarseLevelsLieOnTheFullMeshAndTheirErrorBoundsIt)
 	EXPECT_GT(largest, 0.1f) << "a world this flat tests no error";
 }
 
+// A piece without blocks of the map, or whose vertices are not there,
+// still gets levels and a picture: empty levels, white texels, no read
+// past the arrays.
+TEST_F(Pieces, APieceWithoutBlocksOrVerticesGetsEmptyLevelsAndAWhitePicture)
+{
+	regenerate(140, 140, 64);
+	ASSERT_EQ(Node->World.Pieces.size(), 9u);
+	Node->World.Pieces[1].Vertices.clear();       // none of its blocks' vertices
+	Node->World.Pieces[2].Vertices.set_used(10);  // a few
+	Node->World.Pieces[4].Width = 0;              // no blocks at all
+	Node->World.Pieces[5].Height = 0;
+	Node->World.Pieces[7].X = Node->World.Parameters.MapWidth;     // past the grid
+	Node->Detail.reset(Driver, Node->World.Pieces.size());
+	const video::SColor white(255, 255, 255, 255);
+	for (u32 p : { 1u, 2u, 4u, 5u, 7u })
+	{
+		SCOPED_TRACE("piece " + std::to_string(p));
+		const MapPiece& piece = Node->World.Pieces[p];
+		const MapPieceDetail& detail = Node->Detail.of(*Node, p, Driver);
+		ASSERT_NE(detail.Picture, nullptr);
+		const core::dimension2d<u32> size = detail.Picture->getDimension();
+		const bool blocks = p < 4;
+		EXPECT_EQ(size, blocks ? core::dimension2d<u32>(piece.Width, piece.Height) : core::dimension2d<u32>(1, 1));
+		for (u32 level = 1; level <= MapDetailLevels; ++level)
+		{
+			ASSERT_NE(detail.Levels[level - 1], nullptr);
+			if (!blocks)
+			{
+				EXPECT_EQ(detail.Levels[level - 1]->getVertexCount(), 0u);
+				EXPECT_EQ(detail.Levels[level - 1]->getIndexCount(), 0u);
+				EXPECT_EQ(detail.Error[level - 1], 0.f);
+			}
+		}
+		if (p == 1)
+		{
+			for (u32 y = 0; y < size.Height; ++y)
+				for (u32 x = 0; x < size.Width; ++x)
+					ASSERT_EQ(detail.Picture->getPixel(x, y), white) << x << ", " << y;
+		}
+		if (p == 2)
+		{
+			EXPECT_NE(detail.Picture->getPixel(0, 0), white); // its first block's shade
+			EXPECT_EQ(detail.Picture->getPixel(size.Width - 1, size.Height - 1), white);
+		}
+	}
+}
+
 // Every coarse level of every piece, with its picture, takes at most a
 // third of the full mesh's memory.
 TEST_F(Pieces, CoarseLevelsTakeAtMostAThirdOfTheFullMesh)

@@ -1,8 +1,9 @@
 #!/bin/bash
-# The terrain outputs in the engines they are made for: Godot's headless
-# runtime builds a height-map collision shape from the EXR and the 16-bit PNG
-# and casts rays onto it; Blender displaces a grid by each and compares its
-# vertices with the glTF export's corners. Skipped (77) when an engine is
+# The terrain outputs in the engines they are made for, placed by the
+# sidecar's numbers as the README's recipes say: Godot's headless runtime
+# builds a height-map collision shape from the EXR and the 16-bit PNG and
+# casts rays onto it at the glTF export's corners, in world coordinates;
+# Blender displaces a grid by each and compares its vertices with them. Skipped (77) when an engine is
 # missing; scripts/setup installs both.
 # usage: test_engines.sh TOOL SCRATCH_DIR ATLAS ENGINES_DIR
 set -euo pipefail
@@ -33,22 +34,23 @@ godot() {
 	printf '%s\n' "$(grep '^rays' "$log" | tr -d '\r')"
 }
 
-echo "Godot: Image.load, a HeightMapShape and rays from above, at 65 x 65 and 129 x 97"
-for size in 65 129x97; do
+# the export's corners in world units, as a scene that holds it has them
+"$tool" export world.glb --atlas "$atlas" -q || fail "export world.glb failed"
+python3 "$engines/gltf_corners.py" world.glb > corners.txt || fail "the corners of world.glb cannot be read"
+
+echo "Godot: Image.load, a HeightMapShape at the sidecar's centre, rays at the export's corners"
+for size in 101 201x101; do
 	"$tool" heightmap "g$size.exr" --resolution "$size" -q > /dev/null || fail "heightmap .exr failed"
 	"$tool" heightmap "g$size.png" --resolution "$size" -q > /dev/null || fail "heightmap .png failed"
-	"$tool" heightmap "g$size.r16" --resolution "$size" -q > /dev/null || fail "heightmap .r16 failed"
-	godot "godot-exr-$size.txt" "g$size.exr" "g$size.r16" "g$size.json" exr
-	godot "godot-png-$size.txt" "g$size.png" "g$size.r16" "g$size.json" png
+	godot "godot-exr-$size.txt" "g$size.exr" "g$size.exr.json" corners.txt exr
+	godot "godot-png-$size.txt" "g$size.png" "g$size.png.json" corners.txt png
 done
 
-echo "Blender: a grid displaced by the heightmap stands on the glTF export's corners"
-
-"$tool" export world.glb --atlas "$atlas" -q || fail "export world.glb failed"
+echo "Blender: a grid over the sidecar's extent, displaced by the heightmap, stands on the export's corners"
 for kind in exr png; do
 	"$tool" heightmap "b.$kind" -q > /dev/null || fail "heightmap b.$kind failed"
 	HOME="$scratch" timeout 300 blender -b --factory-startup --python-exit-code 1 \
-		--python "$engines/blender_displace.py" -- "b.$kind" b.json world.glb "$kind" > "blender-$kind.txt" 2>&1 ||
+		--python "$engines/blender_displace.py" -- "b.$kind" "b.$kind.json" world.glb "$kind" > "blender-$kind.txt" 2>&1 ||
 		fail "Blender ($kind): $(grep -E 'FAIL|Error' "blender-$kind.txt" | head -3)"
 	grep '^corners' "blender-$kind.txt"
 done

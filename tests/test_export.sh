@@ -66,14 +66,14 @@ echo "heightmap: 101 x 101 16-bit grey, both heights on stdout and in the file"
 "$tool" heightmap h.png > h.txt 2> "$tool_errors" || fail "heightmap failed: $(told)"
 read -r -a ihdr < <(od -An -tu1 -j16 -N10 h.png)
 [[ "${ihdr[*]}" == "0 0 0 101 0 0 0 101 16 0" ]] || fail "heightmap header: ${ihdr[*]}"
-low=$(sed -n 's/^lowest height: //p' h.txt)
-high=$(sed -n 's/^highest height: //p' h.txt)
+low=$(sed -n 's/^lowest corner height (world units): //p' h.txt)
+high=$(sed -n 's/^highest corner height (world units): //p' h.txt)
 [[ $(wc -l < h.txt) == 2 && -n $low && -n $high ]] || fail "heightmap printed: $(cat h.txt)"
 [[ $(awk -v l="$low" -v h="$high" 'BEGIN { print (h > l + 10) }') == 1 ]] || fail "heights $low to $high"
 # ImageMagick as an independent reader of the PNG's text
 held=$(identify -format '%[Lowest height] %[Highest height] %z %[colorspace] %wx%h' h.png 2>&1 || true)
 [[ $held == "$low $high 16 Gray 101x101" ]] || fail "ImageMagick reads the heightmap as '$held'"
-rm h.png h.json h.txt
+rm h.png h.png.json h.txt
 
 echo "bad usage: exit 2, the reason and a pointer to --help on stderr"
 bad_usages=(
@@ -167,7 +167,7 @@ echo "sets: members that are one file are refused"
 mkdir same && cd same
 echo "old" > a.gltf
 ln -s a.gltf a.bin
-expect_failure "cannot write a\.bin: the same file as a\.gltf" export a.gltf --atlas "$atlas"
+expect_failure "cannot write a\.bin: a symbolic link, .*" export a.gltf --atlas "$atlas"
 echo "old" > b.obj
 ln b.obj b.mtl
 expect_failure "cannot write b\.mtl: the same file as b\.obj" export b.obj --atlas "$atlas"

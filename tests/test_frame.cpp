@@ -39,19 +39,19 @@ TEST(CaptureHeight, NaNHeightCapturesAtTheFloor)
 	EXPECT_EQ(captureHeight(std::nanf("")), 10.f);
 }
 
-TEST(WindowCaption, NamesTheDriverAndTheFrameRateInPlainDecimal)
+TEST(WindowCaption, NamesTheDriverTheFrameRateInPlainDecimalAndTheSeed)
 {
-	const struct { const wchar_t* driver; irr::s32 fps; const wchar_t* expected; } cases[] = {
-		{ L"OpenGL 4.5", 60, L"Selvarinth map [OpenGL 4.5] FPS:60" },
-		{ L"OpenGL 4.5", -1, L"Selvarinth map [OpenGL 4.5] FPS:-1" },
-		{ L"OpenGL 4.5", 0, L"Selvarinth map [OpenGL 4.5] FPS:0" },
-		{ L"OpenGL 4.5", 12345, L"Selvarinth map [OpenGL 4.5] FPS:12345" },
-		{ L"OpenGL 4.5", INT_MAX, L"Selvarinth map [OpenGL 4.5] FPS:2147483647" },
-		{ L"OpenGL 4.5", INT_MIN, L"Selvarinth map [OpenGL 4.5] FPS:-2147483648" },
-		{ L"", 7, L"Selvarinth map [] FPS:7" },
+	const struct { const wchar_t* driver; irr::s32 fps; irr::u32 seed; const wchar_t* expected; } cases[] = {
+		{ L"OpenGL 4.5", 60, 7, L"Selvarinth map [OpenGL 4.5] FPS:60, seed 7" },
+		{ L"OpenGL 4.5", -1, 7, L"Selvarinth map [OpenGL 4.5] FPS:-1, seed 7" },
+		{ L"OpenGL 4.5", 0, 0, L"Selvarinth map [OpenGL 4.5] FPS:0, seed 0" },
+		{ L"OpenGL 4.5", 12345, 14, L"Selvarinth map [OpenGL 4.5] FPS:12345, seed 14" },
+		{ L"OpenGL 4.5", INT_MAX, 4294967295u, L"Selvarinth map [OpenGL 4.5] FPS:2147483647, seed 4294967295" },
+		{ L"OpenGL 4.5", INT_MIN, 2147483646u, L"Selvarinth map [OpenGL 4.5] FPS:-2147483648, seed 2147483646" },
+		{ L"", 7, 5, L"Selvarinth map [] FPS:7, seed 5" },
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(std::wstring(windowCaption(c.driver, c.fps).c_str()), c.expected) << "fps " << c.fps;
+		EXPECT_EQ(std::wstring(windowCaption(c.driver, c.fps, c.seed).c_str()), c.expected) << "fps " << c.fps;
 }
 
 // On the seeded 100 x 100 world: every block but the one expected is raised

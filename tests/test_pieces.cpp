@@ -91,6 +91,33 @@ TEST_F(Pieces, ForcedOnTheFirstWorldTheyReadAsItsOneDraw)
 	EXPECT_EQ(Node->World.Vertices.size(), one.Vertices.size());
 }
 
+// The same pieces on one, two and three cores as on all the process has:
+// every row of tiles built, the same bytes, the generator left alike. One
+// core takes the rows of tiles one chunk at a time, as several do.
+TEST_F(Pieces, OnOneTwoAndThreeCoresTheyHoldTheSameMesh)
+{
+	const struct { s32 Width, Height, Side; } cases[] = { { 140, 140, 32 }, { 200, 90, 64 }, { 90, 210, 104 } };
+	for (const auto& c : cases)
+	{
+		Node->World.Parameters.Threads = 0;
+		regenerate(c.Width, c.Height, c.Side);
+		const MeshCopy all = copyOf(*Node);
+		const s32 after = worldRand();
+		ASSERT_GT(Node->World.Pieces.size(), 1u);
+		for (u32 threads : { 1u, 2u, 3u })
+		{
+			SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " on " + std::to_string(threads));
+			Node->World.Parameters.Threads = threads;
+			regenerate(c.Width, c.Height, c.Side);
+			for (u32 p = 0; p < Node->World.Pieces.size(); ++p)
+				ASSERT_EQ(Node->World.Pieces[p].Indices.size(), 6u * Node->World.Pieces[p].Width * Node->World.Pieces[p].Height) << p;
+			EXPECT_TRUE(WorldMesh(Node->World, nullptr, 1).valid());
+			EXPECT_TRUE(sameBytes(copyOf(*Node), all));
+			EXPECT_EQ(worldRand(), after);
+		}
+	}
+}
+
 // An index that wrapped around 16 bits lands on some earlier block's vertex,
 // still inside the array: the check must see that it is not its own block's.
 TEST_F(Pieces, ValidityChecksEachBlockNamesItsOwnVertices)

@@ -45,6 +45,21 @@ if strace -qq -o /dev/null true 2> /dev/null; then
 	grep -qx "selvarinth-world: cannot write .*: Input/output error" err.txt || fail "message: $(cat err.txt)"
 	old_set_kept failing "a failed second rename"
 	rm -r failing err.txt
+	# a set with fewer tiles than the old one: a rename that fails after some
+	# of the old tiles went brings them back too (the members replaced are
+	# swapped by renameat2, the tiles removed are moved aside by rename)
+	mkdir fewer && (cd fewer && "$tool" heightmap t.png --resolution 17 --tiles 4x4 -q > /dev/null)
+	cp -a fewer fewer-reference
+	set +e
+	(cd fewer && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -qq -o /dev/null \
+		-e trace=rename,renameat -e inject=rename,renameat:error=EIO:when=5 \
+		"$tool" heightmap t.png --resolution 17 --tiles 2x2 --world 2 -q > /dev/null 2> ../err.txt)
+	rc=$?
+	set -e
+	[[ $rc == 1 ]] || fail "a failed rename among the old tiles' removals gave exit $rc"
+	grep -qx "selvarinth-world: cannot write t_.*: Input/output error" err.txt || fail "message: $(cat err.txt)"
+	diff -r fewer fewer-reference > /dev/null || fail "a failed rename did not bring the old tiles back: $(diff -rq fewer fewer-reference | head -3)"
+	rm -r fewer fewer-reference err.txt
 else
 	echo "note: strace cannot trace here; a failing rename is not checked"
 fi
@@ -102,7 +117,7 @@ if command -v setfacl > /dev/null && command -v setfattr > /dev/null && touch pr
 			fail "as $user: the mode went from $before_mode to $(stat -c %a "acl-$user/h.png")"
 		[[ $(getfattr --only-values -n user.note "acl-$user/h.png" 2> /dev/null) == kept ]] ||
 			fail "as $user: the user.note attribute was lost"
-		(cd "acl-$user" && only_files h.json h.png)
+		(cd "acl-$user" && only_files h.png h.png.json)
 		rm -r "acl-$user"
 	done
 else
@@ -160,6 +175,38 @@ else
 	echo "note: strace cannot trace here; an interrupted wait is not checked"
 fi
 
+echo "a lock kept by another writer: the wait gives up after the 10 seconds it names, not sooner"
+if strace -qq -o /dev/null true 2> /dev/null; then
+	mkdir patient
+	# another writer's lock on the lock file (a POSIX record lock, which the tool's meets)
+	python3 -c '
+import fcntl, os, sys, time
+fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT, 0o600)
+fcntl.lockf(fd, fcntl.LOCK_EX)
+open(sys.argv[2], "w").close()
+time.sleep(15)' patient/.selvarinth-world.lock locked &
+	holder=$!
+	while [[ ! -e locked ]]; do sleep 0.01; done
+	set +e
+	(cd patient && ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -qq -f -ttt \
+		-e trace=fcntl -o ../locks.txt "$tool" export set.gltf --atlas "$atlas" > /dev/null 2> ../err.txt)
+	rc=$?
+	set -e
+	kill "$holder"
+	wait "$holder" 2> /dev/null || true # ended by the kill
+	[[ $rc == 1 ]] || fail "a writer kept out by a lock gave exit $rc"
+	grep -qx "selvarinth-world: cannot write set.gltf: another process has kept its folder locked for 10 seconds" err.txt ||
+		fail "kept out: $(cat err.txt)"
+	# from the first try for the lock to the last
+	waited=$(awk '/F_OFD_SETLK/ { if (!first) first = $2; last = $2 } END { printf "%.3f", last - first }' locks.txt)
+	[[ $(awk -v w="$waited" 'BEGIN { print (w >= 9.999 && w < 10.5) }') == 1 ]] ||
+		fail "the writer waited $waited s for the lock, not the 10 s it names"
+	(cd patient && only_files .selvarinth-world.lock)
+	rm -r patient locked locks.txt err.txt
+else
+	echo "note: strace cannot trace here; the lock's patience is not checked"
+fi
+
 echo "a folder whose absolute name is longer than PATH_MAX takes files by their short names"
 (
 	mkdir deep && cd deep
@@ -173,7 +220,7 @@ echo "a folder whose absolute name is longer than PATH_MAX takes files by their 
 		"$tool" export set.gltf --atlas "$atlas" -q || fail "$round export in the deep folder failed"
 		"$tool" heightmap h.png -q > /dev/null || fail "$round heightmap in the deep folder failed"
 	done
-	only_files h.json h.png p.png $members
+	only_files h.png h.png.json p.png $members
 )
 rm -rf deep
 

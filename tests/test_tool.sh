@@ -74,7 +74,7 @@ done
 expected=$(awk '$1 == "block" && $5 == 0 && $4 >= 0' dump1.txt | wc -l)
 [[ $expected -gt 0 && $(value "river cells") == "$expected" ]] || fail "river cells: $(value "river cells"), dump $expected"
 range=$(awk '$1 == "block" { if (n++ == 0 || $4 < lo) lo = $4; if (n == 1 || $4 > hi) hi = $4 } END { print lo, hi }' dump1.txt)
-[[ "$(value "lowest height") $(value "highest height")" == "$range" ]] || fail "height range, dump says $range"
+[[ "$(value "lowest block height") $(value "highest block height")" == "$range" ]] || fail "block height range, dump says $range"
 
 echo "ascii: one character per block, plain unless asked for colour"
 "$tool" ascii > ascii.txt 2> /dev/null
@@ -205,6 +205,19 @@ bad_usages=(
 	"summary --format stl"
 )
 expect_usage_errors "${bad_usages[@]}"
+echo "png: a picture past 16384 x 16384 pixels is refused at once, naming the largest scale that fits"
+for c in "32 4096|4" "5 4096|4" "17 1000|16" "17 1000x1200|14" "32 600|27"; do
+	read -r scale size <<< "${c%|*}"
+	set +e
+	timeout 20 "$tool" png p.png --scale "$scale" --size "$size" > out.txt 2> err.txt
+	rc=$?
+	set -e
+	[[ $rc == 2 && ! -e p.png ]] || fail "png --scale $scale --size $size gave exit $rc: $(head -n 1 err.txt)"
+	grep -q "pixels, more than the 268435456 (16384 x 16384) a picture may have; --scale ${c#*|} is the largest that fits\$" err.txt ||
+		fail "png --scale $scale --size $size said: $(head -n 1 err.txt)"
+done
+"$tool" png p.png --scale 4 --size 4096x8 --atlas "$atlas" -q || fail "a picture of 16384 pixels across was refused"
+rm -f p.png out.txt err.txt
 for help in --help -h "summary -h"; do
 	# shellcheck disable=SC2086 # split on purpose
 	"$tool" $help > out.txt 2> err.txt || fail "'$help' failed"
@@ -343,7 +356,7 @@ done
 "$tool" export - --format stl --solid > stdout.stl 2> "$tool_errors" || fail "export - --format stl --solid failed: $(told)"
 "$tool" export file.stl --solid 2> /dev/null
 cmp -s stdout.stl file.stl || fail "export - --format stl --solid is not the solid"
-only_files err.txt file.glb file.json file.ply file.png file.stl heights.txt stdout.glb stdout.ply stdout.png stdout.stl
+only_files err.txt file.glb file.ply file.png file.png.json file.stl heights.txt stdout.glb stdout.ply stdout.png stdout.stl
 rm ./*
 stdout=/dev/full expect_failure "cannot write standard output: No space left on device" png - --atlas "$atlas"
 stdout=/dev/full expect_failure "cannot write standard output: No space left on device" export - --format ply
@@ -357,6 +370,41 @@ else
 	echo "note: no terminal can be had here; png - on a terminal is not checked"
 fi
 cd .. && rmdir piped || fail "the writes to stdout left $(ls -A piped)"
+
+echo "a standard stream closed: the same files and exit code, the same words on the streams left open"
+# Each closed descriptor stays closed to what the tool writes (a write to it
+# fails as before) and is never taken by a file the tool opens.
+mkdir streams && cd streams
+for command in "png a.png --atlas $atlas" "export w.gltf --atlas $atlas" "heightmap h.png --resolution 64" "summary"; do
+	read -r -a words <<<"$command"
+	for how in open 0 1 2; do
+		mkdir "$how" && cd "$how"
+		set +e
+		case $how in
+			open) "$tool" "${words[@]}" >out.txt 2>err.txt ;;
+			0) "$tool" "${words[@]}" <&- >out.txt 2>err.txt ;;
+			1) "$tool" "${words[@]}" >&- 2>err.txt ;;
+			2) "$tool" "${words[@]}" 2>&- >out.txt ;;
+		esac
+		echo $? >rc.txt
+		set -e
+		cd ..
+	done
+	for how in 0 1 2; do
+		for file in $(cd open && ls); do
+			case $how/$file in
+				1/out.txt | 2/err.txt) continue ;;
+				1/err.txt | 1/rc.txt) # heightmap and summary print on stdout, which fails closed as
+					# it does full; png and export print nothing there
+					[[ $command == png* || $command == export* ]] || continue ;;
+			esac
+			cmp -s "open/$file" "$how/$file" ||
+				fail "'${words[0]}' with descriptor $how closed: $file differs: $(head -c 200 "$how/$file")"
+		done
+	done
+	rm -rf open 0 1 2
+done
+cd .. && rmdir streams
 
 echo "failures: exit 1, one line, nothing left behind"
 for command in summary dump; do

@@ -157,7 +157,7 @@ rc=0
 [[ $rc == 2 ]] || fail "heightmap h.exr gave exit $rc on Windows, not 2"
 grep -q "writes no .exr (it was built without OpenEXR)" "$work/windows/exr.err" ||
 	fail "heightmap h.exr said: $(head -n 1 "$work/windows/exr.err")"
-[[ ! -e $work/windows/h.exr && ! -e $work/windows/h.json ]] || fail "the refused .exr left files"
+[[ ! -e $work/windows/h.exr && ! -e $work/windows/h.exr.json ]] || fail "the refused .exr left files"
 
 echo "Windows tool: device names refused at once, exit 1, nothing left behind"
 # (named .png: a png without it is refused first, as misuse, exit 2)
@@ -244,6 +244,31 @@ done
 [[ $(cd "$work/long" && ls -A | sort | tr '\n' ' ') == "err.txt prefixed.glb prefixed.png " ]] ||
 	fail "the \\\\?\\ names left $(ls -A "$work/long")"
 rm -r "$work/long"
+
+echo "Windows tool: sets of hundreds of tiles, and an old set's other tiles removed with the new one"
+mkdir "$work/tiles"
+(cd "$work/tiles" && win splatmap s.png --resolution 17 --tiles 16x16 -q &&
+	win heightmap t.png --resolution 17 --tiles 4x4 -q && win heightmap t.png --resolution 17 --tiles 2x2 -q) \
+	>/dev/null 2>"$work/tiles.err" || fail "the tile sets failed: $(head -c 300 "$work/tiles.err")"
+for pattern in 's_*_*-0.png' 's_*_*-1.png'; do
+	[[ $(cd "$work/tiles" && compgen -G "$pattern" | wc -l) == 256 ]] || fail "--tiles 16x16 wrote $(cd "$work/tiles" && compgen -G "$pattern" | wc -l) of $pattern"
+done
+[[ $(cd "$work/tiles" && compgen -G 't_*' | LC_ALL=C sort | tr '\n' ' ') == "t_0_0.png t_0_1.png t_1_0.png t_1_1.png " ]] ||
+	fail "--tiles 2x2 over 4x4 left $(cd "$work/tiles" && compgen -G 't_*' | tr '\n' ' ')"
+
+echo "Windows tool: a name made from FILE that is a link is never written through"
+# Wine shows a Unix link as the file it leads to, no reparse point; the tool
+# tells it by the file's final name, as it would a link on Windows itself
+echo "not a picture" >"$work/victim.txt"
+cp "$work/tiles/t_0_0.png" "$work/tile-0-0.png"
+rm "$work/tiles/t_0_1.png" && ln -s ../victim.txt "$work/tiles/t_0_1.png"
+rc=0
+(cd "$work/tiles" && win heightmap t.png --resolution 17 --tiles 2x2 --world 2 -q >/dev/null 2>"$work/tiles.err") || rc=$?
+[[ $(cat "$work/victim.txt" 2>&1) == "not a picture" ]] || fail "the set went through the link t_0_1.png: $(cat "$work/tiles.err")"
+[[ $rc == 1 ]] && grep -qx "selvarinth-world: cannot write t_0_1.png: a symbolic link, .*" "$work/tiles.err" ||
+	fail "a set over a link gave exit $rc: $(cat "$work/tiles.err")"
+[[ -L $work/tiles/t_0_1.png ]] && cmp -s "$work/tiles/t_0_0.png" "$work/tile-0-0.png" || fail "the old set was not kept whole"
+rm -r "$work/tiles" "$work/tiles.err" "$work/victim.txt" "$work/tile-0-0.png"
 
 echo "Windows tool: a set over one whose member another program holds open fails whole, nothing left behind"
 # hold_file.exe opens the member for reading without delete sharing, as an

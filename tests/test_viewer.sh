@@ -66,7 +66,7 @@ sleep 2.5 # the frame rate is first measured 1.5 s after start
 caption=$(xdotool getwindowname "$window")
 echo "  caption: $caption"
 # the OpenGL driver names itself "OpenGL " and the first word of GL_VERSION
-caption_re='^Selvarinth map \[OpenGL [0-9]+\.[0-9]+[^] ]*\] FPS:-?[0-9]+$'
+caption_re='^Selvarinth map \[OpenGL [0-9]+\.[0-9]+[^] ]*\] FPS:-?[0-9]+, seed 7$'
 [[ $caption =~ $caption_re ]] || fail "caption '$caption'"
 only_ice_count "$work/textured" # already there while it runs: not held in a buffer
 "$here/../scripts/fly-over" "$window"

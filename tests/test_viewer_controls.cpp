@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace irr;
 
 namespace
@@ -52,19 +54,25 @@ TEST(ViewerControls, TakesItsOwnKeysAndAsksForWhatEachMeans)
 		const SViewerRequests r = controls.takeRequests();
 		EXPECT_EQ(r.WorldSteps, c.Worlds) << c.Name;
 		EXPECT_EQ(r.SpeedSteps, c.Speed) << c.Name;
-		EXPECT_EQ(r.Screenshot, c.Shot) << c.Name;
+		EXPECT_EQ(r.Screenshots, c.Shot ? 1u : 0u) << c.Name;
 		EXPECT_EQ(r.ToggleGroundClamp, c.Clamp) << c.Name;
 		EXPECT_EQ(r.TogglePointer, c.Pointer) << c.Name;
 		EXPECT_EQ(r.ShowHelp, c.Help) << c.Name;
 	}
-	// requests add up until taken; two G presses cancel out
+	// requests add up until taken, each F12 a shot of its own; two G presses cancel out
 	controls.OnEvent(keyEvent(KEY_KEY_N, true));
 	controls.OnEvent(keyEvent(KEY_KEY_N, true));
 	controls.OnEvent(keyEvent(KEY_KEY_G, true));
 	controls.OnEvent(keyEvent(KEY_KEY_G, true));
+	for (int press = 0; press < 3; ++press)
+	{
+		controls.OnEvent(keyEvent(KEY_F12, true));
+		controls.OnEvent(keyEvent(KEY_F12, false));
+	}
 	const SViewerRequests r = controls.takeRequests();
 	EXPECT_EQ(r.WorldSteps, 2);
 	EXPECT_FALSE(r.ToggleGroundClamp);
+	EXPECT_EQ(r.Screenshots, 3u);
 	device->drop();
 }
 
@@ -144,27 +152,58 @@ TEST_F(Flight, RisesAndSinksAtTheFlySpeedKeepingTheViewsDirection)
 	EXPECT_FLOAT_EQ(Node->Camera->getPosition().Y, 200.f);
 }
 
-TEST_F(Flight, TheGroundClampKeepsTheCameraAboveTheBlockUnderIt)
+TEST_F(Flight, TheGroundClampKeepsTheCameraAboveTheBlockUnderItAndOutsideTheMapAboveTheSea)
 {
 	Animator->GroundClamp = true;
 	Controls->OnEvent(keyEvent(KEY_KEY_C, true));
 	u32 now = 1000;
 	Animator->animateNode(Node->Camera, now);
-	// over land and water, inside the map and wrapped outside it
-	const core::vector3df places[] = {
-		core::vector3df(500.f, 300.f, -500.f), core::vector3df(250.f, 100.f, -700.f),
-		core::vector3df(5.f, 50.f, -5.f), core::vector3df(1500.f, 80.f, 400.f) };
-	for (const core::vector3df& p : places)
+	// the highest block of the map: outside the map its wrapped and mirrored
+	// places must not lift the camera
+	s32 peakX = 0, peakY = 0;
+	for (s32 y = 0; y < Node->World.Parameters.MapHeight; ++y)
+		for (s32 x = 0; x < Node->World.Parameters.MapWidth; ++x)
+			if (Node->getMapBlock(x, y).height > Node->getMapBlock(peakX, peakY).height)
+			{
+				peakX = x;
+				peakY = y;
+			}
+	const f32 peak = Node->getMapBlock(peakX, peakY).height * 10.f + GroundClampMargin;
+	ASSERT_GT(peak, 100.f) << "the fixture's world has no land";
+	const f32 px = 10.f * peakX, pz = -10.f * peakY;
+	// where the camera is, and the height it stops at: a block's own (0 for
+	// the one under it), or the sea's outside the map
+	const struct { core::vector3df At; bool OverMap; const char* Name; } places[] = {
+		{ core::vector3df(500.f, 300.f, -500.f), true, "the middle" },
+		{ core::vector3df(250.f, 100.f, -700.f), true, "inside" },
+		{ core::vector3df(5.f, 50.f, -5.f), true, "the first block" },
+		{ core::vector3df(px, peak + 50.f, pz), true, "the peak" },
+		{ core::vector3df(-4.f, 50.f, 4.f), true, "the map's outer corner" },
+		{ core::vector3df(px + 1000.f, peak + 50.f, pz), false, "the peak wrapped a map east" },
+		{ core::vector3df(px, peak + 50.f, -pz), false, "the peak mirrored north of the map" },
+		{ core::vector3df(-px, peak + 50.f, pz), false, "the peak mirrored west of the map" },
+		{ core::vector3df(1500.f, 80.f, 400.f), false, "far out" },
+		{ core::vector3df(-6.f, 50.f, -5.f), false, "just west of the first block" },
+		{ core::vector3df(996.f, 50.f, -500.f), false, "just east of the last column" },
+		{ core::vector3df(995.f, 50.f, -500.f), true, "the last column's edge" },
+	};
+	for (const auto& p : places)
 	{
-		Node->Camera->setPosition(p);
+		Node->Camera->setPosition(p.At);
 		for (int frame = 0; frame < 300; ++frame) // three seconds of sinking at 100 frames a second
 			Animator->animateNode(Node->Camera, now += 10);
 		const core::vector3df at = Node->Camera->getPosition();
-		const f32 block = Node->getMapBlock(at.X / 10.f, at.Z / 10.f).height;
-		EXPECT_FLOAT_EQ(at.Y, groundClampHeight(*Node, at)) << "at " << p.X << ", " << p.Z;
-		EXPECT_GE(at.Y, block * 10.f + GroundClampMargin) << "at " << p.X << ", " << p.Z;
-		EXPECT_GE(at.Y, GroundClampMargin) << "below the water line at " << p.X << ", " << p.Z;
+		EXPECT_FLOAT_EQ(at.Y, groundClampHeight(*Node, at)) << p.Name;
+		if (p.OverMap)
+		{
+			const f32 block = Node->getMapBlock(at.X / 10.f, at.Z / 10.f).height;
+			EXPECT_GE(at.Y, block * 10.f + GroundClampMargin) << p.Name;
+			EXPECT_GE(at.Y, GroundClampMargin) << "below the water line at " << p.Name;
+		}
+		else
+			EXPECT_FLOAT_EQ(at.Y, GroundClampMargin) << "not held at the sea " << p.Name;
 	}
+	EXPECT_FLOAT_EQ(groundClampHeight(*Node, core::vector3df(std::nanf(""), 0.f, 0.f)), GroundClampMargin);
 	// off, it sinks on
 	Animator->GroundClamp = false;
 	Node->Camera->setPosition(core::vector3df(500.f, 20.f, -500.f));
@@ -172,7 +211,10 @@ TEST_F(Flight, TheGroundClampKeepsTheCameraAboveTheBlockUnderIt)
 	EXPECT_LT(Node->Camera->getPosition().Y, 0.f);
 }
 
-TEST(WorldAfter, StepsBySevenAndNamesTheWorldWhileItHasANumber)
+// Started by world, N and P keep to worlds 1 to MaxWorld and say so at the
+// ends, named by world all the way; started by seed, they step by 7 around
+// the 32-bit seeds.
+TEST(WorldAfter, WorldsStopAtTheirEndsAndSeedsGoAround)
 {
 	WorldChoice first;
 	WorldChoice last;
@@ -182,17 +224,35 @@ TEST(WorldAfter, StepsBySevenAndNamesTheWorldWhileItHasANumber)
 	seed5.Seed = 5;
 	WorldChoice seed2 = seed5;
 	seed2.Seed = 2;
-	const struct { WorldChoice From; s32 Steps; const char* Name; } cases[] = {
-		{ first, 1, "world 2 (seed 14)" },
-		{ first, 3, "world 4 (seed 28)" },
-		{ first, -1, "seed 0" },
-		{ last, 1, "seed 2147483653" },
-		{ last, -1, "world 306783377 (seed 2147483639)" },
-		{ seed5, 1, "seed 12" },
-		{ seed2, -1, "seed 4294967291" },
+	WorldChoice seedTop = seed5;
+	seedTop.Seed = 4294967295u;
+	const char* const NoneBefore = "World 1 is the first: there is none before it.";
+	const char* const NoneAfter = "World 306783378 is the last: there is none after it.";
+	const struct { WorldChoice From; s32 Steps; const char* Name; const char* Stop; } cases[] = {
+		{ first, 1, "world 2 (seed 14)", "" },
+		{ first, 3, "world 4 (seed 28)", "" },
+		{ first, -1, "world 1 (seed 7)", NoneBefore },
+		{ first, -5, "world 1 (seed 7)", NoneBefore },
+		{ last, 1, "world 306783378 (seed 2147483646)", NoneAfter },
+		{ last, -1, "world 306783377 (seed 2147483639)", "" },
+		{ last, 1 - MaxWorld, "world 1 (seed 7)", "" },
+		{ last, -MaxWorld, "world 1 (seed 7)", NoneBefore },
+		{ seed5, 1, "seed 12", "" },
+		{ seed2, -1, "seed 4294967291", "" },
+		{ seedTop, 1, "seed 6", "" },
 	};
 	for (const auto& c : cases)
+	{
 		EXPECT_EQ(worldName(worldAfter(c.From, c.Steps)), c.Name) << worldName(c.From) << " + " << c.Steps;
+		EXPECT_EQ(worldStepStop(c.From, c.Steps), c.Stop) << worldName(c.From) << " + " << c.Steps;
+	}
+	// P at world 1, then N: back in range by number, never by seed
+	WorldChoice at = worldAfter(worldAfter(first, -1), 1);
+	EXPECT_EQ(worldName(at), "world 2 (seed 14)");
+	for (int step = 0; step < 3; ++step)
+		at = worldAfter(at, -1);
+	EXPECT_EQ(worldName(at), "world 1 (seed 7)");
+	EXPECT_EQ(worldName(worldAfter(at, 2)), "world 3 (seed 21)");
 }
 
 TEST(WindowSize, TakesWidthByHeightWithinItsSidesAndNothingElse)
@@ -200,7 +260,8 @@ TEST(WindowSize, TakesWidthByHeightWithinItsSidesAndNothingElse)
 	const struct { const char* Text; bool Taken; u32 W, H; } cases[] = {
 		{ "800x600", true, 800, 600 }, { "64x64", true, 64, 64 }, { "16384x16384", true, 16384, 16384 },
 		{ "63x600", false, 0, 0 }, { "800x16385", false, 0, 0 }, { "800", false, 0, 0 },
-		{ "800X600", false, 0, 0 }, { "x600", false, 0, 0 }, { "800x", false, 0, 0 },
+		{ "800X600", true, 800, 600 }, { "000064x0064", true, 64, 64 }, { "0000000800x600", true, 800, 600 },
+		{ "0x600", false, 0, 0 }, { "800xX600", false, 0, 0 }, { "x600", false, 0, 0 }, { "800x", false, 0, 0 },
 		{ "+800x600", false, 0, 0 }, { "800x600x2", false, 0, 0 }, { "99999999999x1", false, 0, 0 },
 		{ "", false, 0, 0 },
 	};
@@ -241,6 +302,36 @@ TEST(Overlay, SaysTheWorldTheSpeedAndEveryKeyAndAtTheStartWhereTheMapIs)
 	EXPECT_EQ(core::stringc(overlayText(state).c_str()).find("behind you"), -1);
 }
 
+// Every speed the keys reach, as the camera holds it, said exactly.
+TEST(Overlay, SaysEveryFlySpeedExactly)
+{
+	const struct { s32 Step; const char* Said; } cases[] = {
+		{ -3, "Fly speed 62.5 units/s" }, { -2, "Fly speed 125 units/s" }, { -1, "Fly speed 250 units/s" },
+		{ 0, "Fly speed 500 units/s" }, { 1, "Fly speed 1000 units/s" }, { 4, "Fly speed 8000 units/s" },
+	};
+	for (const auto& c : cases)
+	{
+		SOverlayState state;
+		state.World = "world 1 (seed 7)";
+		state.SpeedPerSecond = 0.5f * std::ldexp(1.f, c.Step) * 1000.f; // the camera's units a millisecond
+		const core::stringc text(overlayText(state).c_str());
+		EXPECT_NE(text.find(c.Said), -1) << text.c_str();
+	}
+}
+
+// A notice (N or P at the end of the worlds) stands on its own line under the world's.
+TEST(Overlay, PutsANoticeUnderTheWorld)
+{
+	SOverlayState state;
+	state.World = "world 1 (seed 7)";
+	state.Notice = "World 1 is the first: there is none before it.";
+	const std::string text(core::stringc(overlayText(state).c_str()).c_str());
+	EXPECT_EQ(text.substr(0, text.find("Fly speed")),
+		"Selvarinth map: world 1 (seed 7)\nWorld 1 is the first: there is none before it.\n");
+	state.Notice.clear();
+	EXPECT_EQ(std::string(core::stringc(overlayText(state).c_str()).c_str()).find("first:"), std::string::npos);
+}
+
 // The first line names the world, and after it only the generation
 // parameters that differ from the defaults.
 TEST(Overlay, NamesTheParametersThatDifferAfterTheWorld)
@@ -259,7 +350,39 @@ TEST(Overlay, NamesTheParametersThatDifferAfterTheWorld)
 	EXPECT_EQ(firstLine(), "Selvarinth map: seed 5, size 200x100, smooth radius 2");
 }
 
-TEST(ScreenshotName, NamesTheSeedAndTheLocalTime)
+// The viewer reads the world options as the tool does: --size alone scales the
+// seeds, and the overlay names the count the world is generated with, which
+// the node keeps for every world N and P switch to.
+TEST(Overlay, NamesTheSeedsASizeAloneGenerates)
+{
+	const struct { std::vector<const char*> Arguments; s32 Seeds; const char* Named; } cases[] = {
+		{ { "--size", "512" }, 3408, "size 512x512, seeds 3408" },
+		{ { "--size", "100" }, 130, "" },
+		{ { "--size", "512", "--seeds", "130" }, 130, "size 512x512" },
+		{ { "--window", "0800X600", "--size", "150x100" }, 195, "size 150x100, seeds 195" },
+	};
+	for (const auto& c : cases)
+	{
+		std::vector<char*> argv = { const_cast<char*>("selvarinth") };
+		for (const char* a : c.Arguments)
+			argv.push_back(const_cast<char*>(a));
+		argv.push_back(nullptr);
+		ViewerOptions options;
+		ASSERT_EQ(parseViewerOptions(static_cast<int>(argv.size() - 1), argv.data(), "test", options), -1)
+			<< c.Named;
+		EXPECT_EQ(options.Parameters.SeedCount, c.Seeds) << c.Named;
+		SOverlayState state;
+		state.World = "world 1 (seed 7)";
+		state.Parameters = parametersNamed(options.Parameters);
+		const core::stringc text(overlayText(state).c_str());
+		EXPECT_EQ(std::string(text.subString(0, text.findFirst('\n')).c_str()),
+			std::string("Selvarinth map: world 1 (seed 7)") + (*c.Named ? ", " : "") + c.Named);
+	}
+}
+
+// The seed, the size and every parameter changed (as the overlay names them,
+// with dashes for spaces), the local time and the shot's count in its second.
+TEST(ScreenshotName, NamesTheSeedTheSizeEveryParameterChangedTheTimeAndTheCount)
 {
 	std::tm t = std::tm();
 	t.tm_year = 2026 - 1900;
@@ -268,8 +391,33 @@ TEST(ScreenshotName, NamesTheSeedAndTheLocalTime)
 	t.tm_hour = 15;
 	t.tm_min = 30;
 	t.tm_sec = 5;
-	EXPECT_EQ(screenshotName(7, t), "selvarinth-seed-7-20261225-153005.png");
-	EXPECT_EQ(screenshotName(4294967295u, t), "selvarinth-seed-4294967295-20261225-153005.png");
+	const SWorldParameters defaults;
+	SWorldParameters wide;
+	wide.MapWidth = 200;
+	wide.MapHeight = 150;
+	SWorldParameters smoothed;
+	smoothed.SmoothRadius = 8;
+	smoothed.ShoreRadius = 0;
+	SWorldParameters all = wide;
+	all.SeedCount = 500;
+	all.SmoothPasses = 2;
+	all.SmoothRadius = 256;
+	all.ShoreRadius = 64;
+	const struct { u32 Seed; SWorldParameters Parameters; unsigned Count; const char* Name; } cases[] = {
+		{ 7, defaults, 1, "selvarinth-seed-7-size-100x100-20261225-153005-1.png" },
+		{ 7, defaults, 3, "selvarinth-seed-7-size-100x100-20261225-153005-3.png" },
+		{ 4294967295u, defaults, 10000, "selvarinth-seed-4294967295-size-100x100-20261225-153005-10000.png" },
+		{ 7, wide, 1, "selvarinth-seed-7-size-200x150-20261225-153005-1.png" },
+		{ 5, smoothed, 2, "selvarinth-seed-5-size-100x100-smooth-radius-8-shore-radius-0-20261225-153005-2.png" },
+		{ 7, all, 1, "selvarinth-seed-7-size-200x150-seeds-500-smooth-passes-2-smooth-radius-256-"
+			"shore-radius-64-20261225-153005-1.png" },
+	};
+	for (const auto& c : cases)
+	{
+		const std::string name = screenshotName(c.Seed, c.Parameters, t, c.Count);
+		EXPECT_EQ(name, c.Name);
+		EXPECT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-."), std::string::npos) << name;
+	}
 }
 
 } // end namespace

@@ -130,7 +130,7 @@ xdotool key F12
 for _ in $(seq 100); do grep -q 'screenshot' "$work/a/stderr.txt" && break; sleep 0.1; done
 shot window 1024x768+0+0
 saved=$(sed -n 's/^selvarinth: screenshot saved as //p' "$work/a/stderr.txt")
-[[ $saved =~ ^selvarinth-seed-7-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "the screenshot is said to be '$saved': $(cat "$work/a/stderr.txt")"
+[[ $saved =~ ^selvarinth-seed-7-size-100x100-[0-9]{8}-[0-9]{6}-1\.png$ ]] || fail "the screenshot is said to be '$saved': $(cat "$work/a/stderr.txt")"
 [[ -f $work/a/$saved ]] || fail "no $saved in the working directory"
 cp "$work/a/$saved" "$work/f12.png"
 same f12 window "the screenshot is not the window's picture"
@@ -264,7 +264,8 @@ capped=$(cpu)
 caption=$(xdotool getwindowname "$window")
 close
 echo "  CPU in 3 s: $free/100 s free, $capped/100 s capped; caption: $caption"
-[[ $caption =~ FPS:([0-9]+)$ ]] || fail "capped caption '$caption'"
+capped_re='FPS:([0-9]+), seed 7$'
+[[ $caption =~ $capped_re ]] || fail "capped caption '$caption'"
 [[ ${BASH_REMATCH[1]} -le 31 ]] || fail "--max-fps 30 shows ${BASH_REMATCH[1]} frames a second"
 [[ $capped -lt $free ]] || fail "--max-fps 30 uses as much CPU as no cap ($capped against $free)"
 

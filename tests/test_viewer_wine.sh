@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The Windows build of the viewer under Wine, started from its unpacked zip
 # folder as a double-click starts it: its window opens with the caption
-# "Selvarinth map [OpenGL ...] FPS:N", the ice line arrives on stdout alone,
+# "Selvarinth map [OpenGL ...] FPS:N, seed 7", the ice line arrives on stdout alone,
 # the map is textured from the folder's atlas once the view is turned over
 # it, and Esc ends it with exit code 0. The renderer warning reads the GL
 # renderer through opengl32.dll. The options and keys as on Linux: the world
 # options, --window and --max-fps; the overlay that shows and fades; N and P
-# switching worlds; F12's file equal to the window; G stopping the camera
-# above the ground.
+# switching worlds; F12's file equal to the window, each press a file of its
+# own that replaces none; G stopping the camera above the ground.
 #   test_viewer_wine.sh UNPACKED_ZIP_DIR SCRATCH_DIR    (inside scripts/with-display,
 #   WINEPREFIX set, wine on the PATH)
 set -euo pipefail
@@ -32,7 +32,7 @@ start "$folder"
 sleep 2.5 # the frame rate is first measured 1.5 s after start
 caption=$(xdotool getwindowname "$window")
 echo "  caption: $caption"
-caption_re='^Selvarinth map \[OpenGL [0-9]+\.[0-9]+[^] ]*\] FPS:-?[0-9]+$'
+caption_re='^Selvarinth map \[OpenGL [0-9]+\.[0-9]+[^] ]*\] FPS:-?[0-9]+, seed 7$'
 [[ $caption =~ $caption_re ]] || fail "caption '$caption'"
 only_ice_count "$folder"
 "$here/../scripts/fly-over" "$window"
@@ -91,7 +91,8 @@ caption=$(xdotool getwindowname "$window")
 geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p')
 echo "  $geometry, $caption"
 [[ $geometry == 800x600 ]] || fail "--window 800x600 opened a window of $geometry"
-[[ $caption =~ FPS:([0-9]+)$ && ${BASH_REMATCH[1]} -le 31 ]] || fail "--max-fps 30 shows '$caption'"
+capped_re='FPS:([0-9]+), seed 14$'
+[[ $caption =~ $capped_re && ${BASH_REMATCH[1]} -le 31 ]] || fail "--max-fps 30 shows '$caption'"
 
 close
 only_ice_count_of() { printf 'there are %s ice blocks\n' "$1" | cmp -s - "$folder/stdout.txt" || fail "stdout: $(cat "$folder/stdout.txt")"; }
@@ -122,13 +123,31 @@ xdotool key F12
 for _ in $(seq 100); do grep -q screenshot "$folder/stderr.txt" && break; sleep 0.1; done
 shot window 1024x768+0+0
 saved=$(sed -n 's/^selvarinth: screenshot saved as //p' "$folder/stderr.txt" | tr -d '\r')
-[[ $saved =~ ^selvarinth-seed-14-[0-9]{8}-[0-9]{6}\.png$ && -f $folder/$saved ]] ||
+[[ $saved =~ ^selvarinth-seed-14-size-100x100-[0-9]{8}-[0-9]{6}-1\.png$ && -f $folder/$saved ]] ||
 	fail "no screenshot: $(cat "$folder/stderr.txt")"
 cp "$folder/$saved" "$work/f12.png"
 rm -f "$folder/$saved"
 d=$(rmse "$work/f12.png" "$work/window.png")
 echo "  F12's file against the window: $d"
 at_least 0.005 "$d" || fail "the screenshot is not the window's picture ($d)"
+echo "Windows viewer: F12 three times in a second, the coming names taken by others' files"
+now=$(date +%s)
+for t in $(seq "$now" $((now + 20))); do
+	for count in 1 2; do printf 'theirs\n' >"$folder/selvarinth-seed-14-size-100x100-$(date -d "@$t" +%Y%m%d-%H%M%S)-$count.png"; done
+done
+xdotool key --delay 150 F12 F12 F12
+for _ in $(seq 100); do [[ $(grep -c screenshot "$folder/stderr.txt") -ge 4 ]] && break; sleep 0.1; done
+mapfile -t saved < <(sed -n 's/^selvarinth: screenshot saved as //p' "$folder/stderr.txt" | tr -d '\r' | tail -n +2)
+[[ ${#saved[@]} -eq 3 && $(printf '%s\n' "${saved[@]}" | sort -u | wc -l) -eq 3 ]] ||
+	fail "three presses saved: $(cat "$folder/stderr.txt")"
+for file in "${saved[@]}"; do
+	[[ $file =~ -([0-9]+)\.png$ && ${BASH_REMATCH[1]} -ge 3 && -f $folder/$file ]] || fail "a shot took '$file'"
+	[[ $(identify -format '%wx%h' "$folder/$file") == 1024x768 ]] || fail "$file is no picture of the window"
+	rm -f "$folder/$file"
+done
+theirs=$(grep -lx theirs "$folder"/selvarinth-seed-14-*.png | wc -l)
+[[ $theirs -eq 42 ]] || fail "only $theirs of the 42 files planted are as they were"
+rm -f "$folder"/selvarinth-seed-14-*.png
 stops_above_ground "$work" "$view_box"
 close esc
 rm -f "$folder/stdout.txt" "$folder/stderr.txt"

@@ -2,6 +2,7 @@
 // order: the very same bits at every size, radius, thread count, number of
 // passes run at once and instruction set of the sums.
 
+#include "ParallelChunks.h"
 #include "WavefrontSmooth.h"
 #include "WorldFixture.h"
 
@@ -14,7 +15,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace irr;
@@ -178,9 +178,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, WavefrontSmoothing,
 		return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 	});
 
-TEST(WavefrontSmoothingDefaults, SmallOrNarrowGridsTakeOneThreadAndNoneTakesMoreThanTheCores)
+TEST(WavefrontSmoothingDefaults, SmallOrNarrowGridsTakeOneThreadAndNoneTakesMoreThanTheProcessGets)
 {
-	const s32 cores = static_cast<s32>(std::max(1u, std::thread::hardware_concurrency()));
+	const s32 cores = static_cast<s32>(defaultWorkers());
 	const struct { s32 width, height, radius, most; } cases[] = {
 		{ 100, 100, 4, 1 },  // the default world: no threads at all
 		{ 3, 100000, 1, 1 }, // many cells, but no room for a second band beside the first

@@ -63,7 +63,7 @@ TEST(WorldMapAlone, WorldsOnThreadsOfTheirOwnEqualWorldsOneAfterAnother)
 	std::vector<std::vector<unsigned char>> alone;
 	for (const WorldCase& c : Cases)
 	{
-		WorldMap world(parametersOf(c, 0));
+		WorldMap world(parametersOf(c, 1)); // one core, as a one-processor machine builds it
 		world.generate(c.Seed);
 		EXPECT_EQ(world.Seed, c.Seed);
 		alone.push_back(bytesOf(world));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <random>
 #include <utility>
 #include <string>
@@ -141,6 +142,8 @@ TEST(WorldSizes, TheOptionsTakeEverySideFrom8To4096AndNameWhatDiffers)
 	const struct { const char* Text; s32 Width, Height; } sizes[] = {
 		{ "8", 8, 8 }, { "9x13", 9, 13 }, { "37x101", 37, 101 }, { "100x100", 100, 100 },
 		{ "128x64", 128, 64 }, { "300x17", 300, 17 }, { "4096", 4096, 4096 }, { "8x4096", 8, 4096 },
+		// read as every size and number of the programs is: x or X, leading zeros taken
+		{ "100X100", 100, 100 }, { "00008x9", 8, 9 }, { "0000000000000000000100", 100, 100 },
 	};
 	for (const auto& s : sizes)
 	{
@@ -150,7 +153,8 @@ TEST(WorldSizes, TheOptionsTakeEverySideFrom8To4096AndNameWhatDiffers)
 		EXPECT_EQ(h, s.Height) << s.Text;
 	}
 	for (const char* bad : { "7", "4097", "0", "8x7", "7x8", "100x", "x100", "100x100x3", "1e3", "-8", "+8",
-		 "8 x 8", "", "00008x9", "12345" })
+		 "8 x 8", "", "12345", "08x", "8xX8", "8x 8", "0x100",
+		 "184467440737095516160x8" })
 	{
 		s32 w = 1, h = 1;
 		EXPECT_EQ(parseMapSize(bad, w, h),
@@ -172,6 +176,40 @@ TEST(WorldSizes, TheOptionsTakeEverySideFrom8To4096AndNameWhatDiffers)
 	EXPECT_EQ(parametersNamed(generatedWith(37, 101, 500, 0, 7, 64)),
 		"size 37x101, seeds 500, smooth passes 0, smooth radius 7, shore radius 64");
 	EXPECT_EQ(parametersNamed(generatedWith(100, 100, 130, 4, 4, 0)), "shore radius 0");
+}
+
+// --size alone keeps the default grid's density of seeds, 130 per 100 x 100
+// blocks, rounded half up; --seeds always says how many, and the default
+// grid given by name is the default world.
+TEST(WorldSizes, ASizeWithoutSeedsScalesTheSeedsWithItsArea)
+{
+	const struct { s32 Width, Height, Seeds; } grids[] = {
+		{ 100, 100, 130 }, { 8, 8, 1 }, { 9, 13, 2 }, { 20, 25, 7 }, { 37, 101, 49 }, { 128, 128, 213 },
+		{ 200, 200, 520 }, { 512, 512, 3408 }, { 4096, 8, 426 }, { 4096, 4096, 218104 },
+	};
+	for (const auto& g : grids)
+		EXPECT_EQ(seedCountForGrid(g.Width, g.Height), g.Seeds) << g.Width << "x" << g.Height;
+
+	const struct { std::map<int, std::string> Given; s32 Seeds; const char* Named; } cases[] = {
+		{ {}, 130, "" },
+		{ { { EWO_SIZE, "100" } }, 130, "" },
+		{ { { EWO_SIZE, "100x100" }, { EWO_SEEDS, "130" } }, 130, "" },
+		{ { { EWO_SIZE, "200" } }, 520, "size 200x200, seeds 520" },
+		{ { { EWO_SIZE, "512x200" }, { EWO_SMOOTH_RADIUS, "2" } }, 1331, "size 512x200, seeds 1331, smooth radius 2" },
+		{ { { EWO_SIZE, "200" }, { EWO_SEEDS, "130" } }, 130, "size 200x200" },
+		{ { { EWO_SIZE, "50" }, { EWO_SEEDS, "130" } }, 130, "size 50x50" },
+		{ { { EWO_SIZE, "50" } }, 33, "size 50x50, seeds 33" },
+		{ { { EWO_SEEDS, "500" } }, 500, "seeds 500" },
+	};
+	for (const auto& c : cases)
+	{
+		OptionValues values;
+		values.Given = c.Given;
+		SWorldParameters p;
+		ASSERT_EQ(readWorldParameters(values, p), "");
+		EXPECT_EQ(p.SeedCount, c.Seeds) << c.Named;
+		EXPECT_EQ(parametersNamed(p), c.Named);
+	}
 }
 
 } // end anonymous namespace

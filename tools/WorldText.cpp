@@ -72,8 +72,8 @@ void printSummary(const WorldMap& world, const WorldChoice& chosen, const SWorld
 	}
 	std::printf("split 1 blocks: %d\n", split[1]);
 	std::printf("split 2 blocks: %d\n", split[2]);
-	std::printf("lowest height: %.9g\n", static_cast<double>(low));
-	std::printf("highest height: %.9g\n", static_cast<double>(high));
+	std::printf("lowest block height: %.9g\n", static_cast<double>(low));
+	std::printf("highest block height: %.9g\n", static_cast<double>(high));
 	std::printf("river cells: %d\n", rivers);
 }
 

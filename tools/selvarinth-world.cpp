@@ -12,6 +12,7 @@
 #include "CWorldMapSceneNode.h"
 #include "MapPicture.h"
 #include "OptionTable.h"
+#include "ParallelChunks.h"
 #include "TerrainCommand.h"
 #include "WorldMesh.h"
 #include "WorldOptions.h"
@@ -41,6 +42,13 @@ const char* const Program = "selvarinth-world";
 
 const long MaxScale = 32; // 3200 x 3200 pixels; more only costs memory and time
 const long DefaultScale = 8;
+// The most pixels a picture may have, 16384 x 16384 (768 MiB of RGB): at
+// least one a block at every --size, and a 4096 x 4096 world at --scale 4.
+const unsigned long long MaxPicturePixels = 16384ull * 16384ull;
+
+// Whether the program was started with standard output closed: the heights
+// a heightmap prints then reach no one, and the files are what was asked for.
+bool StandardOutputClosed = false;
 
 
 // Each command's bit, for the options that belong to some commands only.
@@ -223,7 +231,7 @@ int writeWorld(IWorldWriter& writer, const WorldMesh& mesh, const std::string& p
 			return failure("cannot write standard output: the format has companion files");
 		return failureOr(writeStandardOutput(list[0].Bytes));
 	}
-	return failureOr(writeOutputs(list));
+	return failureOr(writeOutputs(list, path));
 }
 
 int run(const Options& options)
@@ -381,10 +389,12 @@ int runTerrain(const Options& options, World& world)
 		return failure(reason);
 	if (request.Output != ETO_HEIGHTS)
 		return 0;
-	// beside a heightmap on standard output they are a note on stderr
+	// beside a heightmap on standard output they are a note on stderr; with
+	// standard output closed they are in the sidecar and the PNG's text alone
 	FILE* const told = options.Output == "-" ? stderr : stdout;
-	if (!(told == stderr && options.Quiet))
-		std::fprintf(told, "lowest height: %.9g\nhighest height: %.9g\n",
+	if (!(told == stderr && options.Quiet) && !(told == stdout && StandardOutputClosed))
+		std::fprintf(told, "lowest corner height (world units): %.9g\n"
+			"highest corner height (world units): %.9g\n",
 			static_cast<double>(lowest), static_cast<double>(highest));
 	return 0;
 }
@@ -413,7 +423,7 @@ const Command Commands[] = {
 		"the heights of the mesh's surface, into FILE ending in\n"
 		".png (16-bit greyscale, also to standard output for -),\n"
 		".r16 or .raw (16-bit little-endian rows) or .exr (float\n"
-		"world units), with NAME.json beside it saying what the\n"
+		"world units), with FILE.json beside it saying what the\n"
 		"pixels mean; prints the heights of black and white in\n"
 		"world units (10 a block), on standard error for -", runTerrain},
 	{"typemap", CMD_TYPEMAP, true, ".png", EAU_ALWAYS, false,
@@ -527,6 +537,24 @@ std::string readFormat(Options& options)
 	return "";
 }
 
+// Why png's picture at --scale would be too large to make, naming the largest
+// scale that fits, or "": refused before the world is generated.
+std::string pictureSizeRefusal(const Options& options)
+{
+	const unsigned long long columns = static_cast<unsigned long long>(options.Parameters.MapWidth);
+	const unsigned long long rows = static_cast<unsigned long long>(options.Parameters.MapHeight);
+	const unsigned long long scale = static_cast<unsigned long long>(options.Scale);
+	if (scale * scale * columns * rows <= MaxPicturePixels)
+		return "";
+	unsigned long long fits = scale;
+	while (fits > 1 && fits * fits * columns * rows > MaxPicturePixels)
+		--fits;
+	return "png --scale " + std::to_string(scale) + " of a " + std::to_string(columns) + "x"
+		+ std::to_string(rows) + " world is " + std::to_string(scale * columns) + " x "
+		+ std::to_string(scale * rows) + " pixels, more than the " + std::to_string(MaxPicturePixels)
+		+ " (16384 x 16384) a picture may have; --scale " + std::to_string(fits) + " is the largest that fits";
+}
+
 // What the command allows of the options given, in the order users meet the
 // reasons: another command's option, two worlds, FILE's extension, then the
 // export format's. "" or the misuse's reason.
@@ -545,6 +573,12 @@ std::string readToolOptions(const OptionValues& values, Options& options)
 	if (command.Extension && options.Output != "-" && extensionOf(options.Output) != command.Extension)
 		return std::string(command.Name) + " writes " + command.Extension + " or -, not '"
 			+ options.Output + "'";
+	if (command.Bit == CMD_PNG)
+	{
+		reason = pictureSizeRefusal(options);
+		if (!reason.empty())
+			return reason;
+	}
 	return readFormat(options);
 }
 
@@ -598,16 +632,8 @@ std::string parseArguments(int argc, char** argv, Options& options)
 	return reason;
 }
 
-} // end anonymous namespace
-
-int main(int argc, char** argv)
+int runCommandLine(int argc, char** argv)
 {
-	setProgramName(Program);
-	platform::useBinaryStandardStreams(); // the same bytes as on any other system
-	// the dump runs to some 70,000 lines
-	static char buffer[1 << 16];
-	std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-
 	Options options;
 	const std::string misuse = parseArguments(argc, argv, options);
 	if (!misuse.empty())
@@ -620,14 +646,45 @@ int main(int argc, char** argv)
 			std::printf("%s %s\n", Program, SELVARINTH_VERSION);
 		return flushStdout(); // they fail like any output
 	}
+	const std::string workers = workersRefusal(std::getenv(WorkersVariable));
+	if (!workers.empty())
+	{
+		programMessage(workers);
+		return 2;
+	}
 
 	removeTemporariesOnSignal();
+	return run(options);
+}
+
+} // end anonymous namespace
+
+int main(int argc, char** argv)
+{
+	setProgramName(Program);
+	StandardOutputClosed = platform::standardOutputIsClosed(); // before any file takes its number
+	platform::openClosedStandardStreams(); // a closed stdout never becomes a file written
+	platform::useBinaryStandardStreams(); // the same bytes as on any other system
+	// the dump runs to some 70,000 lines
+	static char buffer[1 << 16];
+	std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
+	// Whatever is thrown unwinds to here, so that every temporary goes with
+	// the objects that made it and the program ends with a reason, not an abort.
 	try
 	{
-		return run(options);
+		return runCommandLine(argc, argv);
 	}
 	catch (const std::bad_alloc&)
 	{
 		return failure("out of memory");
+	}
+	catch (const std::exception& e)
+	{
+		return failure(std::string("an unexpected error: ") + e.what());
+	}
+	catch (...)
+	{
+		return failure("an unexpected error");
 	}
 }

@@ -9,37 +9,70 @@
 namespace
 {
 
-// The names of the temporaries not yet renamed or removed, in a table of fixed
-// size that a signal handler can walk without allocating or locking.
-const int MaxPending = 32;
+// The names of the temporaries not yet renamed or removed, in a table that a
+// signal handler can walk without allocating or locking: chunks of slots,
+// each made whole before it is published and kept to the end, so that a set
+// of any size the tool writes (a 16 x 16 splat map is 513 files) fits.
+const int SlotsPerChunk = 32;
+const int MaxChunks = 128;
 const int SlotFree = 0, SlotLive = 1;
 
 struct PendingSlot
 {
-	std::atomic<int> State;
+	std::atomic<int> State{SlotFree};
 	char Name[platform::MaxPathLength];
 };
 
-PendingSlot Pending[MaxPending];
+struct PendingChunk
+{
+	PendingSlot Slots[SlotsPerChunk];
+};
+
+// the first chunk from the start, so that the usual sets allocate nothing here
+PendingChunk FirstChunk;
+std::atomic<PendingChunk*> Chunks[MaxChunks] = {&FirstChunk};
 
 static_assert(ATOMIC_INT_LOCK_FREE == 2, "the signal handler reads the table without locks");
+static_assert(ATOMIC_POINTER_LOCK_FREE == 2, "the signal handler reads the table without locks");
+
+PendingSlot& slotAt(int slot)
+{
+	return Chunks[slot / SlotsPerChunk].load()->Slots[slot % SlotsPerChunk];
+}
 
 void removePendingAndDie(int number)
 {
 	// Every interruption is held back while this runs, so a second one
 	// cannot end the cleanup half-way.
-	for (PendingSlot& slot : Pending)
-		if (slot.State.load() == SlotLive)
-			platform::removeFile(slot.Name);
+	for (std::atomic<PendingChunk*>& chunk : Chunks)
+	{
+		PendingChunk* const slots = chunk.load();
+		if (!slots)
+			break;
+		for (PendingSlot& slot : slots->Slots)
+			if (slot.State.load() == SlotLive)
+				platform::removeFile(slot.Name);
+	}
 	platform::endByInterrupt(number);
 }
 
-// The first free slot of the table, or -1; called with interruptions held.
+// The first free slot of the table, a new chunk's where all are taken, or -1
+// when the table is full; called with interruptions held, before the file the
+// slot is for exists. Throws std::bad_alloc when no memory is left for a chunk.
 int slotFree()
 {
-	for (int slot = 0; slot < MaxPending; ++slot)
-		if (Pending[slot].State.load() == SlotFree)
-			return slot;
+	for (int c = 0; c < MaxChunks; ++c)
+	{
+		PendingChunk* slots = Chunks[c].load();
+		if (!slots)
+		{
+			slots = new PendingChunk; // whole before the handler can see it
+			Chunks[c].store(slots);
+		}
+		for (int i = 0; i < SlotsPerChunk; ++i)
+			if (slots->Slots[i].State.load() == SlotFree)
+				return c * SlotsPerChunk + i;
+	}
 	return -1;
 }
 
@@ -134,17 +167,20 @@ std::string cannotWrite(const std::string& path, const std::string& reason)
 
 } // end anonymous namespace
 
-std::string AtomicFiles::add(const std::string& path, const std::string& bytes)
+std::string AtomicFiles::add(const std::string& path, const std::string& bytes, bool derived)
 {
 	return add(path, [&bytes](int fd) -> std::string {
 		return platform::writeFully(fd, bytes.data(), bytes.size()) ? "" : std::strerror(errno);
-	});
+	}, derived);
 }
 
-std::string AtomicFiles::add(const std::string& path, const std::function<std::string(int fd)>& fill)
+std::string AtomicFiles::add(const std::string& path, const std::function<std::string(int fd)>& fill,
+	bool derived)
 {
+	Taken = false;
 	Entry entry;
 	entry.Path = path;
+	entry.Derived = derived;
 	const std::string refused = create(entry);
 	if (!refused.empty())
 		return cannotWrite(path, refused);
@@ -165,6 +201,55 @@ std::string AtomicFiles::add(const std::string& path, const std::function<std::s
 		Entries.pop_back();
 		return cannotWrite(path, reason);
 	}
+	// Complete: on the disk with its owner and mode now, its descriptor
+	// closed, so that a set of hundreds of tiles holds no more open than one
+	// per file it replaces. An unnamed file keeps its descriptor: it is named
+	// at the commit.
+	if (!Entries.back().Unnamed)
+	{
+		reason = finish(Entries.back());
+		if (!reason.empty())
+		{
+			discard(Entries.back());
+			Entries.pop_back();
+			return reason;
+		}
+	}
+	return "";
+}
+
+std::string AtomicFiles::remove(const std::string& path)
+{
+	// Only the entry itself is looked at, never what a link leads to.
+	platform::FileStatus st;
+	if (platform::isSymbolicLink(path) || !platform::statusOf(path, st) || !st.Regular)
+		return "";
+	Entry entry;
+	entry.Path = path;
+	entry.Removes = true;
+	const std::string folder = resolvedOr(directoryOf(path), path, true);
+	if (folder.empty())
+		return cannotWrite(path, std::strerror(errno));
+	entry.Target = inFolder(folder, fileNameOf(path));
+	for (const Entry& other : Entries)
+		if (other.Target == entry.Target)
+			return ""; // replaced by the set: nothing to remove
+	const std::string extension = extensionOf(entry.Target);
+	entry.Temporary = inFolder(folder, platform::TemporaryPattern + extension);
+	if (entry.Temporary.size() >= platform::MaxPathLength)
+		return cannotWrite(path, std::strerror(ENAMETOOLONG));
+	Entries.reserve(Entries.size() + 1);
+	// a name of its own to be moved under, taken now: the renames cannot fail
+	// for want of one, and an interruption before them removes it as any
+	SignalsHeld held;
+	if (slotFree() < 0)
+		return cannotWrite(path, "too many files written at once");
+	const int fd = platform::createTemporary(entry.Temporary, static_cast<int>(extension.size()));
+	if (fd < 0)
+		return cannotWrite(path, std::strerror(errno));
+	platform::closeFile(fd);
+	entry.Slot = takeSlot(entry.Temporary);
+	Entries.push_back(std::move(entry));
 	return "";
 }
 
@@ -174,12 +259,26 @@ std::string AtomicFiles::create(Entry& entry)
 	const std::string invalid = platform::fileNameRefusal(path);
 	if (!invalid.empty())
 		return invalid; // before the system calls, which would say less
+	if (NewOnly && (platform::isSymbolicLink(path) || platform::exists(path)))
+	{
+		Taken = true;
+		return std::strerror(EEXIST);
+	}
+	// A name the user never typed may be predicted by another user, who
+	// plants a link there to have a file of theirs choosing overwritten.
+	if (entry.Derived && platform::isSymbolicLink(path))
+		return "a symbolic link, which a name made from the one given is never written through";
 	// Only a regular file can be replaced by a rename: a device, a pipe or a
 	// dangling link would be swapped for a file. A link to a file is followed,
 	// so the link stays and its target gets the content. The file is held
 	// until the commit, so that its identity cannot pass to another file
 	// meanwhile: equal identities below are one file.
 	HeldFile replaced(platform::holdFile(path, entry.Device, entry.Inode));
+	if (replaced.held() && NewOnly)
+	{
+		Taken = true; // made since the look above
+		return std::strerror(EEXIST);
+	}
 	if (replaced.held())
 	{
 		platform::FileStatus st;
@@ -187,7 +286,15 @@ std::string AtomicFiles::create(Entry& entry)
 			return std::strerror(errno);
 		if (!st.Regular)
 			return "not a regular file";
-		entry.Target = resolvedOr(path, path, !platform::isSymbolicLink(path));
+		if (entry.Derived)
+		{
+			// the entry in its folder, so that a link planted since the check
+			// is what the rename replaces, not what it leads to
+			const std::string folder = resolvedOr(directoryOf(path), path, true);
+			entry.Target = folder.empty() ? "" : inFolder(folder, fileNameOf(path));
+		}
+		else
+			entry.Target = resolvedOr(path, path, !platform::isSymbolicLink(path));
 		if (entry.Target.empty())
 			return std::strerror(errno);
 		entry.Mode = st.Mode; // a replaced file keeps its permissions
@@ -247,11 +354,12 @@ std::string AtomicFiles::create(Entry& entry)
 
 std::string AtomicFiles::commit()
 {
+	Taken = false;
 	// Everything written reaches the disk and gets its owner and mode before
 	// anything is renamed, so a failure here leaves every destination as it was.
 	std::string reason;
 	for (Entry& entry : Entries)
-		if (reason.empty())
+		if (reason.empty() && entry.Fd >= 0)
 			reason = finish(entry);
 	if (reason.empty())
 		reason = renameAll();
@@ -304,8 +412,8 @@ std::string AtomicFiles::name(Entry& entry, int fd)
 int AtomicFiles::takeSlot(const std::string& temporary)
 {
 	const int slot = slotFree();
-	std::memcpy(Pending[slot].Name, temporary.c_str(), temporary.size() + 1);
-	Pending[slot].State.store(SlotLive);
+	std::memcpy(slotAt(slot).Name, temporary.c_str(), temporary.size() + 1);
+	slotAt(slot).State.store(SlotLive);
 	return slot;
 }
 
@@ -326,6 +434,8 @@ std::string AtomicFiles::renameAll()
 	// sticky folder, a mount point.
 	for (const Entry& entry : Entries)
 	{
+		if (NewOnly)
+			break; // nothing is replaced: the move itself refuses what is there
 		platform::FileStatus st;
 		if (platform::statusOf(entry.Target, st) && st.Folder)
 			return cannotWrite(entry.Path, "not a regular file");
@@ -344,14 +454,27 @@ std::string AtomicFiles::renameAll()
 	for (; done < Entries.size() && reason.empty(); ++done)
 	{
 		Entry& entry = Entries[done];
+		// a file removed goes under its temporary name, to come back if a
+		// later rename fails
+		if (entry.Removes)
+		{
+			if (platform::replaceFile(entry.Target.c_str(), entry.Temporary.c_str()))
+				entry.Removed = true;
+			else if (errno != ENOENT) // gone already: nothing to remove
+				reason = cannotWrite(entry.Path, std::strerror(errno));
+		}
 		// a file replaced is swapped with its temporary, so that it stays
 		// under the temporary's name until the whole set is in place
-		if (entry.Replaces && platform::exchangeFiles(entry.Temporary.c_str(), entry.Target.c_str()))
+		else if (entry.Replaces && platform::exchangeFiles(entry.Temporary.c_str(), entry.Target.c_str()))
 			entry.Swapped = true;
 		else if (entry.Replaces && errno != ENOTSUP)
 			reason = cannotWrite(entry.Path, std::strerror(errno));
-		else if (!platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str()))
+		else if (!(NewOnly ? platform::moveToNew(entry.Temporary.c_str(), entry.Target.c_str())
+			: platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str())))
+		{
+			Taken = NewOnly && errno == EEXIST;
 			reason = cannotWrite(entry.Path, std::strerror(errno));
+		}
 		else
 			entry.Renamed = true;
 	}
@@ -362,7 +485,9 @@ std::string AtomicFiles::renameAll()
 		for (size_t i = done - 1; i-- > 0;)
 		{
 			Entry& entry = Entries[i];
-			if (entry.Swapped)
+			if (entry.Removed)
+				platform::replaceFile(entry.Temporary.c_str(), entry.Target.c_str());
+			else if (entry.Swapped)
 				platform::exchangeFiles(entry.Temporary.c_str(), entry.Target.c_str());
 			else if (entry.Renamed && !entry.Replaces)
 				platform::replaceFile(entry.Target.c_str(), entry.Temporary.c_str());
@@ -373,8 +498,8 @@ std::string AtomicFiles::renameAll()
 	}
 	for (Entry& entry : Entries)
 	{
-		if (entry.Swapped)
-			platform::removeFile(entry.Temporary.c_str()); // the file replaced
+		if (entry.Swapped || entry.Removes)
+			platform::removeFile(entry.Temporary.c_str()); // the file replaced or removed
 		entry.Slot = freeSlot(entry.Slot);
 	}
 	return "";
@@ -388,7 +513,9 @@ void AtomicFiles::release(Entry& entry)
 
 int AtomicFiles::freeSlot(int slot)
 {
-	Pending[slot].State.store(SlotFree);
+	if (slot < 0)
+		return -1;
+	slotAt(slot).State.store(SlotFree);
 	return -1;
 }
 
@@ -404,7 +531,7 @@ void AtomicFiles::discard(Entry& entry)
 		return; // already renamed into place
 	SignalsHeld held;
 	platform::removeFile(entry.Temporary.c_str());
-	Pending[entry.Slot].State.store(SlotFree);
+	slotAt(entry.Slot).State.store(SlotFree);
 	entry.Slot = -1;
 }
 

@@ -23,17 +23,33 @@ public:
 	//! case). A path that is the same file as one added before (a link
 	//! to it, another name for its folder) is refused. Returns "" or a
 	//! one-line reason naming path; on failure nothing of it is left.
-	std::string add(const std::string& path, const std::string& bytes);
+	//! A derived path, one the program made up rather than one the user
+	//! typed (a companion, a tile, a sidecar), is refused where it is a
+	//! symbolic link: such names are never written through one.
+	std::string add(const std::string& path, const std::string& bytes, bool derived = false);
 	//! As add, the temporary's contents written by fill into the open file fd
 	//! through the platform layer, so that they never lie whole in memory;
 	//! fill returns "" or its reason. Whatever fill throws, nothing of path is left.
-	std::string add(const std::string& path, const std::function<std::string(int fd)>& fill);
+	std::string add(const std::string& path, const std::function<std::string(int fd)>& fill,
+		bool derived = false);
+	//! The regular file path, if there is one, removed by the commit as one
+	//! step with the renames, or kept when the set fails. A link, a folder or
+	//! anything but a regular file, or a file of the set, is left alone.
+	//! Returns "" or a one-line reason naming path.
+	std::string remove(const std::string& path);
 	//! Gives every temporary the owner, group and mode of the file it replaces
 	//! (a new file's as any) and renames them all onto their destinations, as
 	//! one step that no catchable signal splits and no other writer of the same
 	//! files runs into. Returns "" or the reason; on failure no temporary is
 	//! left behind.
 	std::string commit();
+	//! From now on nothing is replaced: add refuses a path where any entry
+	//! lies (a file, a folder, a link, even one to nothing), and commit puts
+	//! each file in place by a move that fails where an entry has appeared
+	//! meanwhile, never following a link. Either refusal sets taken().
+	void neverReplace() { NewOnly = true; }
+	//! Whether the last add or commit failed for an entry under the name.
+	bool taken() const { return Taken; }
 private:
 	struct Entry
 	{
@@ -50,6 +66,9 @@ private:
 		bool Swapped = false;  // in place, the file replaced under Temporary
 		bool Renamed = false;  // in place, nothing kept of what was there
 		bool Unnamed = false;  // Temporary is only the pattern of its name so far
+		bool Derived = false;  // a name the program made: never through a link
+		bool Removes = false;  // Target goes: moved under Temporary, removed once all is in place
+		bool Removed = false;  // in place: Target under Temporary
 	};
 
 	std::string create(Entry& entry); // the temporary made for entry.Path, or the reason
@@ -64,6 +83,8 @@ private:
 	int takeSlot(const std::string& temporary); // in the signal table; -1 when full
 
 	bool OneFile;
+	bool NewOnly = false;
+	bool Taken = false;
 	std::vector<Entry> Entries;
 };
 

@@ -40,3 +40,21 @@ std::string writeOutput(const std::string& path, const std::string& bytes)
 	const std::string reason = files.add(path, bytes);
 	return reason.empty() ? files.commit() : reason;
 }
+
+std::string writeNewOutput(const std::function<std::string(unsigned count)>& nameFor,
+	const std::string& bytes, std::string& path)
+{
+	for (unsigned count = 1; count <= MaxNewOutputNames; ++count)
+	{
+		path = nameFor(count);
+		AtomicFiles file(true);
+		file.neverReplace();
+		std::string reason = file.add(path, bytes); // a name taken is passed over unwritten
+		if (reason.empty())
+			reason = file.commit();
+		if (!file.taken())
+			return reason;
+	}
+	return "cannot write " + path + ": it and the " + std::to_string(MaxNewOutputNames - 1)
+		+ " names before it are taken";
+}

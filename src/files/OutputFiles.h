@@ -6,6 +6,7 @@
 
 #include "AtomicFiles.h"
 
+#include <functional>
 #include <string>
 
 //! The name that stands for standard output.
@@ -21,14 +22,26 @@ std::string flushStandardOutput();
 //! failure), or onto standard output for "-"; "" or the reason.
 std::string writeOutput(const std::string& path, const std::string& bytes);
 
-//! Each file of list (records with Path and Bytes) into place, all or none of them; "" or the reason.
+//! How many names writeNewOutput tries before it gives up.
+const unsigned MaxNewOutputNames = 10000;
+
+//! bytes into a new file, whole or not at all, under the first of nameFor(1),
+//! nameFor(2), ... where no entry of any kind lies (a link is never followed),
+//! and never replacing one: another writer taking the name meanwhile moves
+//! it on to the next. The name tried last in path; "" or the reason.
+std::string writeNewOutput(const std::function<std::string(unsigned count)>& nameFor,
+	const std::string& bytes, std::string& path);
+
+//! Each file of list (records with Path and Bytes) into place, all or none of
+//! them; "" or the reason. Every file but the one named given, which the
+//! user typed, is a name derived from it: never written through a link.
 template <typename List>
-std::string writeOutputs(const List& list)
+std::string writeOutputs(const List& list, const std::string& given)
 {
 	AtomicFiles files(list.size() == 1);
 	for (const auto& file : list)
 	{
-		const std::string reason = files.add(file.Path, file.Bytes);
+		const std::string reason = files.add(file.Path, file.Bytes, file.Path != given);
 		if (!reason.empty())
 			return reason;
 	}

@@ -1,8 +1,8 @@
 // What the programs do differently on each platform: files, the console,
-// the program's own path and the GL library. One file per platform holds it
-// (PlatformPosix.cpp, PlatformWindows.cpp) and the build picks one; callers
-// never ask which platform they are on. POSIX here means Linux: the file
-// uses /proc, O_PATH and Linux's signals.
+// the program's own path, the processors it is given and the GL library. One
+// file per platform holds it (PlatformPosix.cpp, PlatformWindows.cpp) and the
+// build picks one; callers never ask which platform they are on. POSIX here
+// means Linux: the file uses /proc, O_PATH, Linux's signals and its cgroups.
 
 #ifndef SELVARINTH_PLATFORM_H_INCLUDED
 #define SELVARINTH_PLATFORM_H_INCLUDED
@@ -67,6 +67,10 @@ bool closeFile(int fd);
 //! Whether standard output is a terminal.
 bool standardOutputIsTerminal();
 
+//! Whether the program was started with no standard output at all (closed,
+//! as by ">&-"), which nothing printed can reach.
+bool standardOutputIsClosed();
+
 //! While it lives, what is printed to standard output goes to standard error
 //! instead (nowhere when quiet, or when standard error is closed), so that a
 //! library's chatter stays out of the program's own output.
@@ -102,6 +106,11 @@ bool flushToDisk(int fd);
 //! library's rename refuses that on Windows). False with errno set.
 bool replaceFile(const char* from, const char* to);
 
+//! Moves from onto to in one step only where nothing at all lies under to,
+//! not even a link to nothing: never replacing a file, never writing
+//! through a link. False with errno set, EEXIST when to is taken.
+bool moveToNew(const char* from, const char* to);
+
 //! Swaps the files a and b name, in one step. False with errno set: ENOTSUP
 //! where the system or the file system cannot (rename instead).
 bool exchangeFiles(const char* a, const char* b);
@@ -125,6 +134,14 @@ bool isReservedDeviceName(const std::string& path);
 //! valid file name on Windows"); never on Linux, where a name is any bytes
 //! but '/' and NUL.
 std::string fileNameRefusal(const std::string& path);
+
+//! Opens the null device on each of the standard descriptors 0, 1 and 2
+//! that is closed, before anything else opens a file or a connection: one
+//! opened later would take the lowest free number and get what is printed
+//! (the display's connection would get the ice line). Opened the other way
+//! round, so that reading or writing the stream still fails with EBADF, as
+//! on the closed descriptor. Called first in main.
+void openClosedStandardStreams();
 
 //! Standard output and error carry the bytes as written: on Windows no
 //! carriage return is put before each line feed.
@@ -213,7 +230,8 @@ long long holdFile(const std::string& path, unsigned long long& device, unsigned
 //! Lets go of a file holdFile held; -1 is none.
 void releaseFile(long long held);
 
-//! Whether the last component of path is a symbolic link.
+//! Whether the last component of path is a symbolic link (on Windows any
+//! reparse point: a symbolic link or a junction).
 bool isSymbolicLink(const std::string& path);
 
 //! Whether path is a symbolic link that leads nowhere.
@@ -249,6 +267,19 @@ private:
 	};
 	std::vector<Lock> Held;
 };
+
+//! Processors this process may run on: those in its affinity mask
+//! (sched_getaffinity on Linux, the process affinity mask on Windows, within
+//! its processor group); 0 when the system does not say.
+unsigned affinityProcessors();
+
+//! Whole processors a CPU quota lets this process use, quota over period
+//! rounded up: on Linux the least cpu.max of its cgroup v2 and the cgroups
+//! above it, as far as the mount shows them; 0 where none is set, and on
+//! Windows. The files are read under root: "" for the system's own, a folder
+//! laid out like it (proc/self/mountinfo, proc/self/cgroup, the mount) for a
+//! test.
+unsigned quotaProcessors(const std::string& root = "");
 
 //! glGetString(GL_RENDERER) of the GL library the engine loaded; null when
 //! none is loaded or it names no renderer.

@@ -289,6 +289,12 @@ bool standardOutputIsTerminal()
 	return ::_isatty(1) != 0;
 }
 
+bool standardOutputIsClosed()
+{
+	const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+	return out == nullptr || out == INVALID_HANDLE_VALUE;
+}
+
 namespace
 {
 
@@ -353,6 +359,21 @@ bool replaceFile(const char* from, const char* to)
 		return false;
 	}
 	if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+		return true;
+	errno = errnoOf(GetLastError());
+	return false;
+}
+
+bool moveToNew(const char* from, const char* to)
+{
+	// without MOVEFILE_REPLACE_EXISTING the move fails on any entry there
+	const std::wstring source = systemPath(from), target = systemPath(to);
+	if (source.empty() || target.empty())
+	{
+		errno = ENOENT;
+		return false;
+	}
+	if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
 		return true;
 	errno = errnoOf(GetLastError());
 	return false;
@@ -454,6 +475,30 @@ std::string fileNameRefusal(const std::string& path)
 			return "not a valid file name on Windows";
 	}
 	return "";
+}
+
+void openClosedStandardStreams()
+{
+	// A program started without a console or with a stream closed has no
+	// handle behind that descriptor, and the C runtime's next _open would
+	// take its number; NUL holds it instead, opened the other way round, so
+	// that using the stream still fails with EBADF. In order, so that each
+	// open takes the number it stands in for.
+	for (int fd = 0; fd <= 2; ++fd)
+	{
+		const int copy = ::_dup(fd);
+		if (copy >= 0)
+		{
+			::_close(copy);
+			continue;
+		}
+		const int null = ::_open("NUL", (fd == 0 ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
+		if (null >= 0 && null != fd)
+		{
+			::_dup2(null, fd);
+			::_close(null);
+		}
+	}
 }
 
 void useBinaryStandardStreams()
@@ -615,9 +660,57 @@ void releaseFile(long long held)
 		CloseHandle(reinterpret_cast<HANDLE>(held));
 }
 
-bool isSymbolicLink(const std::string&)
+namespace
 {
-	return false; // the C library follows no links here
+
+// The name the system gives the file or folder at wide once every link on
+// the way is followed, with no separator at its end; "" when it cannot say.
+std::wstring finalPathOf(const std::wstring& wide)
+{
+	const HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+		nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+	if (file == INVALID_HANDLE_VALUE)
+		return L"";
+	std::wstring name(32768, L'\0');
+	const DWORD n = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()), FILE_NAME_NORMALIZED);
+	CloseHandle(file);
+	if (n == 0 || n >= name.size())
+		return L"";
+	name.resize(n);
+	while (!name.empty() && (name.back() == L'\\' || name.back() == L'/'))
+		name.pop_back();
+	return name;
+}
+
+} // end anonymous namespace
+
+bool isSymbolicLink(const std::string& path)
+{
+	// a symbolic link, a junction or any other reparse point: the entry's own
+	// attributes, not its target's
+	const std::wstring wide = systemPath(path.c_str());
+	const DWORD attributes = GetFileAttributesW(wide.c_str());
+	if (attributes == INVALID_FILE_ATTRIBUTES)
+		return false;
+	if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+		return true;
+	// Wine shows a Unix link as what it leads to, no reparse point: the file's
+	// final name then lies elsewhere than in its folder under its own name
+	const DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+	std::wstring full(n, L'\0');
+	const DWORD got = n ? GetFullPathNameW(wide.c_str(), n, &full[0], nullptr) : 0;
+	if (got == 0 || got >= n)
+		return false;
+	full.resize(got);
+	const std::wstring::size_type slash = full.find_last_of(L"\\/");
+	if (slash == std::wstring::npos || slash + 1 == full.size())
+		return false;
+	const std::wstring file = finalPathOf(full), folder = finalPathOf(full.substr(0, slash + 1));
+	const std::wstring::size_type fileSlash = file.find_last_of(L"\\/");
+	if (file.empty() || folder.empty() || fileSlash == std::wstring::npos)
+		return false; // nothing to tell by
+	return _wcsicmp(file.substr(0, fileSlash).c_str(), folder.c_str()) != 0
+		|| _wcsicmp(file.substr(fileSlash + 1).c_str(), full.substr(slash + 1).c_str()) != 0;
 }
 
 bool isDanglingLink(const std::string&)
@@ -676,6 +769,22 @@ bool FolderLocks::lock(const std::vector<std::string>& folders, int patienceSeco
 		Held.push_back({reinterpret_cast<long long>(mutex), -1});
 	}
 	return true;
+}
+
+unsigned affinityProcessors()
+{
+	DWORD_PTR mine = 0, system = 0;
+	if (!GetProcessAffinityMask(GetCurrentProcess(), &mine, &system))
+		return 0;
+	unsigned count = 0;
+	for (; mine; mine &= mine - 1)
+		++count;
+	return count;
+}
+
+unsigned quotaProcessors(const std::string&)
+{
+	return 0; // a job object's rate limit is not read: no system here sets one for these programs
 }
 
 const char* glRenderer()

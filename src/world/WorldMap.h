@@ -37,7 +37,7 @@ public:
 	//! The block at float coordinates, truncated toward zero first.
 	MapBlock& getMapBlock(irr::f32 x, irr::f32 y);
 
-	//! Raises count cells by 500, each at rand % span + margin, the column drawn first.
+	//! Raises count cells by 500, each at worldRand() % span + margin, the column drawn first.
 	void addSeeds(irr::s32 count, irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
 	//! passes in-place passes of the box filter over all heights, one after the other.
 	void smooth(irr::s32 passes = 1);

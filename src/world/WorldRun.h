@@ -6,10 +6,10 @@
 
 #include <irrTypes.h>
 
-//! Process-wide generation counter: each generateMap adds 7 and seeds rand with it.
+//! Process-wide generation counter: each generateMap adds 7 and seeds the world generator (WorldRandom.h) with it.
 extern irr::s32 j;
 
-//! Makes the next generation seed rand with seed, any value srand takes.
+//! Makes the next generation seed the world generator with seed, any value of 0 to 2^32 - 1.
 void startAtSeed(irr::u32 seed);
 
 //! Makes the next generation the k-th of a run (k from 1 to INT_MAX / 7).

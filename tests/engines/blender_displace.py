@@ -25,8 +25,10 @@ def fail(message):
 
 meta = json.load(open(sidecar))
 width, depth = meta["resolution"]
-low, high = meta["lowest height"], meta["highest height"]
-step = (meta["extent"]["x"][1] - meta["extent"]["x"][0]) / (width - 1)
+low, high = meta["height of 0"], meta["height of 65535"]
+extent, centre = meta["extent"], meta["centre"]
+size_x = extent["x"][1] - extent["x"][0]
+size_z = extent["z"][1] - extent["z"][0]
 
 bpy.ops.wm.read_factory_settings(use_empty=True)
 
@@ -43,12 +45,14 @@ for obj in bpy.context.scene.objects:
 if not corners:
     fail("the glTF import has no vertices")
 
-# one grid vertex per pixel, at the pixel's centre in texture space and at
-# its place on the map in world units
+# The recipe as a user follows it: a grid of one vertex a pixel spanning the
+# sidecar's extent (Blender's Y is the export's -Z, so x runs -5 to 995 and
+# y +5 to -995 on the default map), its object at the sidecar's centre, and
+# UVs on the pixel centres with image row 0 at the top, v = 1.
 verts, faces, uvs = [], [], []
 for r in range(depth):
     for c in range(width):
-        verts.append((meta["extent"]["x"][0] + c * step, -(meta["extent"]["z"][0] + r * step), 0.0))
+        verts.append((-size_x / 2 + c * size_x / (width - 1), size_z / 2 - r * size_z / (depth - 1), 0.0))
 for r in range(depth - 1):
     for c in range(width - 1):
         a = r * width + c
@@ -60,10 +64,10 @@ for poly in mesh.polygons:
     for loop in poly.loop_indices:
         i = mesh.loops[loop].vertex_index
         c, r = i % width, i // width
-        # image rows count from the bottom in Blender, from the top in the file
         layer.data[loop].uv = ((c + 0.5) / width, 1.0 - (r + 0.5) / depth)
 grid = bpy.data.objects.new("grid", mesh)
 bpy.context.scene.collection.objects.link(grid)
+grid.location = (centre["x"], -centre["z"], 0.0)
 
 image = bpy.data.images.load(heightmap)
 image.colorspace_settings.name = "Non-Color"
@@ -90,8 +94,9 @@ for v in displaced.vertices:
         matched += 1
         worst = max(worst, abs(p.z - corners[key]))
 print("corners matched: %d, furthest from the glTF export: %g" % (matched, worst))
-if matched < width * depth // 4:
-    fail("only %d grid vertices fall on corners of the export" % matched)
+# a size with a pixel on every corner puts every grid vertex on one
+if matched != width * depth:
+    fail("only %d of %d grid vertices fall on corners of the export" % (matched, width * depth))
 allowed = 1e-3 if kind == "exr" else (high - low) / 65535.0 / 2.0 + 1e-3
 if worst > allowed:
     fail("a displaced vertex lies %g from the export's corner, more than %g" % (worst, allowed))

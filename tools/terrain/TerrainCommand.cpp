@@ -4,6 +4,9 @@
 #include "world/BlockTypes.h"
 #include "CDescriptorWriteFile.h"
 #include "FileNames.h"
+#include "OptionTable.h"
+#include "Platform.h"
+#include "Printable.h"
 #include "TerrainRasters.h"
 #include "TerrainSurface.h"
 #include "WorldOptions.h"
@@ -14,37 +17,23 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <set>
 
 using namespace irr;
 
 namespace
 {
 
-// Decimal digits only, from low to high; false otherwise.
-bool readWhole(const std::string& text, u32 low, u32 high, u32& value)
-{
-	if (text.empty() || text.size() > 9)
-		return false;
-	u32 v = 0;
-	for (char c : text)
-	{
-		if (c < '0' || c > '9')
-			return false;
-		v = v * 10 + static_cast<u32>(c - '0');
-	}
-	if (v < low || v > high)
-		return false;
-	value = v;
-	return true;
-}
-
-// "A" or "AxB" (with "x" or "X"); a single number stands for both.
+// "A" or "AxB", read as every size of the programs is; a single number
+// stands for both where single is set.
 bool readPair(const std::string& text, u32 low, u32 high, bool single, u32& a, u32& b)
 {
-	const std::string::size_type x = text.find_first_of("xX");
-	if (x == std::string::npos)
-		return single && readWhole(text, low, high, a) && readWhole(text, low, high, b);
-	return readWhole(text.substr(0, x), low, high, a) && readWhole(text.substr(x + 1), low, high, b);
+	unsigned long long first = 0, second = 0;
+	if (!parseSizeValue(text, low, high, single, first, second))
+		return false;
+	a = static_cast<u32>(first);
+	b = static_cast<u32>(second);
+	return true;
 }
 
 std::string decimal(f32 v)
@@ -140,6 +129,16 @@ nlohmann::ordered_json extentOf(const TerrainSurface& surface, const TerrainRequ
 	return e;
 }
 
+// The middle of an extent, where an engine's terrain node centred on its
+// shape goes: (495, 495) for the whole default map.
+nlohmann::ordered_json centreOf(const nlohmann::ordered_json& extent)
+{
+	nlohmann::ordered_json c;
+	for (const char* axis : {"x", "z"})
+		c[axis] = (extent[axis][0].get<f64>() + extent[axis][1].get<f64>()) / 2.0;
+	return c;
+}
+
 std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& request,
 	const std::vector<PlannedFile>& files, const HeightmapFormat* format,
 	const std::vector<unsigned char>& palette)
@@ -165,6 +164,7 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 	whole.Width = request.Width;
 	whole.Height = request.Height;
 	j["extent"] = extentOf(surface, request, whole);
+	j["centre"] = centreOf(j["extent"]);
 	j["axes"] = "world units of the exports (10 a block, Y up): pixel columns along +x, "
 		"rows along +z from the top row; the viewer's z is the negative";
 	j["sampling"] = SamplingRule;
@@ -174,13 +174,13 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 		j["surface"] = request.Seabed ? "seabed: the ground under the sea and lakes, below the sea level"
 			: "drawn: the mesh's surface, the sea and lakes flat at the sea level";
 		j["pixels"] = format->Pixels;
-		if (format->Levels)
-		{
-			j["height of 0"] = 10.f * surface.lowest();
-			j["height of 65535"] = 10.f * surface.highest();
-		}
-		else
-			j["heights"] = "float, world units";
+		// the same keys for every format, so that one script reads any of them
+		j["heights"] = format->Levels
+			? "world units: height of 0 + level / 65535 * (height of 65535 - height of 0)"
+			: "float, world units as they are; height of 0 and height of 65535 are the heights "
+			  "that levels 0 and 65535 of the 16-bit forms stand for";
+		j["height of 0"] = 10.f * surface.lowest();
+		j["height of 65535"] = 10.f * surface.highest();
 		j["lowest height"] = 10.f * surface.lowest();
 		j["highest height"] = 10.f * surface.highest();
 	}
@@ -224,6 +224,7 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 		entry["first pixel"] = {f.Region.X, f.Region.Y};
 		entry["size"] = {f.Region.Width, f.Region.Height};
 		entry["extent"] = extentOf(surface, request, f.Region);
+		entry["centre"] = centreOf(entry["extent"]);
 		list.push_back(entry);
 	}
 	j["files"] = list;
@@ -252,8 +253,9 @@ std::string writeOne(const TerrainSurface& surface, const TerrainRequest& reques
 }
 
 // One file of the set, written by write straight into its temporary, so that
-// a large raster never lies whole in memory; "" or the reason.
-std::string writeInto(AtomicFiles& set, const std::string& path,
+// a large raster never lies whole in memory; "" or the reason. derived: a
+// name made from FILE, never written through a link.
+std::string writeInto(AtomicFiles& set, const std::string& path, bool derived,
 	const std::function<std::string(io::IWriteFile*)>& write)
 {
 	return set.add(path, [&](int fd) {
@@ -261,7 +263,78 @@ std::string writeInto(AtomicFiles& set, const std::string& path,
 		const std::string reason = write(&out);
 		// the system's own words where a write failed, as for any file
 		return out.failure() ? std::string(std::strerror(out.failure())) : reason;
-	});
+	}, derived);
+}
+
+// The sidecar of the set written to path: named after the whole file name,
+// so that h.png, h.r16 and h.exr each keep their own.
+std::string sidecarOf(const std::string& path)
+{
+	return path + ".json";
+}
+
+// The bare file names the sidecar at path lists under "files"; none where it
+// is missing, a link, not a regular file, too large for a sidecar, or not
+// one this tool could have written.
+std::set<std::string> filesListedIn(const std::string& path)
+{
+	std::set<std::string> names;
+	platform::FileStatus st;
+	const unsigned long long MaxSidecar = 16u << 20; // a 16 x 16 splat set's is some 200 kB
+	if (platform::isSymbolicLink(path) || !platform::statusOf(path, st) || !st.Regular || st.Size > MaxSidecar)
+		return names;
+	const int fd = platform::openForReading(path.c_str());
+	if (fd < 0)
+		return names;
+	std::string text(static_cast<size_t>(st.Size), '\0');
+	const long long got = platform::readFully(fd, &text[0], text.size());
+	platform::closeFile(fd);
+	if (got < 0)
+		return names;
+	text.resize(static_cast<size_t>(got));
+	const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+	if (!j.is_object() || !j.contains("files") || !j["files"].is_array())
+		return names;
+	for (const nlohmann::json& entry : j["files"])
+		if (entry.is_object() && entry.contains("file") && entry["file"].is_string())
+			names.insert(entry["file"].get<std::string>());
+	return names;
+}
+
+// The files of an earlier set of FILE that this one does not write, removed
+// with its commit: only those its sidecar names, and only under names the
+// terrain commands give FILE's files in FILE's folder (a sidecar is a file
+// anyone may have edited). "" or the reason.
+std::string removeOldFiles(AtomicFiles& set, const TerrainRequest& request,
+	const std::vector<PlannedFile>& files)
+{
+	const std::set<std::string> listed = filesListedIn(sidecarOf(request.Path));
+	if (listed.empty())
+		return "";
+	std::set<std::string> written;
+	for (const PlannedFile& f : files)
+		written.insert(f.Path);
+	// every name a set of FILE may hold, by every kind and count of tiles
+	TerrainRequest every = request;
+	every.Width = every.Height = MaxTiles + 1;
+	std::vector<std::string> names;
+	for (E_TERRAIN_OUTPUT output : {ETO_HEIGHTS, ETO_SPLATS})
+		for (u32 tiles : {1u, MaxTiles})
+		{
+			every.Output = output;
+			every.TileColumns = every.TileRows = tiles;
+			for (const PlannedFile& f : planFiles(every))
+				names.push_back(f.Path);
+		}
+	// FILE itself, the name the user typed, is theirs to remove
+	for (const std::string& name : names)
+		if (name != request.Path && !written.count(name) && listed.count(fileNameOf(name)))
+		{
+			const std::string reason = set.remove(name);
+			if (!reason.empty())
+				return reason;
+		}
+	return "";
 }
 
 } // end anonymous namespace
@@ -285,6 +358,11 @@ std::string terrainMisuse(const TerrainRequest& request)
 {
 	const std::string command = Kinds[request.Output];
 	const bool toStdout = request.Path == "-";
+	// JSON text is Unicode: a byte that is not UTF-8 has no escape there, and
+	// any stand-in would name another file
+	if (!toStdout && !isUtf8(fileNameOf(request.Path)))
+		return command + " names its files in a JSON sidecar, which holds only UTF-8: '"
+			+ request.Path + "' has a byte that is not";
 	if (request.Output == ETO_HEIGHTS && !toStdout)
 	{
 		const HeightmapFormat* format = findHeightmapFormat(request.Path);
@@ -335,21 +413,25 @@ std::string writeTerrain(const WorldMap& node, const std::string& title, video::
 		return "";
 	}
 
-	// every file under a temporary name, renamed into place together
+	// every file under a temporary name, renamed into place together; every
+	// name but an untiled FILE is made from it
 	AtomicFiles set;
 	for (const PlannedFile& file : files)
 	{
-		const std::string reason = writeInto(set, file.Path, [&](io::IWriteFile* out) {
-			return writeOne(surface, request, format, palette, title, file, out);
-		});
+		const std::string reason = writeInto(set, file.Path, file.Path != request.Path,
+			[&](io::IWriteFile* out) {
+				return writeOne(surface, request, format, palette, title, file, out);
+			});
 		if (!reason.empty())
 			return reason;
 	}
 	const std::string text = sidecarText(surface, request, files, format, palette);
-	const std::string reason = writeInto(set, companionOf(request.Path, ".json"), [&](io::IWriteFile* out) {
+	std::string reason = writeInto(set, sidecarOf(request.Path), true, [&](io::IWriteFile* out) {
 		return out->write(text.data(), static_cast<u32>(text.size())) == static_cast<s32>(text.size())
 			? "" : "a write failed";
 	});
+	if (reason.empty())
+		reason = removeOldFiles(set, request, files);
 	if (!reason.empty())
 		return reason;
 	return set.commit();
