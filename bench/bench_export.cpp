@@ -52,7 +52,7 @@ World& world()
 
 void writeOnce(benchmark::State& state, IWorldWriter& writer, const char* path)
 {
-	const WorldMesh mesh(*world().Node, world().Atlas, 1);
+	const WorldMesh mesh(world().Node->World, world().Atlas, 1);
 	size_t bytes = 0;
 	for (auto _ : state)
 	{
@@ -79,10 +79,10 @@ void BM_CopyFloor(benchmark::State& state)
 	for (auto _ : state)
 	{
 		std::string out;
-		out.reserve(node.Vertices.size() * sizeof(video::S3DVertex) + node.Indices.size() * 2);
-		out.append(reinterpret_cast<const char*>(node.Vertices.const_pointer()),
-			node.Vertices.size() * sizeof(video::S3DVertex));
-		out.append(reinterpret_cast<const char*>(node.Indices.const_pointer()), node.Indices.size() * 2);
+		out.reserve(node.World.Vertices.size() * sizeof(video::S3DVertex) + node.World.Indices.size() * 2);
+		out.append(reinterpret_cast<const char*>(node.World.Vertices.const_pointer()),
+			node.World.Vertices.size() * sizeof(video::S3DVertex));
+		out.append(reinterpret_cast<const char*>(node.World.Indices.const_pointer()), node.World.Indices.size() * 2);
 		benchmark::DoNotOptimize(out.data());
 	}
 }

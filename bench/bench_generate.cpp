@@ -47,9 +47,9 @@ World& world()
 // mesh corner adds four (the first onto nothing); the seeds add one each.
 s64 dependentAdditions(const CWorldMapSceneNode& n)
 {
-	const s64 blocks = static_cast<s64>(n.MapWidth) * n.MapHeight;
-	const s64 box = (2 * n.SmoothRadius + 1) * (2 * n.SmoothRadius + 1);
-	return (n.SmoothPasses + 2) * blocks * box + blocks * 4 * 3 + n.SeedCount + n.SeedCount / 10;
+	const s64 blocks = static_cast<s64>(n.World.Parameters.MapWidth) * n.World.Parameters.MapHeight;
+	const s64 box = (2 * n.World.Parameters.SmoothRadius + 1) * (2 * n.World.Parameters.SmoothRadius + 1);
+	return (n.World.Parameters.SmoothPasses + 2) * blocks * box + blocks * 4 * 3 + n.World.Parameters.SeedCount + n.World.Parameters.SeedCount / 10;
 }
 
 void BM_GenerateMap(benchmark::State& state)
@@ -60,10 +60,10 @@ void BM_GenerateMap(benchmark::State& state)
 		// the first world from fresh cells each time
 		state.PauseTiming();
 		j = 0;
-		node->Blocks.set_used(0);
+		node->World.Blocks.set_used(0);
 		state.ResumeTiming();
 		node->generateMap();
-		benchmark::DoNotOptimize(node->Vertices.const_pointer());
+		benchmark::DoNotOptimize(node->World.Vertices.const_pointer());
 	}
 	state.counters["additions"] = static_cast<double>(dependentAdditions(*node));
 }
@@ -74,13 +74,13 @@ void BM_DependentAdditionsFloor(benchmark::State& state)
 	// grid padded by the radius, read directly, so each box still waits for
 	// the heights smoothed just before it. Then the corner sums, four a chain.
 	const CWorldMapSceneNode& node = *world().Node;
-	const s32 r = node.SmoothRadius, box = 2 * r + 1;
-	const s32 w = node.MapWidth, h = node.MapHeight, stride = w + 2 * r;
+	const s32 r = node.World.Parameters.SmoothRadius, box = 2 * r + 1;
+	const s32 w = node.World.Parameters.MapWidth, h = node.World.Parameters.MapHeight, stride = w + 2 * r;
 	std::vector<f32> heights(static_cast<size_t>(stride) * (h + 2 * r), 0.5f);
 	std::vector<f32> corners(static_cast<size_t>(w) * h * 4);
 	for (auto _ : state)
 	{
-		for (s32 pass = 0; pass < node.SmoothPasses + 2; ++pass)
+		for (s32 pass = 0; pass < node.World.Parameters.SmoothPasses + 2; ++pass)
 			for (s32 y = 0; y < h; ++y)
 				for (s32 x = 0; x < w; ++x)
 				{

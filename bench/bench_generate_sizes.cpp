@@ -51,7 +51,7 @@ double generate(s32 side, bool scanOrder, bool mesh)
 	p.MapWidth = p.MapHeight = side;
 	p.ScanOrderSmoothing = scanOrder;
 	p.Threads = scanOrder ? 1 : 0;
-	p.Mesh = mesh;
+	p.BuildVertexArrays = mesh;
 	startAtWorld(1);
 	const auto start = std::chrono::steady_clock::now();
 	CWorldMapSceneNode* node = new CWorldMapSceneNode(device()->getSceneManager(), p);
@@ -106,7 +106,7 @@ void BM_Steps4096(benchmark::State& state)
 	const s32 side = 4096;
 	SWorldParameters p;
 	p.MapWidth = p.MapHeight = side;
-	p.Mesh = false;
+	p.BuildVertexArrays = false;
 	p.Threads = static_cast<u32>(state.range(0));
 	p.ScanOrderSmoothing = p.Threads == 1;
 	startAtWorld(1);
@@ -120,7 +120,7 @@ void BM_Steps4096(benchmark::State& state)
 	for (auto _ : state)
 	{
 		worldSrand(7);
-		timed("seeding_ms", [&] { node->addSeeds(node->SeedCount, fractionOf(side, 0.7f), fractionOf(side, 0.15f),
+		timed("seeding_ms", [&] { node->addSeeds(node->World.Parameters.SeedCount, fractionOf(side, 0.7f), fractionOf(side, 0.15f),
 			fractionOf(side, 0.7f), fractionOf(side, 0.15f)); });
 		timed("smooth_pass_ms", [&] { node->smooth(); });
 		core::array<core::vector2df> ice;
@@ -138,8 +138,8 @@ void BM_Steps4096(benchmark::State& state)
 		});
 		timed("splits_ms", [&] { node->decideSplits(); });
 		timed("mesh_ms", [&] { node->buildMesh(); });
-		node->Vertices.clear();
-		node->Indices.clear();
+		node->World.Vertices.clear();
+		node->World.Indices.clear();
 	}
 	for (const auto& m : ms)
 		state.counters[m.first] = m.second / static_cast<double>(state.iterations());

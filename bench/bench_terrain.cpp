@@ -86,7 +86,7 @@ void BM_Heightmap4097Sampled(benchmark::State& state)
 	for (auto _ : state)
 	{
 		TerrainSurface surface;
-		surface.read(firstWorld(), false);
+		surface.read(firstWorld().World, false);
 		writeHeights(surface, Size, scratch("sampled.png"));
 	}
 	std::remove(scratch("sampled.png").c_str());
@@ -98,7 +98,7 @@ void BM_Heightmap101(benchmark::State& state)
 	for (auto _ : state)
 	{
 		TerrainSurface surface;
-		surface.read(firstWorld(), false);
+		surface.read(firstWorld().World, false);
 		RasterJob job;
 		job.Width = job.Region.Width = 101;
 		job.Height = job.Region.Height = 101;
@@ -113,7 +113,7 @@ void BM_Heightmap101(benchmark::State& state)
 void BM_ImageMagickResize101To4097(benchmark::State& state)
 {
 	TerrainSurface surface;
-	surface.read(firstWorld(), false);
+	surface.read(firstWorld().World, false);
 	const std::string corners = scratch("corners.png"), resized = scratch("resized.png");
 	writeHeights(surface, 101, corners);
 	const std::string command = "convert '" + corners + "' -resize " + std::to_string(Size) + "x"

@@ -104,8 +104,8 @@ void drawPass(video::IVideoDriver* driver, const CWorldMapSceneNode& map, const 
 	{
 		driver->setTransform(video::ETS_WORLD, map.getAbsoluteTransformation());
 		driver->setMaterial(map.Material);
-		driver->drawIndexedTriangleList(map.Vertices.const_pointer(), map.Vertices.size(),
-			map.Indices.const_pointer(), map.Indices.size() / 3);
+		driver->drawIndexedTriangleList(map.World.Vertices.const_pointer(), map.World.Vertices.size(),
+			map.World.Indices.const_pointer(), map.World.Indices.size() / 3);
 	}
 }
 

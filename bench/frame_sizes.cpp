@@ -85,8 +85,8 @@ int main(int argc, char** argv)
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));
 	map->Camera->setInputReceiverEnabled(false); // no mouse turns it meanwhile
 	if (side > 0)
-		map->PieceSide = side;
-	map->DetailPixels = detail;
+		map->World.PieceSide = side;
+	map->CoarseBelowPixels = detail;
 
 	// the viewer's first place, and a flight over the middle looking along the ground
 	struct View { const char* Name; bool Middle; core::vector3df Forward; };
@@ -100,8 +100,8 @@ int main(int argc, char** argv)
 	for (s32 round = 0; round < rounds; ++round)
 		for (u32 s = 0; s < 2; ++s)
 		{
-			map->MapWidth = map->MapHeight = Sizes[s];
-			map->SeedCount = s == 1 && seeds > 0 ? seeds : 130;
+			map->World.Parameters.MapWidth = map->World.Parameters.MapHeight = Sizes[s];
+			map->World.Parameters.SeedCount = s == 1 && seeds > 0 ? seeds : 130;
 			j = 0; // the first world at either size
 			map->generateMap();
 			map->updateAbsolutePosition();
@@ -115,7 +115,7 @@ int main(int argc, char** argv)
 				rates[v][s].push_back(fps);
 				std::printf("frame_sizes: round %d, %d x %d, %s: %.1f FPS (%u pieces, %u coarse, of %u in the last draw)\n",
 					round + 1, Sizes[s], Sizes[s], Views[v].Name, fps, map->DrawnPieces, map->DrawnCoarse,
-					map->Pieces.empty() ? 1u : map->Pieces.size());
+					map->World.Pieces.empty() ? 1u : map->World.Pieces.size());
 				std::fflush(stdout);
 			}
 		}

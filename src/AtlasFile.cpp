@@ -221,3 +221,25 @@ std::string atlasRefusal(const char* path, const std::string& reason)
 {
 	return printable(path) + ": " + reason;
 }
+
+std::string folderOf(const std::string& path)
+{
+	const std::string::size_type end = path.find_last_of(platform::PathSeparators);
+	return end == std::string::npos ? "" : path.substr(0, end + 1);
+}
+
+// programFolder ends in its separator ("" when the system does not say);
+// the Windows zip keeps its data beside the program, which is listed once.
+// The viewer looks in the working directory before these places, the tool
+// after them.
+std::vector<std::string> atlasPlacesBeyond(const std::string& programFolder, const char* dataFromProgram)
+{
+	std::vector<std::string> places;
+	if (programFolder.empty())
+		return places;
+	places.push_back(programFolder + AtlasFileName);
+	const std::string installed = programFolder + dataFromProgram + "/" + AtlasFileName;
+	if (std::string(dataFromProgram) != ".")
+		places.push_back(installed);
+	return places;
+}

@@ -9,6 +9,7 @@
 #include <irrlicht.h>
 
 #include <string>
+#include <vector>
 
 //! The name the map's atlas is loaded by, from the working directory.
 const char* const AtlasFileName = "background.png";
@@ -55,5 +56,11 @@ irr::video::IImage* loadAtlasImage(irr::video::IVideoDriver* driver,
 //! Why path gives no atlas, for a one-line message: the path made printable,
 //! ": " and the reason a load gave.
 std::string atlasRefusal(const char* path, const std::string& reason);
+
+//! The folder of path, with its separator; "" for "".
+std::string folderOf(const std::string& path);
+
+//! The atlas paths beside the program, then in its data folder; both programs search them.
+std::vector<std::string> atlasPlacesBeyond(const std::string& programFolder, const char* dataFromProgram);
 
 #endif

@@ -1,78 +1,22 @@
 #include "CWorldMapSceneNode.h"
 #include "AtlasFile.h"
 #include "CRTTSkyBoxSceneNode.h"
-#include "ExactFraction.h"
-#include "WavefrontSmooth.h"
-#include "ParallelChunks.h"
+#include "world/WorldRun.h"
 #include "WorldRandom.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <vector>
 
 using namespace irr;
 
-// The seed is the counter's 32 bits taken unsigned, as srand takes them; the
-// step wraps modulo 2^32 (after seed 4294967295 comes 6), never overflowing.
-s32 j = 0;
-
-void startAtSeed(u32 seed)
-{
-	j = static_cast<s32>(seed - 7u); // generateMap adds the 7 back
-}
-
-// A world depends on its seed alone: generation resets every height and
-// type, and the only splits that would read a diagonal left from the world
-// before, in the mirrored first row and column, can never be taken. So the
-// k-th world of a run is the one a node generates first from seed 7k.
-void startAtWorld(s32 k)
-{
-	startAtSeed(7u * static_cast<u32>(k));
-}
-
-namespace
-{
-
-// worldRand() % span for a span that a very small grid may shrink to nothing.
-s32 randomBelow(s32 span)
-{
-	const s32 r = worldRand();
-	return span > 0 ? r % span : 0;
-}
-
-// A set of block types, one bit each.
-u32 typeBit(s32 type)
-{
-	return type >= 0 && type < 32 ? 1u << type : 0u;
-}
-
-// Whether any block in the square of half-width reach around (x, y) has one
-// of the types; a pure test, so it stops at the first one found.
-bool anyTypeNear(CWorldMapSceneNode& map, s32 x, s32 y, s32 reach, u32 types)
-{
-	for (s32 yy = y - reach; yy <= y + reach; ++yy)
-		for (s32 xx = x - reach; xx <= x + reach; ++xx)
-			if (typeBit(map.getMapBlock(xx, yy).type) & types)
-				return true;
-	return false;
-}
-
-} // end anonymous namespace
-
 // The constructor generates, so the parameters come with it; nothing changes
 // them afterwards, and a further generation on the node keeps them.
+// The node's world draws from the process-wide generator, which
+// generateMap seeds from j as srand would be.
 CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldParameters& parameters)
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
-	MapWidth(parameters.MapWidth), MapHeight(parameters.MapHeight), SeedCount(parameters.SeedCount),
-	SmoothPasses(parameters.SmoothPasses), SmoothRadius(parameters.SmoothRadius),
-	ShoreRadius(parameters.ShoreRadius), ScanOrderSmoothing(parameters.ScanOrderSmoothing),
-	Threads(parameters.Threads),
-	Mesh(parameters.Mesh), SkyCamera(0), Camera(0), SkyBox(0),
-	Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), Generated(false),
-	PieceSide(32), OneDrawVertices(65536), DrawnPieces(0), DetailPixels(0.f), DrawnCoarse(0)
+	World(parameters, &worldGenerator()), SkyCamera(0), Camera(0), SkyBox(0), Generated(false),
+	DrawnPieces(0), CoarseBelowPixels(0.f), DrawnCoarse(0)
 {
 	// The base made the root hold this node. Should the rest fail (out of
 	// memory), the node leaves the root before C++ frees it, so the scene
@@ -137,7 +81,7 @@ CWorldMapSceneNode::~CWorldMapSceneNode()
 
 void CWorldMapSceneNode::OnRegisterSceneNode()
 {
-	if (Generated && Mesh) // a grid generated without its mesh has nothing to draw
+	if (Generated && World.Parameters.BuildVertexArrays) // a grid generated without its mesh has nothing to draw
 		SceneManager->registerNodeForRendering(this, scene::ESNRP_AUTOMATIC);
 
 	ISceneNode::OnRegisterSceneNode();
@@ -149,10 +93,11 @@ void CWorldMapSceneNode::render()
 
 	driver->setTransform(video::ETS_WORLD, AbsoluteTransformation);
 	driver->setMaterial(Material);
-	if (Pieces.empty())
+	const core::array<MapPiece>& pieces = World.Pieces;
+	if (pieces.empty())
 	{
-		driver->drawIndexedTriangleList(Vertices.const_pointer(), Vertices.size(),
-			Indices.const_pointer(), MapWidth * MapHeight * 2);
+		driver->drawIndexedTriangleList(World.Vertices.const_pointer(), World.Vertices.size(),
+			World.Indices.const_pointer(), World.Parameters.MapWidth * World.Parameters.MapHeight * 2);
 		DrawnPieces = 1;
 		DrawnCoarse = 0;
 		return;
@@ -164,12 +109,12 @@ void CWorldMapSceneNode::render()
 	// (MapDetail.cpp)
 	const scene::ICameraSceneNode* camera = SceneManager->getActiveCamera();
 	const MapPieceCulling view(camera, AbsoluteTransformation);
-	const MapDetailChoice detail(camera, AbsoluteTransformation, driver->getCurrentRenderTargetSize(), DetailPixels);
+	const MapDetailChoice detail(camera, AbsoluteTransformation, driver->getCurrentRenderTargetSize(), CoarseBelowPixels);
 	DrawnPieces = DrawnCoarse = 0;
 	for (u32 pass = 0; pass < 2; ++pass)
-		for (u32 p = 0; p < Pieces.size(); ++p)
+		for (u32 p = 0; p < pieces.size(); ++p)
 		{
-			const MapPiece& piece = Pieces[p];
+			const MapPiece& piece = pieces[p];
 			if (view.outside(piece.Box))
 				continue;
 			const u32 level = detail.coarse(piece.Box)
@@ -190,342 +135,87 @@ void CWorldMapSceneNode::render()
 
 const core::aabbox3d<f32>& CWorldMapSceneNode::getBoundingBox() const
 {
-	return Box;
+	return World.Box;
 }
 
 MapBlock& CWorldMapSceneNode::getMapBlock(s32 x, s32 y)
 {
-	return Blocks[wrapMapCoordinate(x, MapWidth) + wrapMapCoordinate(y, MapHeight) * MapWidth];
+	return World.getMapBlock(x, y);
 }
 
 MapBlock& CWorldMapSceneNode::getMapBlock(f32 x, f32 y)
 {
-	return getMapBlock(truncateMapCoordinate(x, MapWidth), truncateMapCoordinate(y, MapHeight));
+	return World.getMapBlock(x, y);
 }
 
 void CWorldMapSceneNode::generateMap()
 {
 	j = static_cast<s32>(static_cast<u32>(j) + 7u); // past INT_MAX it wraps, never overflows
-	worldSrand(static_cast<u32>(j));
-
-	// new cells start with no diagonal; the ones already there keep theirs
-	const u32 oldCount = Blocks.size();
-	const u32 count = MapWidth * MapHeight;
-	Blocks.set_used(count);
-	MapBlock* const blocks = Blocks.pointer();
-	forEachChunk(count, CellChunk, Threads, [blocks, oldCount](u32 first, u32 end) {
-		for (u32 i = first; i < end; ++i)
-		{
-			if (i >= oldCount)
-				blocks[i].diagonal = 0;
-			blocks[i].height = -10.f;
-			blocks[i].type = EMBT_WATER;
-		}
+	World.generate(static_cast<u32>(j), [](u32 ice) {
+		printf("there are %d ice blocks\n", static_cast<int>(ice));
+		fflush(stdout); // a pipe or a file would hold it until exit, and lose it to a kill
 	});
-
-	// first seeding: the fractions of single-precision constants
-	addSeeds(SeedCount, fractionOf(MapWidth, 0.7f), fractionOf(MapWidth, 0.15f),
-		fractionOf(MapHeight, 0.7f), fractionOf(MapHeight, 0.15f));
-
-	smooth(SmoothPasses);
-
-	// second seeding: of double-precision ones, and only two passes spread it
-	addSeeds(SeedCount / 10, fractionOf(MapWidth, 0.7), fractionOf(MapWidth, 0.15),
-		fractionOf(MapHeight, 0.7), fractionOf(MapHeight, 0.15));
-
-	smooth(2);
-
-	core::array<core::vector2df> ice;
-	classifyBlocks(ice);
-
-	printf("there are %d ice blocks\n", static_cast<int>(ice.size()));
-	fflush(stdout); // a pipe or a file would hold it until exit, and lose it to a kill
-
-	addShore();
-
-	if (ice.size() > 3)
-	{
-		for (s32 i = 0; i < 3; ++i)
-			addRiver(ice[worldRand() % ice.size()]);
-	}
-
-	for (s32 i = 0; i < 3; ++i)
-		addRegion(EMBT_REGION4);
-	for (s32 i = 0; i < 3; ++i)
-		addRegion(EMBT_REGION3);
-
-	// Without vertex arrays the grid is still whole: every block's split is
-	// decided as the mesh would decide it. Nothing draws after the mesh's
-	// draws, so leaving them out changes no block.
-	if (Mesh)
-		buildMesh();
-	else
-		decideSplits();
-
+	if (World.Parameters.BuildVertexArrays) // the coarse levels are built from the new pieces when drawn
+		Detail.reset(SceneManager->getVideoDriver(), World.Pieces.size());
 	Generated = true;
 }
 
+// The steps of a generation, one at a time, on the node's world.
+
 void CWorldMapSceneNode::addSeeds(s32 count, s32 spanX, s32 marginX, s32 spanY, s32 marginY)
 {
-	// seeds that land on one cell add up
-	for (s32 i = 0; i < count; ++i)
-	{
-		const s32 x = randomBelow(spanX) + marginX; // the column drawn before the row
-		const s32 y = randomBelow(spanY) + marginY;
-		getMapBlock(x, y).height += 500.f;
-	}
+	World.addSeeds(count, spanX, marginX, spanY, marginY);
 }
 
 void CWorldMapSceneNode::smooth(s32 passes)
 {
-	// The passes work on the heights in place, on every core and several at
-	// once (WavefrontSmooth.cpp).
-	const u32 cells = Blocks.size();
-	if (cells == 0 || static_cast<s64>(MapWidth) * MapHeight != cells)
-		return; // not a grid the lookup could read either
-	if (ScanOrderSmoothing)
-		for (s32 i = 0; i < passes; ++i)
-			smoothInScanOrder(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, sizeof(MapBlock));
-	else
-		smoothOnWavefront(&Blocks[0].height, MapWidth, MapHeight, SmoothRadius, static_cast<s32>(Threads),
-			sizeof(MapBlock), passes);
+	World.smooth(passes);
 }
 
 void CWorldMapSceneNode::classifyBlocks(core::array<core::vector2df>& ice)
 {
-	// Rows in chunks on every core, each chunk's ice kept apart and appended
-	// in the chunks' order, which is scan order.
-	const u32 rows = static_cast<u32>(core::max_(MapHeight, 0)), chunk = rowsPerChunk(MapWidth);
-	std::vector<std::vector<core::vector2df>> found(rows / chunk + 1);
-	forEachChunk(rows, chunk, Threads, [this, chunk, &found](u32 first, u32 end) {
-		std::vector<core::vector2df>& mine = found[first / chunk];
-		for (s32 y = static_cast<s32>(first); y < static_cast<s32>(end); ++y)
-		{
-			MapBlock* const row = &Blocks[static_cast<u32>(y * MapWidth)];
-			for (s32 x = 0; x < MapWidth; ++x)
-			{
-				MapBlock& b = row[x];
-				const f32 h = b.height;
-				if (h < 0.f)
-				{
-					b.type = EMBT_WATER;
-					continue;
-				}
-				b.type = EMBT_PLAIN;
-				if (h > 4.f)
-					b.type = EMBT_HILLS;
-				if (h > 7.f)
-					b.type = EMBT_MOUNTAIN;
-				if (h > 8.5f)
-				{
-					b.type = EMBT_ICE;
-					mine.push_back(core::vector2df(static_cast<f32>(x), static_cast<f32>(y)));
-				}
-			}
-		}
-	});
-	size_t total = ice.size();
-	for (const std::vector<core::vector2df>& f : found)
-		total += f.size();
-	ice.reallocate(static_cast<u32>(total));
-	for (const std::vector<core::vector2df>& f : found)
-		for (const core::vector2df& at : f)
-			ice.push_back(at);
+	World.classifyBlocks(ice);
 }
 
-// Whether a plain block has water in its square is whether the square's
-// count of water lookups is above 0. Where plains are many and squares
-// large, the counts slide: along each row the square's width of blocks
-// (through the lookup's wrap and mirror), then down each column the
-// square's height of those row counts, so a block costs a few additions
-// whatever the radius, not (2r + 1)^2 lookups. Counts are whole numbers,
-// exact in any order. Only water counts and only plain turns to shore, so
-// the water is read once before any block changes.
 void CWorldMapSceneNode::addShore()
 {
-	const s64 w = MapWidth, h = MapHeight;
-	if (ShoreRadius < 0 || w <= 0 || h <= 0 || static_cast<s64>(Blocks.size()) != w * h)
-		return; // an empty square finds no water
-	// a square as wide as the grid already reaches every block
-	const s64 r = std::min<s64>(ShoreRadius, std::max(w, h) - 1);
-
-	// Few plain blocks, or a small square: asking each plain block's square,
-	// which stops at the first water, costs at most a lookup a block.
-	// Rows go to every core. A block that turns to shore is read by its
-	// neighbours' squares, so what turns is noted apart and changed after.
-	const u32 rows = static_cast<u32>(h), rowChunk = rowsPerChunk(MapWidth);
-	MapBlock* const blocks = Blocks.pointer();
-	std::vector<s64> chunkPlains(rows / rowChunk + 1, 0);
-	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
-		s64 n = 0;
-		for (s64 i = first * w; i < end * w; ++i)
-			n += blocks[i].type == EMBT_PLAIN;
-		chunkPlains[first / rowChunk] = n;
-	});
-	s64 plains = 0;
-	for (const s64 n : chunkPlains)
-		plains += n;
-	if (plains * (2 * r + 1) * (2 * r + 1) <= w * h)
-	{
-		std::vector<u8> turns(static_cast<size_t>(w * h), 0);
-		forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
-			for (s32 y = static_cast<s32>(first); y < static_cast<s32>(end); ++y)
-				for (s32 x = 0; x < MapWidth; ++x)
-					if (blocks[x + y * w].type == EMBT_PLAIN
-						&& anyTypeNear(*this, x, y, static_cast<s32>(r), typeBit(EMBT_WATER)))
-						turns[static_cast<size_t>(x + y * w)] = 1;
-		});
-		forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
-			for (s64 i = first * w; i < end * w; ++i)
-				if (turns[static_cast<size_t>(i)])
-					blocks[i].type = EMBT_SHORE;
-		});
-		return;
-	}
-	// where each coordinate from -r - 1 to size + r lands, by the lookup's rule
-	const auto landing = [r](s64 size) {
-		std::vector<s64> at(static_cast<size_t>(size + 2 * r + 2));
-		for (s64 v = -r - 1; v <= size + r; ++v)
-			at[static_cast<size_t>(v + r + 1)] = wrapMapCoordinate(static_cast<s32>(v), static_cast<s32>(size));
-		return at;
-	};
-	const std::vector<s64> columnAt = landing(w), rowAt = landing(h);
-	const s64* const column = &columnAt[static_cast<size_t>(r + 1)]; // column[v] for v from -r - 1
-	const s64* const rowOf = &rowAt[static_cast<size_t>(r + 1)];
-
-	std::vector<u8> water(static_cast<size_t>(w * h));
-	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
-		for (s64 i = first * w; i < end * w; ++i)
-			water[static_cast<size_t>(i)] = blocks[i].type == EMBT_WATER;
-	});
-
-	// across[x + y w]: water in columns x - r to x + r of row y
-	std::vector<s32> across(static_cast<size_t>(w * h));
-	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
-		for (s64 y = first; y < end; ++y)
-		{
-			const u8* row = &water[static_cast<size_t>(y * w)];
-			s32* counts = &across[static_cast<size_t>(y * w)];
-			s32 sum = 0;
-			for (s64 xx = -r; xx <= r; ++xx)
-				sum += row[column[xx]];
-			counts[0] = sum;
-			for (s64 x = 1; x < w; ++x)
-			{
-				sum += row[column[x + r]] - row[column[x - 1 - r]];
-				counts[x] = sum;
-			}
-		}
-	});
-
-	// down each column: water in rows y - r to y + r of those counts; the
-	// columns in chunks of whole cache lines of blocks on every core
-	const u32 columnChunk = core::max_(64u, static_cast<u32>(CellChunk / h));
-	forEachChunk(static_cast<u32>(w), columnChunk, Threads, [&](u32 first, u32 end) {
-		std::vector<s64> square(end - first, 0);
-		for (s64 yy = -r; yy <= r; ++yy)
-		{
-			const s32* counts = &across[static_cast<size_t>(rowOf[yy] * w)];
-			for (u32 x = first; x < end; ++x)
-				square[x - first] += counts[x];
-		}
-		for (s64 y = 0; y < h; ++y)
-		{
-			MapBlock* const row = blocks + y * w;
-			for (u32 x = first; x < end; ++x)
-				if (row[x].type == EMBT_PLAIN && square[x - first] > 0)
-					row[x].type = EMBT_SHORE;
-			if (y + 1 == h)
-				break;
-			const s32* entering = &across[static_cast<size_t>(rowOf[y + 1 + r] * w)];
-			const s32* leaving = &across[static_cast<size_t>(rowOf[y - r] * w)];
-			for (u32 x = first; x < end; ++x)
-				square[x - first] += entering[x] - leaving[x];
-		}
-	});
+	World.addShore();
 }
 
 void CWorldMapSceneNode::addRiver(core::vector2df start)
 {
-	core::vector2df p = start;
-	// Heights fall strictly along the way, so no cell is entered twice. The
-	// position is never wrapped: a river may walk past the grid's edge.
-	while (getMapBlock(p.X, p.Y).type != EMBT_WATER)
-	{
-		MapBlock& b = getMapBlock(p.X, p.Y);
-		b.type = EMBT_WATER;
-
-		f32 best = b.height;
-		core::vector2df next = p;
-		const core::vector2df candidates[4] = {
-			core::vector2df(p.X + 1.f, p.Y), core::vector2df(p.X - 1.f, p.Y),
-			core::vector2df(p.X, p.Y + 1.f), core::vector2df(p.X, p.Y - 1.f) };
-		for (u32 i = 0; i < 4; ++i)
-		{
-			const f32 h = getMapBlock(candidates[i].X, candidates[i].Y).height;
-			if (best > h)
-			{
-				best = h;
-				next = candidates[i];
-			}
-		}
-		p = next;
-	}
+	World.addRiver(start);
 }
 
 void CWorldMapSceneNode::addRegion(s32 type)
 {
-	const bool first = type == EMBT_REGION4;
+	World.addRegion(type);
+}
 
-	const s32 t1 = worldRand() % 8 + 2;
-	const s32 t2 = worldRand() % 8 + 2;
+f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
+{
+	return World.cornerMean(x, y, corner);
+}
 
-	const s32 spanX = fractionOf(MapWidth, 0.7);
-	const s32 marginX = first ? fractionOf(MapWidth, 0.15f) : fractionOf(MapWidth, 0.15);
-	const s32 spanY = first ? fractionOf(MapHeight, 0.5) : fractionOf(MapHeight, 0.6);
-	const s32 marginY = first ? fractionOf(MapHeight, 0.5f) : 0;
+f32 CWorldMapSceneNode::drawnCornerHeight(s32 x, s32 y, u32 corner) const
+{
+	return World.drawnCornerHeight(x, y, corner);
+}
 
-	const s32 x1 = randomBelow(spanX) + marginX;
-	const s32 y1 = randomBelow(spanY) + marginY;
-	s32 x2 = randomBelow(spanX) + marginX;
-	s32 y2 = randomBelow(spanY) + marginY;
+void CWorldMapSceneNode::tileTypes(s32 x, s32 y, s32 types[2]) const
+{
+	World.tileTypes(x, y, types);
+}
 
-	if (x2 == x1)
-		x2 = x1 + 1;
-	if (y2 == y1)
-		y2 = y1 + 1;
+u32 CWorldMapSceneNode::decideSplits()
+{
+	return World.decideSplits();
+}
 
-	const s32 step = static_cast<s32>(static_cast<f32>(y2 - y1) / static_cast<f32>(x2 - x1));
-	if (x1 > x2)
-		return;
-
-	const s32 widening = (t2 - t1) / (x2 - x1);
-	// the first kind keeps 3 cells from water, hills and the other kind;
-	// the second kind keeps 2 cells from the first
-	const s32 reach = first ? 3 : 2;
-	const u32 keepAway = first
-		? typeBit(EMBT_WATER) | typeBit(EMBT_REGION3) | typeBit(EMBT_HILLS)
-		: typeBit(EMBT_REGION4);
-	const s32 paint = first ? EMBT_REGION4 : EMBT_REGION3;
-
-	s32 y = y1;
-	for (s32 x = x1; x <= x2; ++x)
-	{
-		const s32 h = t1 + widening + worldRand() % 3;
-		for (s32 yy = y - h; yy <= y + h; ++yy)
-		{
-			for (s32 xx = x - h; xx <= x + h; ++xx)
-			{
-				MapBlock& b = getMapBlock(xx, yy);
-				if (b.type != EMBT_PLAIN)
-					continue;
-
-				if (!anyTypeNear(*this, xx, yy, reach, keepAway))
-					b.type = paint;
-			}
-		}
-		y += step;
-	}
+void CWorldMapSceneNode::buildMesh()
+{
+	World.buildMesh();
+	Detail.reset(SceneManager->getVideoDriver(), World.Pieces.size()); // built from the new pieces when drawn
 }
 
 void CWorldMapSceneNode::renderToSkybox(core::vector3df pos)

@@ -6,9 +6,9 @@
 #include <irrlicht.h>
 
 #include "MapDetail.h"
-#include "MapPieces.h"
+#include "world/WorldMap.h"
+#include "world/WorldRun.h"
 
-#include <cmath>
 #include <string>
 
 namespace irr
@@ -18,73 +18,6 @@ namespace scene
 	class CRTTSkyBoxSceneNode;
 } // end namespace scene
 } // end namespace irr
-
-class WorldRandom;
-
-//! Block type codes; the code also picks the block's tile in the atlas.
-enum E_MAP_BLOCK_TYPE
-{
-	EMBT_WATER = 0,
-	EMBT_SHORE = 1,
-	EMBT_PLAIN = 2,
-	EMBT_REGION3 = 3,
-	EMBT_REGION4 = 4,
-	EMBT_HILLS = 5,
-	EMBT_MOUNTAIN = 6,
-	EMBT_ICE = 7
-};
-
-//! One cell of the map grid.
-struct MapBlock
-{
-	irr::f32 height;   //!< below 0 is under water
-	irr::s32 type;     //!< an E_MAP_BLOCK_TYPE code
-	irr::s32 diagonal; //!< 0 plain quad, 1 split from corner 1 to 2, 2 split from corner 0 to 3
-};
-
-//! What a world is generated with besides its seed; the defaults give the worlds of every earlier release.
-struct SWorldParameters
-{
-	irr::s32 MapWidth = 100;    //!< columns of the grid
-	irr::s32 MapHeight = 100;   //!< rows of the grid
-	irr::s32 SeedCount = 130;   //!< height seeds of the first seeding; the second has a tenth
-	irr::s32 SmoothPasses = 4;  //!< smoothing passes between the two seedings
-	irr::s32 SmoothRadius = 4;  //!< half-width of the smoothing box
-	irr::s32 ShoreRadius = 1;   //!< half-width of the square in which water makes plain land shore
-	bool ScanOrderSmoothing = false; //!< smooth on one core in scan order, the reference the wavefront equals
-	irr::u32 Threads = 0;       //!< cores the steps share, 0 for defaultWorkers(); 1 with scan order is the sequential reference
-	bool Mesh = true;           //!< build the vertex arrays; without them every block's split is still decided
-};
-
-//! Process-wide generation counter: each generateMap adds 7 and seeds the world generator (WorldRandom.h) with it.
-extern irr::s32 j;
-
-//! Makes the next generation seed the world generator with seed, any value of 0 to 2^32 - 1.
-void startAtSeed(irr::u32 seed);
-
-//! Makes the next generation the k-th of a run (k from 1 to INT_MAX / 7).
-void startAtWorld(irr::s32 k);
-
-//! Resolves a grid coordinate: past the far edge it wraps around, below zero it mirrors.
-inline irr::s32 wrapMapCoordinate(irr::s32 v, irr::s32 size)
-{
-	if (static_cast<irr::u32>(v) < static_cast<irr::u32>(size))
-		return v; // the common case, inside the grid
-	const irr::s32 r = v % size; // the remainder first, then its absolute value
-	return r < 0 ? -r : r;
-}
-
-//! Truncates a float coordinate toward zero for the grid lookup, whatever its value.
-inline irr::s32 truncateMapCoordinate(irr::f32 v, irr::s32 size)
-{
-	if (v > -2147483648.f && v < 2147483648.f)
-		return static_cast<irr::s32>(v);
-	// beyond the s32 range a finite value keeps its exact remainder; NaN and
-	// the infinities have none, and any block will do
-	if (!std::isfinite(v))
-		return 0;
-	return static_cast<irr::s32>(std::fmod(v, static_cast<irr::f32>(size)));
-}
 
 //! The scene node that owns the world map, its mesh, the sky textures and both cameras.
 class CWorldMapSceneNode : public irr::scene::ISceneNode
@@ -109,7 +42,7 @@ public:
 	//! Draws the whole map with one indexed triangle list, or the pieces in the active camera's view, far ones coarse.
 	void render() override;
 
-	//! Box, in grid units: (0, 0, -10) to (MapWidth, MapHeight, 100).
+	//! The world's Box, in grid units: (0, 0, -10) to (MapWidth, MapHeight, 100).
 	const irr::core::aabbox3d<irr::f32>& getBoundingBox() const override;
 
 	//! The block at any coordinates, wrapped and mirrored into the grid.
@@ -118,7 +51,7 @@ public:
 	//! The block at float coordinates, truncated toward zero first.
 	MapBlock& getMapBlock(irr::f32 x, irr::f32 y);
 
-	//! Generates a whole world from the next seed and builds its mesh.
+	//! Generates a whole world from the next seed of the counter j and builds its mesh.
 	void generateMap();
 
 	//! Raises count cells by 500, each at worldRand() % span + margin, the column drawn first.
@@ -151,35 +84,23 @@ public:
 	//! Decides every block's diagonal, in block order; returns how many blocks are split.
 	irr::u32 decideSplits();
 
-	//! Builds Vertices and Indices, or Pieces, every block's diagonal and Box from the grid.
+	//! Builds the world's mesh from the grid, its coarse levels to be built anew when drawn.
 	void buildMesh();
 
 	//! Renders the scene into the six sky textures from pos, the skybox hidden.
 	void renderToSkybox(irr::core::vector3df pos);
 
-	// The grid, its generation parameters, the sky and the mesh are public so
-	// that tools and tests read the generated world as it is. No pointer
-	// below holds a reference.
+	// The world, the sky and the mesh's material are public so that tools
+	// and tests read the generated world as it is. No pointer below holds a
+	// reference.
 
-	irr::core::array<MapBlock> Blocks; //!< MapWidth x MapHeight blocks, row by row
-	irr::s32 MapWidth;     //!< columns of the grid
-	irr::s32 MapHeight;    //!< rows of the grid
-	irr::s32 SeedCount;    //!< height seeds of the first seeding; the second has a tenth
-	irr::s32 SmoothPasses; //!< smoothing passes between the two seedings
-	irr::s32 SmoothRadius; //!< half-width of the smoothing box
-	irr::s32 ShoreRadius;  //!< half-width of the square in which water makes plain land shore
-	bool ScanOrderSmoothing; //!< smooth() in scan order on one core instead of on the wavefront
-	irr::u32 Threads;        //!< cores the steps share, 0 for defaultWorkers()
-	bool Mesh;               //!< whether generation builds Vertices and Indices, or decides the splits only
+	WorldMap World; //!< the grid and mesh, generated with the node's parameters
 
 	irr::core::array<irr::video::ITexture*> SkyTextures; //!< the six render targets of the sky
 	irr::scene::ICameraSceneNode* SkyCamera;  //!< the camera the sky is captured with
 	irr::scene::ICameraSceneNode* Camera;     //!< the viewer's first-person camera
 	irr::scene::CRTTSkyBoxSceneNode* SkyBox;  //!< the skybox that shows SkyTextures
 
-	irr::core::array<irr::video::S3DVertex> Vertices; //!< the map mesh's vertices, in grid units
-	irr::core::array<irr::u16> Indices; //!< two triangles a block, in block order
-	irr::core::aabbox3d<irr::f32> Box;  //!< what getBoundingBox returns
 	irr::video::SMaterial Material;     //!< unlit, with the atlas in layer 0
 
 	bool Generated; //!< whether the map is generated and the node draws it
@@ -187,21 +108,12 @@ public:
 	//! Why Material has no atlas texture, for a message; empty when it has one.
 	std::string AtlasRefusal;
 
-	irr::core::array<MapPiece> Pieces; //!< the mesh in tiles when it exceeds OneDrawVertices; else empty
-	irr::core::array<MapRun> PieceRuns; //!< each row's runs through the pieces, row by row
-	irr::s32 PieceSide;        //!< blocks along a piece's side, 1 to 104, for the next build
-	irr::u32 OneDrawVertices;  //!< the most vertices drawn in one call, at most 65,536, for the next build
 	irr::u32 DrawnPieces;      //!< pieces the last render drew (1 for the one draw)
-	irr::f32 DetailPixels;     //!< widest on screen, in pixels, a piece's blocks may look drawn from a coarse level; 0: none
+	irr::f32 CoarseBelowPixels;     //!< widest on screen, in pixels, a piece's blocks may look drawn from a coarse level; 0: none
 	irr::u32 DrawnCoarse;      //!< of DrawnPieces, those the last render drew from a coarse level
 	MapDetail Detail;          //!< the coarse levels of Pieces, built as views first need them
 
 private:
-	//! Writes block (x, y)'s vertices at v and its indices, from vertex n, at i; draws its shade from random.
-	void buildBlock(irr::s32 x, irr::s32 y, irr::video::S3DVertex* v, irr::u16* i, irr::u32 n, WorldRandom& random);
-	//! buildMesh for a mesh that exceeds one draw, once every split is decided.
-	void buildPieces();
-
 	//! The constructor's steps after the base attached the node to the root.
 	void build();
 };

@@ -30,7 +30,7 @@ inline irr::SIrrlichtCreationParameters viewerDeviceParameters()
 	return params;
 }
 
-//! Widest on screen, in pixels, a piece's blocks look where the viewer draws it from a coarse level (DetailPixels).
+//! Widest on screen, in pixels, a piece's blocks look where the viewer draws it from a coarse level (CoarseBelowPixels).
 const irr::f32 ViewerDetailPixels = 4.f;
 
 //! How long the frame loop sleeps between polls of an inactive window, in
@@ -68,8 +68,8 @@ const irr::f32 GroundClampMargin = 15.f;
 inline bool overDrawnMap(const CWorldMapSceneNode& map, const irr::core::vector3df& cameraPos)
 {
 	const irr::f32 x = cameraPos.X / 10.f, y = -cameraPos.Z / 10.f;
-	return x >= -0.5f && x <= static_cast<irr::f32>(map.MapWidth) - 0.5f
-		&& y >= -0.5f && y <= static_cast<irr::f32>(map.MapHeight) - 0.5f;
+	return x >= -0.5f && x <= static_cast<irr::f32>(map.World.Parameters.MapWidth) - 0.5f
+		&& y >= -0.5f && y <= static_cast<irr::f32>(map.World.Parameters.MapHeight) - 0.5f;
 }
 
 //! The lowest height the ground clamp lets a camera at cameraPos take.

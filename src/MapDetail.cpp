@@ -33,7 +33,7 @@ const f32 SkirtDrop = 0.5f;
 
 // The height the full mesh lays at grid point (gx, gy), the corner where
 // blocks gx - 1 and gx, gy - 1 and gy meet: block (gx, gy)'s corner 0.
-f32 gridHeight(const CWorldMapSceneNode& node, s32 gx, s32 gy)
+f32 gridHeight(const WorldMap& node, s32 gx, s32 gy)
 {
 	return node.drawnCornerHeight(gx, gy, 0);
 }
@@ -127,11 +127,11 @@ void addQuad(core::array<u16>& indices, u32 lowLow, u32 highLow, u32 lowHigh, u3
 // is drawn at, its edge lies at or above the full one, so the skirt closes
 // the gap from below; from above the neighbour hides it. Returns the most
 // the level's ground lies off the full mesh's corners.
-f32 buildLevel(const CWorldMapSceneNode& node, const MapPiece& piece, u32 level, scene::SMeshBuffer& buffer)
+f32 buildLevel(const WorldMap& node, const MapPiece& piece, u32 level, scene::SMeshBuffer& buffer)
 {
 	const s32 q = 1 << level;
 	const s32 w = piece.Width, h = piece.Height;
-	if (w <= 0 || h <= 0 || piece.X < 0 || piece.Y < 0 || piece.X + w > node.MapWidth || piece.Y + h > node.MapHeight)
+	if (w <= 0 || h <= 0 || piece.X < 0 || piece.Y < 0 || piece.X + w > node.Parameters.MapWidth || piece.Y + h > node.Parameters.MapHeight)
 		return 0.f; // no blocks of the map: nothing to lay
 	const s32 nx = (w + q - 1) / q, ny = (h + q - 1) / q; // quads across and down
 	const auto gridX = [&](s32 i) { return piece.X + std::min(i * q, w); };
@@ -147,9 +147,9 @@ f32 buildLevel(const CWorldMapSceneNode& node, const MapPiece& piece, u32 level,
 	struct Edge { bool Inner; s32 I0, K0, Di, Dk, N; bool FacesHigh; };
 	const Edge edges[4] = {
 		{ piece.Y > 0, 0, 0, 1, 0, nx, false },                    // low y
-		{ piece.Y + h < node.MapHeight, 0, ny, 1, 0, nx, true },   // high y
+		{ piece.Y + h < node.Parameters.MapHeight, 0, ny, 1, 0, nx, true },   // high y
 		{ piece.X > 0, 0, 0, 0, 1, ny, false },                    // low x
-		{ piece.X + w < node.MapWidth, nx, 0, 0, 1, ny, true },    // high x
+		{ piece.X + w < node.Parameters.MapWidth, nx, 0, 0, 1, ny, true },    // high x
 	};
 	std::vector<f32> lift(z.size(), 0.f);
 	std::vector<f32> lowest[4]; // per inner edge, per corner on it: the lowest full corner beside it
@@ -253,7 +253,7 @@ f32 buildLevel(const CWorldMapSceneNode& node, const MapPiece& piece, u32 level,
 
 } // end anonymous namespace
 
-MapPieceDetail buildMapPieceDetail(const CWorldMapSceneNode& node, u32 p, const video::IImage* atlas,
+MapPieceDetail buildMapPieceDetail(const WorldMap& node, u32 p, const video::IImage* atlas,
 	video::IVideoDriver* driver)
 {
 	const MapPiece& piece = node.Pieces[p];
@@ -270,13 +270,13 @@ MapPieceDetail buildMapPieceDetail(const CWorldMapSceneNode& node, u32 p, const 
 }
 
 // block (X + x, Y + y) at texel (x, y)
-video::IImage* buildMapPiecePicture(const CWorldMapSceneNode& node, u32 p, const video::IImage* atlas,
+video::IImage* buildMapPiecePicture(const WorldMap& node, u32 p, const video::IImage* atlas,
 	video::IVideoDriver* driver)
 {
 	const MapPiece& piece = node.Pieces[p];
 	// a piece with no blocks of the map still gets a texel, to make a texture of
 	const bool blocks = piece.Width > 0 && piece.Height > 0 && piece.X >= 0 && piece.Y >= 0
-		&& piece.X + piece.Width <= node.MapWidth && piece.Y + piece.Height <= node.MapHeight;
+		&& piece.X + piece.Width <= node.Parameters.MapWidth && piece.Y + piece.Height <= node.Parameters.MapHeight;
 	const core::dimension2d<u32> size(blocks ? static_cast<u32>(piece.Width) : 1u,
 		blocks ? static_cast<u32>(piece.Height) : 1u);
 	video::IImage* picture = driver->createImage(video::ECF_A8R8G8B8, size);
@@ -288,7 +288,7 @@ video::IImage* buildMapPiecePicture(const CWorldMapSceneNode& node, u32 p, const
 	for (s32 y = 0; y < piece.Height; ++y)
 		for (s32 x = 0; x < piece.Width; ++x)
 		{
-			const s32 diagonal = node.Blocks[static_cast<u32>(piece.X + x + (piece.Y + y) * node.MapWidth)].diagonal;
+			const s32 diagonal = node.Blocks[static_cast<u32>(piece.X + x + (piece.Y + y) * node.Parameters.MapWidth)].diagonal;
 			const u32 count = diagonal ? 6 : 4;
 			if (n + count > piece.Vertices.size())
 				return picture; // vertices not built (yet): the rest stay white
@@ -356,9 +356,9 @@ const MapPieceDetail& MapDetail::of(const CWorldMapSceneNode& node, u32 p, video
 	}
 	MapPieceDetail& d = Pieces[p];
 	if (!d.Levels[0])
-		d = buildMapPieceDetail(node, p, Atlas, driver);
+		d = buildMapPieceDetail(node.World, p, Atlas, driver);
 	else if (!d.Picture)
-		d.Picture = buildMapPiecePicture(node, p, Atlas, driver);
+		d.Picture = buildMapPiecePicture(node.World, p, Atlas, driver);
 	return d;
 }
 

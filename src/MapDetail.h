@@ -7,6 +7,7 @@
 #include <irrlicht.h>
 
 class CWorldMapSceneNode;
+class WorldMap;
 
 //! Coarse levels a piece has: level L lays one quad on 2^L x 2^L blocks.
 const irr::u32 MapDetailLevels = 5;
@@ -23,12 +24,12 @@ struct MapPieceDetail
 	irr::video::ITexture* Texture;                     //!< Picture on the driver, made when first drawn
 };
 
-//! Builds piece p of node's coarse levels, their errors and picture; the caller drops them (MapDetail does).
-MapPieceDetail buildMapPieceDetail(const CWorldMapSceneNode& node, irr::u32 p,
+//! Builds piece p of world's coarse levels, their errors and picture; the caller drops them (MapDetail does).
+MapPieceDetail buildMapPieceDetail(const WorldMap& world, irr::u32 p,
 	const irr::video::IImage* atlas, irr::video::IVideoDriver* driver);
 
-//! Piece p of node's picture from the atlas (none: white tiles); the caller drops it.
-irr::video::IImage* buildMapPiecePicture(const CWorldMapSceneNode& node, irr::u32 p,
+//! Piece p of world's picture from the atlas (none: white tiles); the caller drops it.
+irr::video::IImage* buildMapPiecePicture(const WorldMap& world, irr::u32 p,
 	const irr::video::IImage* atlas, irr::video::IVideoDriver* driver);
 
 //! The coarse levels of a mesh in pieces, each piece's built the first time one of them is drawn.

@@ -1,7 +1,8 @@
-// The node's mesh: how each block is cut, where its corners lie, which
+// A world's mesh: how each block is cut, where its corners lie, which
 // tiles it shows, and its vertices in one array or in pieces.
 
-#include "CWorldMapSceneNode.h"
+#include "world/WorldMap.h"
+#include "world/BlockTypes.h"
 #include "ParallelChunks.h"
 #include "WorldRandom.h"
 
@@ -23,8 +24,8 @@ struct Tile
 
 Tile tileOf(s32 type)
 {
-	const f64 column = type % 4;
-	const f64 row = type / 4;
+	const f64 column = type % AtlasColumns;
+	const f64 row = type / AtlasColumns;
 	Tile t;
 	t.uLo = static_cast<f32>(0.25 * column + 0.0004);
 	t.uHi = static_cast<f32>(0.25 * column + 0.25 - 0.0004);
@@ -78,7 +79,7 @@ s32 splitPattern(const At& at)
 }
 
 // The pattern at block (x, y), its neighbours reached through the lookup.
-s32 splitPatternOf(CWorldMapSceneNode& map, s32 x, s32 y)
+s32 splitPatternOf(WorldMap& map, s32 x, s32 y)
 {
 	return splitPattern([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); });
 }
@@ -209,24 +210,20 @@ void writeQuad(const At& at, s32 x, s32 y, video::SColor shade, video::S3DVertex
 
 } // end anonymous namespace
 
-f32 CWorldMapSceneNode::cornerMean(s32 x, s32 y, u32 corner) const
+f32 WorldMap::cornerMean(s32 x, s32 y, u32 corner) const
 {
-	// reading through the lookup has no side effect, so a const node may use it
-	CWorldMapSceneNode& map = const_cast<CWorldMapSceneNode&>(*this);
-	return cornerMeanOf([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); }, corner);
+	return cornerMeanOf([&](s32 dx, s32 dy) -> const MapBlock& { return getMapBlock(x + dx, y + dy); }, corner);
 }
 
-f32 CWorldMapSceneNode::drawnCornerHeight(s32 x, s32 y, u32 corner) const
+f32 WorldMap::drawnCornerHeight(s32 x, s32 y, u32 corner) const
 {
 	return laidHeight(cornerMean(x, y, corner));
 }
 
-void CWorldMapSceneNode::tileTypes(s32 x, s32 y, s32 types[2]) const
+void WorldMap::tileTypes(s32 x, s32 y, s32 types[2]) const
 {
-	// the lookup has no side effect, as for cornerMean
-	CWorldMapSceneNode& map = const_cast<CWorldMapSceneNode&>(*this);
-	tileTypesAt([&](s32 dx, s32 dy) -> const MapBlock& { return map.getMapBlock(x + dx, y + dy); },
-		map.getMapBlock(x, y).diagonal, types);
+	tileTypesAt([&](s32 dx, s32 dy) -> const MapBlock& { return getMapBlock(x + dx, y + dy); },
+		getMapBlock(x, y).diagonal, types);
 }
 
 // The guard reads the diagonals just decided to the left and lower left,
@@ -235,9 +232,9 @@ void CWorldMapSceneNode::tileTypes(s32 x, s32 y, s32 types[2]) const
 // seldom; then every block takes its diagonal. Away from the grid's edges
 // every neighbour is at a fixed offset in Blocks, read directly; at the
 // edges through the lookup. The same rule either way.
-u32 CWorldMapSceneNode::decideSplits()
+u32 WorldMap::decideSplits()
 {
-	const s32 w = MapWidth, h = MapHeight;
+	const s32 w = Parameters.MapWidth, h = Parameters.MapHeight;
 	const u32 count = Blocks.size();
 	if (w <= 0 || h <= 0 || static_cast<s64>(w) * h != count)
 		return 0; // not a grid the lookup could read either
@@ -245,7 +242,7 @@ u32 CWorldMapSceneNode::decideSplits()
 	const u32 rows = static_cast<u32>(h), rowChunk = rowsPerChunk(w);
 
 	std::vector<u8> cut(count);
-	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
+	forEachChunk(rows, rowChunk, Parameters.Threads, [&](u32 first, u32 end) {
 		for (s32 y = static_cast<s32>(first); y < static_cast<s32>(end); ++y)
 		{
 			const bool innerRow = y > 0 && y + 1 < h;
@@ -283,7 +280,7 @@ u32 CWorldMapSceneNode::decideSplits()
 	}
 
 	std::vector<u32> chunkSplits(rows / rowChunk + 1, 0);
-	forEachChunk(rows, rowChunk, Threads, [&](u32 first, u32 end) {
+	forEachChunk(rows, rowChunk, Parameters.Threads, [&](u32 first, u32 end) {
 		u32 n = 0;
 		for (size_t i = static_cast<size_t>(first) * w; i < static_cast<size_t>(end) * w; ++i)
 		{
@@ -298,13 +295,13 @@ u32 CWorldMapSceneNode::decideSplits()
 	return splits;
 }
 
-void CWorldMapSceneNode::buildMesh()
+void WorldMap::buildMesh()
 {
 	// Every split is decided first, in the order the quads are built, so
 	// the vertex array is sized once for exactly the vertices they take.
 	const u32 splits = decideSplits();
 
-	const u32 blocks = static_cast<u32>(MapWidth * MapHeight);
+	const u32 blocks = static_cast<u32>(Parameters.MapWidth * Parameters.MapHeight);
 	const u32 vertices = 4 * blocks + 2 * splits;
 	if (vertices > core::min_(OneDrawVertices, 65536u))
 	{
@@ -319,11 +316,11 @@ void CWorldMapSceneNode::buildMesh()
 
 		u32 n = 0; // the block's first vertex
 		u32 i = 0; // the block's first index
-		for (s32 y = 0; y < MapHeight; ++y)
+		for (s32 y = 0; y < Parameters.MapHeight; ++y)
 		{
-			for (s32 x = 0; x < MapWidth; ++x)
+			for (s32 x = 0; x < Parameters.MapWidth; ++x)
 			{
-				buildBlock(x, y, &Vertices[n], &Indices[i], n, worldGenerator());
+				buildBlock(x, y, &Vertices[n], &Indices[i], n, random());
 				i += 6;
 				n += getMapBlock(x, y).diagonal ? 6 : 4;
 			}
@@ -331,11 +328,10 @@ void CWorldMapSceneNode::buildMesh()
 	}
 
 	Box.reset(0.f, 0.f, -10.f);
-	Box.addInternalPoint(static_cast<f32>(MapWidth), static_cast<f32>(MapHeight), 100.f);
-	Detail.reset(SceneManager->getVideoDriver(), Pieces.size()); // built from the new pieces when drawn
+	Box.addInternalPoint(static_cast<f32>(Parameters.MapWidth), static_cast<f32>(Parameters.MapHeight), 100.f);
 }
 
-void CWorldMapSceneNode::buildBlock(s32 x, s32 y, video::S3DVertex* v, u16* i, u32 n, WorldRandom& random)
+void WorldMap::buildBlock(s32 x, s32 y, video::S3DVertex* v, u16* i, u32 n, WorldRandom& random)
 {
 	// shaded by the block four columns on, read before the draw
 	const MapBlock& block = getMapBlock(x, y);
@@ -343,10 +339,10 @@ void CWorldMapSceneNode::buildBlock(s32 x, s32 y, video::S3DVertex* v, u16* i, u
 
 	// Away from the edges every neighbour is at a fixed offset in Blocks, read
 	// directly; at the edges through the lookup. The same blocks either way.
-	if (x > 0 && y > 0 && x + 1 < MapWidth && y + 1 < MapHeight)
+	if (x > 0 && y > 0 && x + 1 < Parameters.MapWidth && y + 1 < Parameters.MapHeight)
 	{
 		const MapBlock* const here = &block;
-		const s32 w = MapWidth;
+		const s32 w = Parameters.MapWidth;
 		writeQuad([here, w](s32 dx, s32 dy) -> const MapBlock& { return here[dx + dy * w]; }, x, y, shade, v, i, n);
 	}
 	else
@@ -354,7 +350,7 @@ void CWorldMapSceneNode::buildBlock(s32 x, s32 y, video::S3DVertex* v, u16* i, u
 			x, y, shade, v, i, n);
 }
 
-void CWorldMapSceneNode::buildPieces()
+void WorldMap::buildPieces()
 {
 	// Square tiles rather than strips of rows, so that a view leaves most of
 	// them out. Each row of tiles is built on a core of its own. The blocks
@@ -362,9 +358,9 @@ void CWorldMapSceneNode::buildPieces()
 	// row of tiles starts from a copy of the generator skipped to its first
 	// block and takes the same numbers as a build in one array would.
 	const s32 side = core::clamp(PieceSide, 1, 104); // 6 vertices a block at most: 6 x 104² < 65536
-	const u32 width = static_cast<u32>(MapWidth), height = static_cast<u32>(MapHeight);
-	const MapTiling tiling(static_cast<u32>(core::min_(side, MapWidth)),
-		static_cast<u32>(core::min_(side, MapHeight)), width, height);
+	const u32 width = static_cast<u32>(Parameters.MapWidth), height = static_cast<u32>(Parameters.MapHeight);
+	const MapTiling tiling(static_cast<u32>(core::min_(side, Parameters.MapWidth)),
+		static_cast<u32>(core::min_(side, Parameters.MapHeight)), width, height);
 	const u32 tileW = tiling.TileWidth, tileH = tiling.TileHeight, across = tiling.Across;
 
 	Vertices.clear(); // the memory goes with them
@@ -384,7 +380,7 @@ void CWorldMapSceneNode::buildPieces()
 
 	// where each row of blocks starts in the whole mesh, now that every split is known
 	std::vector<u32> rowStart(height + 1, 0);
-	forEachChunk(height, rowsPerChunk(MapWidth), Threads, [&](u32 first, u32 end) {
+	forEachChunk(height, rowsPerChunk(Parameters.MapWidth), Parameters.Threads, [&](u32 first, u32 end) {
 		for (u32 y = first; y < end; ++y)
 		{
 			const MapBlock* const row = &Blocks[y * width];
@@ -398,7 +394,7 @@ void CWorldMapSceneNode::buildPieces()
 		rowStart[y + 1] += rowStart[y];
 
 	PieceRuns.set_used(height * across);
-	const WorldRandom shades = worldGenerator();
+	const WorldRandom shades = random();
 	const auto buildRow = [&](u32 row) {
 		const u32 y0 = row * tileH, y1 = core::min_(y0 + tileH, height);
 		MapPiece* const pieces = &Pieces[row * across];
@@ -446,10 +442,10 @@ void CWorldMapSceneNode::buildPieces()
 				piece.Box.addInternalPoint(piece.Vertices[k].Pos);
 		}
 	};
-	forEachChunk(tiling.Down, 1, Threads, [&](u32 first, u32 end) {
+	forEachChunk(tiling.Down, 1, Parameters.Threads, [&](u32 first, u32 end) {
 		for (u32 row = first; row < end; ++row)
 			buildRow(row);
 	});
 	// and the process's generator goes on as after one array
-	worldGenerator().skip(static_cast<u64>(width) * height);
+	random().skip(static_cast<u64>(width) * height);
 }

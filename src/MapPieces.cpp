@@ -1,6 +1,6 @@
 #include "MapPieces.h"
 
-#include "CWorldMapSceneNode.h"
+#include "world/WorldMap.h"
 
 #include <algorithm>
 
@@ -49,7 +49,7 @@ bool MapPieceCulling::outside(const core::aabbox3d<f32>& box) const
 // block in row order, so exports and dumps read the same at any size, and a
 // mesh forced into pieces reads as the one draw it would have been.
 
-MapMeshView::MapMeshView(const CWorldMapSceneNode& node)
+MapMeshView::MapMeshView(const WorldMap& node)
 	: Node(node), Vertices(node.Vertices.size()), Indices(node.Indices.size())
 {
 	if (node.Pieces.empty())
@@ -89,10 +89,10 @@ u32 MapMeshView::index(u32 m) const
 		return Node.Indices[m];
 	// Block b's piece is its tile; its indices lie where its place in the
 	// tile puts them, and its vertices in its row's run through that tile.
-	const u32 width = static_cast<u32>(Node.MapWidth);
+	const u32 width = static_cast<u32>(Node.Parameters.MapWidth);
 	const u32 b = m / 6, x = b % width, y = b / width;
 	const MapPiece& first = Node.Pieces[0]; // a whole tile, or the whole grid's width or height
-	const MapTiling tiling(first.Width, first.Height, width, static_cast<u32>(Node.MapHeight));
+	const MapTiling tiling(first.Width, first.Height, width, static_cast<u32>(Node.Parameters.MapHeight));
 	const MapPiece& piece = Node.Pieces[tiling.pieceOf(x, y)];
 	const u32 inPiece = (x - piece.X) + (y - piece.Y) * piece.Width;
 	const u32 local = piece.Indices[6 * inPiece + m % 6];

@@ -6,7 +6,7 @@
 
 #include <irrlicht.h>
 
-class CWorldMapSceneNode;
+class WorldMap;
 
 //! One square tile of blocks, drawn on its own: at most 65,536 vertices.
 struct MapPiece
@@ -52,12 +52,12 @@ struct MapRun
 	irr::u32 Local; //!< its first vertex within the piece
 };
 
-//! The node's mesh as one list, one draw or in pieces: vertices numbered in block order.
+//! A world's mesh as one list, one draw or in pieces: vertices numbered in block order.
 class MapMeshView
 {
 public:
-	//! Reads node's arrays; valid as long as its mesh is not rebuilt.
-	explicit MapMeshView(const CWorldMapSceneNode& node);
+	//! Reads world's arrays; valid as long as its mesh is not rebuilt.
+	explicit MapMeshView(const WorldMap& world);
 
 	//! Every vertex of the mesh.
 	irr::u32 vertexCount() const;
@@ -69,7 +69,7 @@ public:
 	irr::u32 index(irr::u32 m) const;
 
 private:
-	const CWorldMapSceneNode& Node;
+	const WorldMap& Node;
 	irr::u32 Vertices;
 	irr::u32 Indices;
 };

@@ -1,5 +1,6 @@
 #include "RendererCheck.h"
 #include "Platform.h"
+#include "ProgramMessage.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,5 +23,5 @@ const char* rendererWarning(const char* renderer, const char* lpNumThreads)
 void warnAboutRenderer()
 {
 	if (const char* warning = rendererWarning(platform::glRenderer(), std::getenv("LP_NUM_THREADS")))
-		std::fprintf(stderr, "selvarinth: %s\n", warning);
+		programMessage(warning);
 }

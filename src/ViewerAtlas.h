@@ -5,18 +5,14 @@
 #ifndef SELVARINTH_VIEWER_ATLAS_H_INCLUDED
 #define SELVARINTH_VIEWER_ATLAS_H_INCLUDED
 
+#include "AtlasFile.h"
+
 #include <irrlicht.h>
 
 #include <string>
 #include <vector>
 
 class CWorldMapSceneNode;
-
-//! The folder of path, with its separator; "" for "".
-std::string folderOf(const std::string& path);
-
-//! The atlas paths after the working directory's: beside the program, then in its data folder.
-std::vector<std::string> atlasPlacesBeyond(const std::string& programFolder, const char* dataFromProgram);
 
 //! Gives map the first atlas of places when the working directory's would not do; "" or every place tried and why.
 std::string findAtlas(CWorldMapSceneNode& map, irr::io::IFileSystem* fileSystem,

@@ -11,7 +11,7 @@
 //! display (the value of DISPLAY; null when it is not set).
 /** The engine says nothing of why it failed, so this is the likely cause, not
 a diagnosis: no display at all, or one that cannot be reached or has no OpenGL. */
-inline std::string windowFailureMessage(const char* display)
+inline std::string displayFailureMessage(const char* display)
 {
 	if (!display || !*display)
 		return "selvarinth: cannot open the window: no display (DISPLAY is not set)\n";

@@ -1,6 +1,7 @@
 #include "WorldOptions.h"
 
 #include "ExactFraction.h"
+#include "world/WorldRun.h"
 
 #include <algorithm>
 
@@ -29,27 +30,55 @@ bool anyRangeOfNothing(s32 side, bool rows)
 
 } // end anonymous namespace
 
+namespace
+{
+
+// The options that set one number of SWorldParameters each: the option's
+// row, the member its value goes to, and its name where it differs from the
+// defaults. A value not given keeps the member's SWorldParameters() default.
+struct SParameterOption
+{
+	OptionRow Row;
+	s32 SWorldParameters::*Member;
+	const char* Named;
+};
+
+const std::vector<SParameterOption>& parameterOptions()
+{
+	static const std::vector<SParameterOption> options = {
+		{{EWO_SEEDS, "seeds", 0, EOV_NUMBER, "N", 1, MaxSeedCount,
+			"height seeds, 1 to 100000000 (default 130, and with --size\n130 per 100x100 blocks); a tenth as many again after the\nsmoothing passes",
+			AllCommands, false}, &SWorldParameters::SeedCount, "seeds"},
+		{{EWO_SMOOTH_PASSES, "smooth-passes", 0, EOV_NUMBER, "N", 0, MaxSmoothPassCount,
+			"smoothing passes between the seedings, 0 to 64 (default 4)", AllCommands, false},
+			&SWorldParameters::SmoothPasses, "smooth passes"},
+		{{EWO_SMOOTH_RADIUS, "smooth-radius", 0, EOV_NUMBER, "N", 0, MaxSmoothBoxRadius,
+			"half-width of the smoothing box, 0 to 256 (default 4)", AllCommands, false},
+			&SWorldParameters::SmoothRadius, "smooth radius"},
+		{{EWO_SHORE_RADIUS, "shore-radius", 0, EOV_NUMBER, "N", 0, MaxShoreRadius,
+			"half-width of the square in which water makes plain land\nshore, 0 to 64 (default 1)",
+			AllCommands, false}, &SWorldParameters::ShoreRadius, "shore radius"}};
+	return options;
+}
+
+} // end anonymous namespace
+
 const std::vector<OptionRow>& worldOptionRows()
 {
-	static const std::vector<OptionRow> rows = {
-		{EWO_WORLD, "world", 0, EOV_NUMBER, "K", 1, MaxWorld,
-			"the K-th world generated in one run (default 1), which\nis the world of seed 7K",
-			AllCommands, false},
-		{EWO_SEED, "seed", 0, EOV_NUMBER, "N", 0, 4294967295u,
-			"the world of seed N, from 0 to 4294967295", AllCommands, false},
-		{EWO_SIZE, "size", 0, EOV_TEXT, "W[xH]", 0, 0,
-			"the grid, W x H blocks (W alone: W x W), 8 to 4096 a side;\n"
-			"default 100x100", AllCommands, false},
-		{EWO_SEEDS, "seeds", 0, EOV_NUMBER, "N", 1, MaxSeedCount,
-			"height seeds, 1 to 100000000 (default 130, and with --size\n130 per 100x100 blocks); a tenth as many again after the\nsmoothing passes",
-			AllCommands, false},
-		{EWO_SMOOTH_PASSES, "smooth-passes", 0, EOV_NUMBER, "N", 0, MaxSmoothPassCount,
-			"smoothing passes between the seedings, 0 to 64 (default 4)", AllCommands, false},
-		{EWO_SMOOTH_RADIUS, "smooth-radius", 0, EOV_NUMBER, "N", 0, MaxSmoothBoxRadius,
-			"half-width of the smoothing box, 0 to 256 (default 4)", AllCommands, false},
-		{EWO_SHORE_RADIUS, "shore-radius", 0, EOV_NUMBER, "N", 0, MaxShoreRadius,
-			"half-width of the square in which water makes plain land\nshore, 0 to 64 (default 1)",
-			AllCommands, false}};
+	static const std::vector<OptionRow> rows = [] {
+		std::vector<OptionRow> all = {
+			{EWO_WORLD, "world", 0, EOV_NUMBER, "K", 1, MaxWorld,
+				"the K-th world generated in one run (default 1), which\nis the world of seed 7K",
+				AllCommands, false},
+			{EWO_SEED, "seed", 0, EOV_NUMBER, "N", 0, 4294967295u,
+				"the world of seed N, from 0 to 4294967295", AllCommands, false},
+			{EWO_SIZE, "size", 0, EOV_TEXT, "W[xH]", 0, 0,
+				"the grid, W x H blocks (W alone: W x W), 8 to 4096 a side;\n"
+				"default 100x100", AllCommands, false}};
+		for (const SParameterOption& option : parameterOptions())
+			all.push_back(option.Row);
+		return all;
+	}();
 	return rows;
 }
 
@@ -113,17 +142,14 @@ std::string readWorldParameters(const OptionValues& values, SWorldParameters& pa
 	const std::string refusal = gridRefusal(read.MapWidth, read.MapHeight);
 	if (!refusal.empty())
 		return refusal;
+	for (const SParameterOption& option : parameterOptions())
+	{
+		s32& value = read.*option.Member;
+		value = static_cast<s32>(values.number(option.Row.Id, static_cast<unsigned long long>(value)));
+	}
 	// --size alone scales the seeds with the area; --seeds always says how many
 	if (values.given(EWO_SIZE) && !values.given(EWO_SEEDS))
 		read.SeedCount = seedCountForGrid(read.MapWidth, read.MapHeight);
-	else
-		read.SeedCount = static_cast<s32>(values.number(EWO_SEEDS, static_cast<unsigned long long>(read.SeedCount)));
-	read.SmoothPasses = static_cast<s32>(values.number(EWO_SMOOTH_PASSES,
-		static_cast<unsigned long long>(read.SmoothPasses)));
-	read.SmoothRadius = static_cast<s32>(values.number(EWO_SMOOTH_RADIUS,
-		static_cast<unsigned long long>(read.SmoothRadius)));
-	read.ShoreRadius = static_cast<s32>(values.number(EWO_SHORE_RADIUS,
-		static_cast<unsigned long long>(read.ShoreRadius)));
 	parameters = read;
 	return "";
 }
@@ -134,14 +160,9 @@ std::vector<SWorldParameterValue> changedParameters(const SWorldParameters& para
 	std::vector<SWorldParameterValue> changed;
 	if (parameters.MapWidth != defaults.MapWidth || parameters.MapHeight != defaults.MapHeight)
 		changed.push_back({"size", {parameters.MapWidth, parameters.MapHeight}});
-	if (parameters.SeedCount != defaults.SeedCount)
-		changed.push_back({"seeds", {parameters.SeedCount}});
-	if (parameters.SmoothPasses != defaults.SmoothPasses)
-		changed.push_back({"smooth passes", {parameters.SmoothPasses}});
-	if (parameters.SmoothRadius != defaults.SmoothRadius)
-		changed.push_back({"smooth radius", {parameters.SmoothRadius}});
-	if (parameters.ShoreRadius != defaults.ShoreRadius)
-		changed.push_back({"shore radius", {parameters.ShoreRadius}});
+	for (const SParameterOption& option : parameterOptions())
+		if (parameters.*option.Member != defaults.*option.Member)
+			changed.push_back({option.Named, {parameters.*option.Member}});
 	return changed;
 }
 

@@ -8,11 +8,15 @@
 // parameters with readWorldParameters, starts the world with
 // startChosenWorld just before its node generates, and hands the node the
 // parameters.
+//
+// A new generation option is a field of SWorldParameters, its id below and
+// one row of the parameter options (WorldOptions.cpp): reading it, its
+// default and naming it where it differs follow from the row.
 
 #ifndef SELVARINTH_WORLD_OPTIONS_H_INCLUDED
 #define SELVARINTH_WORLD_OPTIONS_H_INCLUDED
 
-#include "CWorldMapSceneNode.h"
+#include "world/SWorldParameters.h"
 #include "OptionTable.h"
 
 #include <irrTypes.h>

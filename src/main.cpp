@@ -16,7 +16,7 @@
 #include "FrameRules.h"
 #include "ParallelChunks.h"
 #include "Platform.h"
-#include "Printable.h"
+#include "ProgramMessage.h"
 #include "RendererCheck.h"
 #include "Screenshot.h"
 #include "ViewerAtlas.h"
@@ -70,17 +70,18 @@ try
 {
 	// Initialisation
 	//--------------------------------------------------------------------------
+	setProgramName("selvarinth");
 	platform::openClosedStandardStreams(); // a closed stdout never becomes the display's connection
 	platform::useBinaryStandardStreams(); // the ice line ends in a line feed alone
 	platform::surviveClosedPipes(); // a closed stdout loses the ice line, not the window
 	static ViewerOptions options;
-	const int answered = parseViewerOptions(argc, argv, SELVARINTH_VERSION, options);
-	if (answered >= 0)
-		return answered; // --help, --version, or a misuse said
+	const int exitCode = parseViewerOptions(argc, argv, SELVARINTH_VERSION, options);
+	if (exitCode >= 0)
+		return exitCode; // --help, --version, or a misuse said
 	const std::string workers = workersRefusal(std::getenv(WorkersVariable));
 	if (!workers.empty())
 	{
-		std::fprintf(stderr, "selvarinth: %s\n", printable(workers).c_str());
+		programMessage(workers);
 		return 2;
 	}
 	static IrrlichtDevice* device = 0; // static: never released, so reachable to the very end
@@ -113,11 +114,11 @@ try
 	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr, options.Parameters); // kept for the whole run, never dropped
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
-	map->DetailPixels = ViewerDetailPixels;               // a world in pieces: far ones coarse
+	map->CoarseBelowPixels = ViewerDetailPixels;               // a world in pieces: far ones coarse
 	const std::string noAtlas = findAtlas(*map, device->getFileSystem(),
 		atlasPlacesBeyond(folderOf(platform::executablePath()), SELVARINTH_DATA_FROM_PROGRAM));
 	if (!noAtlas.empty()) // on stderr: stdout carries the ice line alone
-		std::fprintf(stderr, "selvarinth: %s; the map is drawn untextured\n", noAtlas.c_str());
+		programMessage(noAtlas + "; the map is drawn untextured");
 
 	// the arrows and W, A, S, D move; Space and C rise and sink; G clamps
 	scene::ISceneNodeAnimatorCameraFPS* walk = walkOf(map->Camera);
@@ -165,7 +166,7 @@ try
 				startChosenWorld(options.World);
 				map->generateMap();
 				overlay.World = worldName(options.World);
-				std::fprintf(stderr, "selvarinth: %s\n", overlay.World.c_str());
+				programMessage(overlay.World);
 			}
 			changed = true;
 		}
@@ -233,9 +234,9 @@ try
 				const std::string failed = saveScreenshot(driver, seedOf(options.World), options.Parameters,
 					localTime, path);
 				if (failed.empty())
-					std::fprintf(stderr, "selvarinth: screenshot saved as %s\n", path.c_str());
+					programMessage("screenshot saved as " + path);
 				else
-					std::fprintf(stderr, "selvarinth: %s\n", failed.c_str());
+					programMessage(failed);
 			}
 		}
 		driver->endScene();

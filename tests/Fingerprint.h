@@ -23,9 +23,9 @@ inline std::uint64_t fnv(std::uint64_t h, const void* data, std::size_t size)
 //! h followed by every block's height, type and diagonal, in Blocks' order.
 inline std::uint64_t blocksFingerprint(std::uint64_t h, const CWorldMapSceneNode& node)
 {
-	for (irr::u32 i = 0; i < node.Blocks.size(); ++i)
+	for (irr::u32 i = 0; i < node.World.Blocks.size(); ++i)
 	{
-		const MapBlock& b = node.Blocks[i];
+		const MapBlock& b = node.World.Blocks[i];
 		h = fnv(h, &b.height, sizeof b.height);
 		h = fnv(h, &b.type, sizeof b.type);
 		h = fnv(h, &b.diagonal, sizeof b.diagonal);

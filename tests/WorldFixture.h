@@ -33,22 +33,23 @@ protected:
 	//! Replaces the grid by a crafted one; rows[y][x] is a type digit 0 to 7.
 	void craft(const std::vector<std::string>& rows, irr::f32 height = 1.f)
 	{
-		Node->MapHeight = static_cast<irr::s32>(rows.size());
-		Node->MapWidth = static_cast<irr::s32>(rows[0].size());
-		Node->Blocks.set_used(Node->MapWidth * Node->MapHeight);
-		for (irr::s32 y = 0; y < Node->MapHeight; ++y)
-			for (irr::s32 x = 0; x < Node->MapWidth; ++x)
-				Node->Blocks[x + y * Node->MapWidth] = MapBlock{ height, rows[y][x] - '0', 0 };
+		WorldMap& world = Node->World;
+		world.Parameters.MapHeight = static_cast<irr::s32>(rows.size());
+		world.Parameters.MapWidth = static_cast<irr::s32>(rows[0].size());
+		world.Blocks.set_used(world.Parameters.MapWidth * world.Parameters.MapHeight);
+		for (irr::s32 y = 0; y < world.Parameters.MapHeight; ++y)
+			for (irr::s32 x = 0; x < world.Parameters.MapWidth; ++x)
+				world.Blocks[x + y * world.Parameters.MapWidth] = MapBlock{ height, rows[y][x] - '0', 0 };
 	}
 
 	//! The grid as type digits, row 0 first.
 	std::vector<std::string> types()
 	{
 		std::vector<std::string> rows;
-		for (irr::s32 y = 0; y < Node->MapHeight; ++y)
+		for (irr::s32 y = 0; y < Node->World.Parameters.MapHeight; ++y)
 		{
 			std::string row;
-			for (irr::s32 x = 0; x < Node->MapWidth; ++x)
+			for (irr::s32 x = 0; x < Node->World.Parameters.MapWidth; ++x)
 				row += static_cast<char>('0' + Node->getMapBlock(x, y).type);
 			rows.push_back(row);
 		}
@@ -56,7 +57,7 @@ protected:
 	}
 
 	//! Position of a block in Blocks, the way the lookup resolved it.
-	long indexOf(const MapBlock& b) const { return &b - Node->Blocks.const_pointer(); }
+	long indexOf(const MapBlock& b) const { return &b - Node->World.Blocks.const_pointer(); }
 
 	irr::IrrlichtDevice* Device = nullptr;
 	irr::video::IVideoDriver* Driver = nullptr;

@@ -65,7 +65,7 @@ protected:
 		if (!writer)
 			return set;
 		std::vector<ExportFile> files;
-		EXPECT_EQ(writer->writeWorld(WorldMesh(*Node, Atlas, world), path, files), "") << path;
+		EXPECT_EQ(writer->writeWorld(WorldMesh(Node->World, Atlas, world), path, files), "") << path;
 		for (const ExportFile& f : files)
 			set[f.Path] = f.Bytes;
 		return set;
@@ -81,9 +81,9 @@ protected:
 	std::multimap<std::pair<s32, s32>, f32> cornerHeights() const
 	{
 		std::multimap<std::pair<s32, s32>, f32> heights;
-		for (u32 i = 0; i < Node->Vertices.size(); ++i)
+		for (u32 i = 0; i < Node->World.Vertices.size(); ++i)
 		{
-			const core::vector3df& p = Node->Vertices[i].Pos;
+			const core::vector3df& p = Node->World.Vertices[i].Pos;
 			heights.insert({{static_cast<s32>(std::lround(p.X + 0.5f)),
 				static_cast<s32>(std::lround(p.Y + 0.5f))}, p.Z});
 		}
@@ -111,16 +111,16 @@ TEST_F(Export, VertexFormatsHoldTheNodesMeshTurnedYUpWithTopFacesCounterClockwis
 			: ext == ".ply" ? readPly(files.at(format.Path)) : readGltf(files.at(format.Path), files);
 		ASSERT_EQ(m.Error, "");
 
-		const u32 n = Node->Vertices.size();
+		const u32 n = Node->World.Vertices.size();
 		ASSERT_EQ(m.Positions.size(), n);
 		ASSERT_EQ(m.Normals.size(), n);
 		ASSERT_EQ(m.TexCoords.size(), n);
 		ASSERT_EQ(m.Colours.size(), n);
-		ASSERT_EQ(m.Indices.size(), Node->Indices.size());
+		ASSERT_EQ(m.Indices.size(), Node->World.Indices.size());
 		int wrong = 0;
 		for (u32 i = 0; i < n && wrong < 5; ++i)
 		{
-			const video::S3DVertex& v = Node->Vertices[i];
+			const video::S3DVertex& v = Node->World.Vertices[i];
 			const core::vector2df t(v.TCoords.X, format.VDown ? v.TCoords.Y : 1.f - v.TCoords.Y);
 			u32 rgb[3];
 			for (int c = 0; c < 3; ++c)
@@ -134,10 +134,10 @@ TEST_F(Export, VertexFormatsHoldTheNodesMeshTurnedYUpWithTopFacesCounterClockwis
 			wrong += !same;
 			EXPECT_TRUE(same) << "vertex " << i;
 		}
-		for (u32 k = 0; k < Node->Indices.size() / 3 && wrong < 5; ++k)
+		for (u32 k = 0; k < Node->World.Indices.size() / 3 && wrong < 5; ++k)
 		{
 			// the same triangle, its winding reversed
-			const u16* mine = &Node->Indices[3 * k];
+			const u16* mine = &Node->World.Indices[3 * k];
 			const u32* file = &m.Indices[3 * k];
 			const bool same = file[0] == mine[0] && file[1] == mine[2] && file[2] == mine[1];
 			const bool up = upwardY(m.Positions[file[0]], m.Positions[file[1]], m.Positions[file[2]]) > 0.f;
@@ -253,7 +253,7 @@ TEST_F(Export, FormatsByExtension)
 	for (const char* path : {"w.glb", "w.gltf", "w.obj", "w.ply", "w.stl"})
 	{
 		std::vector<ExportFile> files;
-		const std::string reason = createWorldWriter(path, false)->writeWorld(WorldMesh(*Node, nullptr, 1), path, files);
+		const std::string reason = createWorldWriter(path, false)->writeWorld(WorldMesh(Node->World, nullptr, 1), path, files);
 		EXPECT_EQ(reason, createWorldWriter(path, false)->usesAtlas()
 			? "no atlas was read for a format that carries it" : "") << path;
 	}
@@ -281,7 +281,7 @@ TEST_F(Export, NamesThatCannotStandInTheFormatsTextAreRefused)
 		ASSERT_TRUE(writer);
 		EXPECT_EQ(writer->nameRefusal(c.Path).empty(), c.Safe) << writer->nameRefusal(c.Path);
 		std::vector<ExportFile> files;
-		EXPECT_EQ(writer->writeWorld(WorldMesh(*Node, Atlas, 1), c.Path, files), writer->nameRefusal(c.Path));
+		EXPECT_EQ(writer->writeWorld(WorldMesh(Node->World, Atlas, 1), c.Path, files), writer->nameRefusal(c.Path));
 		EXPECT_EQ(files.empty(), !c.Safe);
 	}
 	// the reason names the file and says what is wrong with it
@@ -295,19 +295,19 @@ TEST_F(Export, StlSurfaceIsTheMeshTurnedZUpByARotation)
 	std::string error;
 	const std::vector<StlTriangle> stl = readStl(files.at("w.stl"), error);
 	ASSERT_EQ(error, "");
-	ASSERT_EQ(stl.size(), Node->Indices.size() / 3);
-	const WorldMesh::CornerGrid grid = WorldMesh(*Node, nullptr, 1).corners();
+	ASSERT_EQ(stl.size(), Node->World.Indices.size() / 3);
+	const WorldMesh::CornerGrid grid = WorldMesh(Node->World, nullptr, 1).corners();
 	const auto heights = cornerHeights();
 	int wrong = 0;
 	for (u32 k = 0; k < stl.size() && wrong < 5; ++k)
 	{
-		const u32 order[3] = {Node->Indices[3 * k], Node->Indices[3 * k + 2], Node->Indices[3 * k + 1]};
+		const u32 order[3] = {Node->World.Indices[3 * k], Node->World.Indices[3 * k + 2], Node->World.Indices[3 * k + 1]};
 		bool same = true;
 		for (int c = 0; c < 3; ++c)
 		{
 			// (X, Y, Z) of the Y-up frame at (X, -Z, Y): mesh (x, y, z) at (10x, -10y, 10z),
 			// z the corner's one height, which is one of the blocks' copies of it
-			const core::vector3df& p = Node->Vertices[order[c]].Pos;
+			const core::vector3df& p = Node->World.Vertices[order[c]].Pos;
 			const s32 column = static_cast<s32>(std::lround(p.X + 0.5f));
 			const s32 row = static_cast<s32>(std::lround(p.Y + 0.5f));
 			const f32 z = grid.Heights[column + row * grid.Columns];
@@ -368,7 +368,7 @@ TEST_F(Export, StlSurfaceWeldsIntoOnePieceOpenOnlyAtTheGridsEdge)
 	}
 	for (u32 k = 0; k < piece.size(); ++k)
 		pieces += root(k) == k;
-	const u32 w = Node->MapWidth, h = Node->MapHeight;
+	const u32 w = Node->World.Parameters.MapWidth, h = Node->World.Parameters.MapHeight;
 	EXPECT_EQ(points.size(), (w + 1) * (h + 1));
 	EXPECT_EQ(open, static_cast<int>(2 * (w + h)));
 	EXPECT_EQ(crowded, 0);
@@ -418,12 +418,12 @@ protected:
 	double prismVolume(const WorldMesh::CornerGrid& grid, f32 base) const
 	{
 		double volume = 0.0;
-		for (u32 k = 0; k < Node->Indices.size() / 3; ++k)
+		for (u32 k = 0; k < Node->World.Indices.size() / 3; ++k)
 		{
 			double z = 0.0;
 			for (int c = 0; c < 3; ++c)
 			{
-				const core::vector3df& p = Node->Vertices[Node->Indices[3 * k + c]].Pos;
+				const core::vector3df& p = Node->World.Vertices[Node->World.Indices[3 * k + c]].Pos;
 				z += 10.0 * grid.Heights[static_cast<u32>(p.X + 0.5f) + static_cast<u32>(p.Y + 0.5f) * grid.Columns];
 			}
 			volume += 50.0 * (z / 3.0 - 10.0 * base); // each triangle covers half a block, 10 x 10 units
@@ -438,10 +438,10 @@ TEST_F(ExportSolid, IsClosedOutwardAndRestsOnAFlatBaseABlockBelowTheLowestCorner
 	std::string error;
 	const std::vector<StlTriangle> stl = readStl(files.at("w.stl"), error);
 	ASSERT_EQ(error, "");
-	const u32 w = Node->MapWidth, h = Node->MapHeight;
+	const u32 w = Node->World.Parameters.MapWidth, h = Node->World.Parameters.MapHeight;
 	EXPECT_EQ(stl.size(), 2 * w * h + 3 * 2 * (w + h)); // the surface, walls and a fan of base
 
-	const WorldMesh::CornerGrid grid = WorldMesh(*Node, nullptr, 1).corners();
+	const WorldMesh::CornerGrid grid = WorldMesh(Node->World, nullptr, 1).corners();
 	const double volume = checkClosed(stl);
 	EXPECT_GT(volume, 0.0) << "faces point inwards";
 	EXPECT_NEAR(volume, prismVolume(grid, grid.Lowest - 1.f), 1e-6 * volume);
@@ -479,9 +479,9 @@ TEST_F(ExportSolid, FlatWorldIsASlabOfOneBlock)
 
 TEST_F(Export, MeshWithAnIndexPastItsVerticesIsRefused)
 {
-	EXPECT_TRUE(WorldMesh(*Node, nullptr, 1).valid());
-	Node->Indices[7] = static_cast<u16>(Node->Vertices.size());
-	EXPECT_FALSE(WorldMesh(*Node, nullptr, 1).valid());
+	EXPECT_TRUE(WorldMesh(Node->World, nullptr, 1).valid());
+	Node->World.Indices[7] = static_cast<u16>(Node->World.Vertices.size());
+	EXPECT_FALSE(WorldMesh(Node->World, nullptr, 1).valid());
 }
 
 TEST_F(Export, GltfTakes32BitIndicesWhenTheLastVertexIs65535)
@@ -489,16 +489,16 @@ TEST_F(Export, GltfTakes32BitIndicesWhenTheLastVertexIs65535)
 	// 128 x 128 blocks of one type: 65536 vertices, the last one numbered 65535
 	craft(std::vector<std::string>(128, std::string(128, '2')));
 	Node->buildMesh();
-	ASSERT_EQ(Node->Vertices.size(), 65536u);
+	ASSERT_EQ(Node->World.Vertices.size(), 65536u);
 	const FileSet files = exportTo("big.glb");
 	const nlohmann::json gltf = nlohmann::json::parse(gltfJson(files.at("big.glb")));
 	const nlohmann::json& primitive = gltf["meshes"][0]["primitives"][0];
 	EXPECT_EQ(gltf["accessors"][primitive["indices"].get<int>()]["componentType"], 5125);
 	const ReadMesh m = readGltf(files.at("big.glb"), files);
 	ASSERT_EQ(m.Error, "");
-	ASSERT_EQ(m.Indices.size(), Node->Indices.size());
-	const u32 last = Node->Indices.size() - 3;
-	EXPECT_EQ(m.Indices[last + 1], Node->Indices[last + 2]);
+	ASSERT_EQ(m.Indices.size(), Node->World.Indices.size());
+	const u32 last = Node->World.Indices.size() - 3;
+	EXPECT_EQ(m.Indices[last + 1], Node->World.Indices[last + 2]);
 	EXPECT_EQ(*std::max_element(m.Indices.begin(), m.Indices.end()), 65535u);
 }
 

@@ -71,8 +71,8 @@ TEST_F(SkyCapturePoint, TakesXAndZFromTheCameraAndTheHeightFromTheBlockBelow)
 	};
 	for (const auto& c : cases)
 	{
-		for (irr::u32 i = 0; i < Node->Blocks.size(); ++i)
-			Node->Blocks[i].height = 100.f;
+		for (irr::u32 i = 0; i < Node->World.Blocks.size(); ++i)
+			Node->World.Blocks[i].height = 100.f;
 		Node->getMapBlock(c.column, c.row).height = c.height;
 
 		const vector3df p = skyCapturePoint(*Node, c.camera);
@@ -106,7 +106,7 @@ TEST(WindowFailureMessage, OneLineNamingNoDisplayOrTheDisplayAndOpenGL)
 		{ ":1\x1b]0;OWNED\a\n:2", "selvarinth: cannot open the window on display :1\\x1b]0;OWNED\\x07\\x0a:2: it cannot be reached, or it offers no OpenGL\n" },
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(windowFailureMessage(c.display), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
+		EXPECT_EQ(displayFailureMessage(c.display), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
 }
 
 TEST(DisplayLostMessage, OneLineNamingTheDisplayPrintably)

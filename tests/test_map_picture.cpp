@@ -34,10 +34,10 @@ protected:
 	//! The first world again at width x height, in pieces of side blocks past oneDraw vertices.
 	void regenerate(s32 width, s32 height, s32 side = 104, u32 oneDraw = 65536)
 	{
-		Node->MapWidth = width;
-		Node->MapHeight = height;
-		Node->PieceSide = side;
-		Node->OneDrawVertices = oneDraw;
+		Node->World.Parameters.MapWidth = width;
+		Node->World.Parameters.MapHeight = height;
+		Node->World.PieceSide = side;
+		Node->World.OneDrawVertices = oneDraw;
 		j = 0;
 		Node->generateMap();
 	}
@@ -82,10 +82,10 @@ TEST_F(Picture, BandsOfAnyHeightOnAnyCoresEqualThePictureDrawnWhole)
 	for (const auto& c : Cases)
 	{
 		regenerate(c.Width, c.Height, c.Side, c.OneDraw);
-		ASSERT_EQ(Node->Pieces.empty(), !c.Pieces);
+		ASSERT_EQ(Node->World.Pieces.empty(), !c.Pieces);
 		SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " scale "
-			+ std::to_string(c.Scale) + (Node->Pieces.empty() ? " one draw" : " in pieces"));
-		const MapPicture picture(*Node, Atlas, c.Scale);
+			+ std::to_string(c.Scale) + (Node->World.Pieces.empty() ? " one draw" : " in pieces"));
+		const MapPicture picture(Node->World, Atlas, c.Scale);
 		ASSERT_TRUE(picture.drawable());
 		ASSERT_EQ(picture.height(), u32(c.Height * c.Scale));
 		const std::vector<u8> reference = whole(picture);
@@ -101,11 +101,11 @@ TEST_F(Picture, BandsOfAnyHeightOnAnyCoresEqualThePictureDrawnWhole)
 TEST_F(Picture, PiecesDrawThePictureOfTheOneDraw)
 {
 	regenerate(61, 43);
-	ASSERT_TRUE(Node->Pieces.empty());
-	const std::vector<u8> oneDraw = whole(MapPicture(*Node, Atlas, 3));
+	ASSERT_TRUE(Node->World.Pieces.empty());
+	const std::vector<u8> oneDraw = whole(MapPicture(Node->World, Atlas, 3));
 	regenerate(61, 43, 9, 2000);
-	ASSERT_FALSE(Node->Pieces.empty());
-	EXPECT_TRUE(streamed(MapPicture(*Node, Atlas, 3), 5, 4) == oneDraw);
+	ASSERT_FALSE(Node->World.Pieces.empty());
+	EXPECT_TRUE(streamed(MapPicture(Node->World, Atlas, 3), 5, 4) == oneDraw);
 }
 
 // Pixels pinned from the picture as it was drawn whole into one image, before
@@ -113,8 +113,8 @@ TEST_F(Picture, PiecesDrawThePictureOfTheOneDraw)
 TEST_F(Picture, PixelsAsTheWholeImageDrewThem)
 {
 	regenerate(140, 140);
-	ASSERT_FALSE(Node->Pieces.empty());
-	const std::vector<u8> rows = streamed(MapPicture(*Node, Atlas, 3), 0, 0);
+	ASSERT_FALSE(Node->World.Pieces.empty());
+	const std::vector<u8> rows = streamed(MapPicture(Node->World, Atlas, 3), 0, 0);
 	EXPECT_EQ(fnv(FnvStart, rows.data(), rows.size()), 0xdc31a87a5c42c91dull);
 }
 
@@ -124,12 +124,12 @@ TEST_F(Picture, AMeshOutOfRangeIsRefusedBeforeAnyRow)
 	for (int fault = 0; fault < 2; ++fault)
 	{
 		regenerate(30, 20);
-		const u32 last = Node->Indices.size() - 1;
+		const u32 last = Node->World.Indices.size() - 1;
 		if (fault == 0)
-			Node->Indices[last] = static_cast<u16>(Node->Vertices.size());
+			Node->World.Indices[last] = static_cast<u16>(Node->World.Vertices.size());
 		else
-			Node->Vertices[Node->Indices[last]].Pos.Y = std::numeric_limits<f32>::infinity();
-		const MapPicture picture(*Node, Atlas, 2);
+			Node->World.Vertices[Node->World.Indices[last]].Pos.Y = std::numeric_limits<f32>::infinity();
+		const MapPicture picture(Node->World, Atlas, 2);
 		EXPECT_FALSE(picture.drawable());
 		u32 taken = 0;
 		EXPECT_EQ(picture.eachRow(0, 4, [&](const u8*) { ++taken; return std::string(); }), "");
@@ -142,7 +142,7 @@ TEST_F(Picture, AMeshOutOfRangeIsRefusedBeforeAnyRow)
 TEST_F(Picture, ARefusedOrThrowingRowStopsEveryCore)
 {
 	regenerate(50, 40);
-	const MapPicture picture(*Node, Atlas, 4);
+	const MapPicture picture(Node->World, Atlas, 4);
 	for (u32 stop : {0u, 9u, 77u, picture.height() - 1})
 	{
 		u32 taken = 0;
@@ -165,7 +165,7 @@ TEST_F(Picture, ARefusedOrThrowingRowStopsEveryCore)
 TEST_F(Picture, TheStreamedPngIsThePngEncodedWhole)
 {
 	regenerate(47, 31);
-	const MapPicture picture(*Node, Atlas, 5);
+	const MapPicture picture(Node->World, Atlas, 5);
 	PngImage image;
 	static_cast<PngLayout&>(image) = pictureLayout(picture.width(), picture.height());
 	image.Samples = whole(picture);

@@ -39,12 +39,12 @@ protected:
 	std::vector<Triangle> triangles()
 	{
 		std::vector<Triangle> out;
-		for (u32 k = 0; k < Node->Indices.size() / 3; ++k)
+		for (u32 k = 0; k < Node->World.Indices.size() / 3; ++k)
 		{
 			const s32 block = static_cast<s32>(k / 2);
-			Triangle t{ block % Node->MapWidth, block / Node->MapWidth, {} };
+			Triangle t{ block % Node->World.Parameters.MapWidth, block / Node->World.Parameters.MapWidth, {} };
 			for (int c = 0; c < 3; ++c)
-				t.v[c] = &Node->Vertices[Node->Indices[3 * k + c]];
+				t.v[c] = &Node->World.Vertices[Node->World.Indices[3 * k + c]];
 			out.push_back(t);
 		}
 		return out;
@@ -54,10 +54,10 @@ protected:
 	std::vector<std::string> diagonals()
 	{
 		std::vector<std::string> rows;
-		for (s32 y = 0; y < Node->MapHeight; ++y)
+		for (s32 y = 0; y < Node->World.Parameters.MapHeight; ++y)
 		{
 			std::string row;
-			for (s32 x = 0; x < Node->MapWidth; ++x)
+			for (s32 x = 0; x < Node->World.Parameters.MapWidth; ++x)
 				row += static_cast<char>('0' + Node->getMapBlock(x, y).diagonal);
 			rows.push_back(row);
 		}
@@ -103,11 +103,11 @@ TEST_F(MeshBuilder, OneTypeEverywhereGivesPlainQuadsOnly)
 {
 	craft(std::vector<std::string>(7, std::string(9, '2')));
 	Node->buildMesh();
-	EXPECT_EQ(Node->Vertices.size(), 4u * 63);
-	EXPECT_EQ(Node->Indices.size(), 6u * 63);
+	EXPECT_EQ(Node->World.Vertices.size(), 4u * 63);
+	EXPECT_EQ(Node->World.Indices.size(), 6u * 63);
 	EXPECT_EQ(diagonals(), std::vector<std::string>(7, std::string(9, '0')));
-	for (u32 i = 0; i < Node->Indices.size(); ++i)
-		ASSERT_LT(Node->Indices[i], Node->Vertices.size());
+	for (u32 i = 0; i < Node->World.Indices.size(); ++i)
+		ASSERT_LT(Node->World.Indices[i], Node->World.Vertices.size());
 	expectTilesUpright();
 }
 
@@ -134,7 +134,7 @@ TEST_F(MeshBuilder, DiagonalBoundaryAlongXPlusYSplitsOneLineWithEachSideItsTile)
 				EXPECT_EQ(Node->getMapBlock(x, y).diagonal, expected) << x << "," << y;
 				splits += expected;
 			}
-		EXPECT_EQ(Node->Vertices.size(), static_cast<u32>(4 * size * size + 2 * splits));
+		EXPECT_EQ(Node->World.Vertices.size(), static_cast<u32>(4 * size * size + 2 * splits));
 
 		for (const Triangle& t : triangles())
 		{
@@ -216,7 +216,7 @@ TEST_F(MeshBuilder, CornersAverageTheirFourBlocksInF32AndStayAboveWater)
 	Node->getMapBlock(0, 3).height = 6.f;
 	Node->buildMesh();
 
-	auto corner = [&](s32 x, s32 y, u32 c) { return Node->Vertices[4 * (x + y * 5) + c].Pos; };
+	auto corner = [&](s32 x, s32 y, u32 c) { return Node->World.Vertices[4 * (x + y * 5) + c].Pos; };
 	EXPECT_EQ(corner(1, 1, 3).Z, 0.25f);
 	EXPECT_EQ(corner(2, 2, 0).Z, 0.f);
 	EXPECT_EQ(corner(1, 1, 3).X, 1.5f);
@@ -263,10 +263,10 @@ TEST_F(MeshBuilder, ShadeComesFromFourColumnsOnClampedAndWaterTakesItAsAlpha)
 		const u32 grey = static_cast<u32>(s);
 		const u32 alpha = shading[x].type == EMBT_WATER ? grey : 255;
 		for (u32 k = 0; k < 4; ++k)
-			EXPECT_EQ(Node->Vertices[4 * x + k].Color, video::SColor(alpha, grey, grey, grey)) << "block " << x;
+			EXPECT_EQ(Node->World.Vertices[4 * x + k].Color, video::SColor(alpha, grey, grey, grey)) << "block " << x;
 	}
 	// 30.0 gives 291 to 300: white, where the low 8 bits would be near black
-	EXPECT_EQ(Node->Vertices[4 * (width - 5)].Color.getRed(), 255u);
+	EXPECT_EQ(Node->World.Vertices[4 * (width - 5)].Color.getRed(), 255u);
 }
 
 TEST_F(MeshBuilder, BoxSpansTheGridWhateverTheHeights)
@@ -283,9 +283,9 @@ TEST_F(MeshBuilder, TheWholeMapIsOneDrawOfTwoTrianglesPerBlock)
 	Node->render();
 	Driver->endScene();
 	EXPECT_EQ(Driver->getPrimitiveCountDrawn(), 20000u);
-	EXPECT_EQ(Node->Indices.size(), 60000u);
-	for (u32 i = 0; i < Node->Indices.size(); ++i)
-		ASSERT_LT(Node->Indices[i], Node->Vertices.size());
+	EXPECT_EQ(Node->World.Indices.size(), 60000u);
+	for (u32 i = 0; i < Node->World.Indices.size(); ++i)
+		ASSERT_LT(Node->World.Indices[i], Node->World.Vertices.size());
 }
 
 // The first world, pinned. Every height, type, diagonal, vertex, colour,
@@ -294,19 +294,19 @@ TEST_F(MeshBuilder, TheWholeMapIsOneDrawOfTwoTrianglesPerBlock)
 TEST_F(MeshBuilder, FirstWorldIsTheGoldenWorld)
 {
 	std::uint64_t h = blocksFingerprint(FnvStart, *Node);
-	for (u32 i = 0; i < Node->Vertices.size(); ++i)
+	for (u32 i = 0; i < Node->World.Vertices.size(); ++i)
 	{
-		const video::S3DVertex& v = Node->Vertices[i];
+		const video::S3DVertex& v = Node->World.Vertices[i];
 		const f32 fields[] = { v.Pos.X, v.Pos.Y, v.Pos.Z, v.Normal.X, v.Normal.Y, v.Normal.Z,
 			v.TCoords.X, v.TCoords.Y };
 		h = fnv(h, fields, sizeof fields);
 		h = fnv(h, &v.Color.color, sizeof v.Color.color);
 	}
-	h = fnv(h, Node->Indices.const_pointer(), Node->Indices.size() * sizeof(u16));
+	h = fnv(h, Node->World.Indices.const_pointer(), Node->World.Indices.size() * sizeof(u16));
 
 	s32 splits[3] = { 0, 0, 0 };
-	for (u32 i = 0; i < Node->Blocks.size(); ++i)
-		++splits[Node->Blocks[i].diagonal];
-	EXPECT_EQ(Node->Vertices.size(), 40000u + 2u * (splits[1] + splits[2]));
+	for (u32 i = 0; i < Node->World.Blocks.size(); ++i)
+		++splits[Node->World.Blocks[i].diagonal];
+	EXPECT_EQ(Node->World.Vertices.size(), 40000u + 2u * (splits[1] + splits[2]));
 	EXPECT_EQ(h, 0xcbb42f6243e9aa2cull) << std::hex << h;
 }

@@ -397,7 +397,7 @@ TEST_F(MapNodeScene, AtlasComesFromTheWorkingDirectoryAndTheMapIsDrawnWithoutIt)
 		EXPECT_TRUE(Node->Generated);
 		lookAtTheMap();
 		Node->SkyBox->setVisible(false); // only the map's triangles
-		EXPECT_EQ(drawFrame(), static_cast<u32>(Node->MapWidth * Node->MapHeight * 2));
+		EXPECT_EQ(drawFrame(), static_cast<u32>(Node->World.Parameters.MapWidth * Node->World.Parameters.MapHeight * 2));
 	}
 	alarm(0);
 }

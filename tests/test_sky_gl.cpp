@@ -274,9 +274,9 @@ const core::vector3df OverTheMap(500.f, 150.f, -500.f);
 TEST_F(SkyGLTest, EachTextureHoldsTheViewInItsDirection)
 {
 	f32 highest = -1e9f;
-	for (u32 k = 0; k < Map->Vertices.size(); ++k)
+	for (u32 k = 0; k < Map->World.Vertices.size(); ++k)
 	{
-		core::vector3df p = Map->Vertices[k].Pos;
+		core::vector3df p = Map->World.Vertices[k].Pos;
 		Map->getAbsoluteTransformation().transformVect(p);
 		highest = core::max_(highest, p.Y);
 	}
@@ -481,19 +481,19 @@ TEST_F(SkyGLTest, MapInPiecesDrawsThePictureOfItsOneDraw)
 
 	std::vector<Picture> oneSky[3], piecesSky[3];
 	Picture one[3], pieces[3];
-	ASSERT_TRUE(Map->Pieces.empty());
+	ASSERT_TRUE(Map->World.Pieces.empty());
 	for (u32 v = 0; v < 3; ++v)
 		one[v] = draw(Views[v], oneSky[v]);
 
-	Map->PieceSide = 16;
-	Map->OneDrawVertices = 0;
+	Map->World.PieceSide = 16;
+	Map->World.OneDrawVertices = 0;
 	j = 0;
 	Map->generateMap();
-	ASSERT_EQ(Map->Pieces.size(), 49u);
+	ASSERT_EQ(Map->World.Pieces.size(), 49u);
 	for (u32 v = 0; v < 3; ++v)
 	{
 		pieces[v] = draw(Views[v], piecesSky[v]);
-		std::printf("%-17s the frame drew %u of %u pieces\n", Views[v].Name, Map->DrawnPieces, Map->Pieces.size());
+		std::printf("%-17s the frame drew %u of %u pieces\n", Views[v].Name, Map->DrawnPieces, Map->World.Pieces.size());
 	}
 
 	for (u32 v = 0; v < 3; ++v)
@@ -526,11 +526,11 @@ TEST_F(SkyGLTest, MapInPiecesDrawsThePictureOfItsOneDraw)
 // one, but for at most 0.02% (the edge of a far hill).
 TEST_F(SkyGLTest, FarPiecesFromCoarseLevelsLookLikeTheFullMesh)
 {
-	Map->MapWidth = Map->MapHeight = 320;
-	Map->SeedCount = 1300; // as much land as the first world has
+	Map->World.Parameters.MapWidth = Map->World.Parameters.MapHeight = 320;
+	Map->World.Parameters.SeedCount = 1300; // as much land as the first world has
 	j = 0;
 	Map->generateMap();
-	ASSERT_EQ(Map->Pieces.size(), 100u);
+	ASSERT_EQ(Map->World.Pieces.size(), 100u);
 	Map->SkyBox->setVisible(false); // the map alone, on black
 
 	struct View { const char* Name; core::vector3df Pos, Forward; u32 Coarse; bool Near; };
@@ -541,10 +541,10 @@ TEST_F(SkyGLTest, FarPiecesFromCoarseLevelsLookLikeTheFullMesh)
 	for (const View& v : Views)
 	{
 		SCOPED_TRACE(v.Name);
-		Map->DetailPixels = 0.f;
+		Map->CoarseBelowPixels = 0.f;
 		const Picture full = view(v.Pos, v.Forward, core::vector3df(0.f, 1.f, 0.f));
 		EXPECT_EQ(Map->DrawnCoarse, 0u);
-		Map->DetailPixels = ViewerDetailPixels;
+		Map->CoarseBelowPixels = ViewerDetailPixels;
 		const Picture coarse = view(v.Pos, v.Forward, core::vector3df(0.f, 1.f, 0.f));
 		EXPECT_GE(Map->DrawnCoarse, v.Coarse) << "of " << Map->DrawnPieces << " pieces drawn";
 		if (v.Near)

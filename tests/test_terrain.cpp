@@ -43,14 +43,14 @@ public:
 	explicit Reference(const CWorldMapSceneNode& node) : Node(node)
 	{
 		// each triangle in the cells its bounding box touches, for speed
-		Buckets.resize(static_cast<size_t>(node.MapWidth + 1) * (node.MapHeight + 1));
-		for (u32 k = 0; k < node.Indices.size() / 3; ++k)
+		Buckets.resize(static_cast<size_t>(node.World.Parameters.MapWidth + 1) * (node.World.Parameters.MapHeight + 1));
+		for (u32 k = 0; k < node.World.Indices.size() / 3; ++k)
 		{
 			f32 x0 = 1e9f, y0 = 1e9f;
 			for (int m = 0; m < 3; ++m)
 			{
-				x0 = std::min(x0, node.Vertices[node.Indices[3 * k + m]].Pos.X);
-				y0 = std::min(y0, node.Vertices[node.Indices[3 * k + m]].Pos.Y);
+				x0 = std::min(x0, node.World.Vertices[node.World.Indices[3 * k + m]].Pos.X);
+				y0 = std::min(y0, node.World.Vertices[node.World.Indices[3 * k + m]].Pos.Y);
 			}
 			Buckets[bucket(x0 + 0.5, y0 + 0.5)].push_back(k);
 		}
@@ -64,7 +64,7 @@ public:
 		for (s32 dy = -1; dy <= 0; ++dy)
 			for (s32 dx = -1; dx <= 0; ++dx)
 			{
-				if (bx + dx < 0 || by + dy < 0 || bx + dx >= Node.MapWidth || by + dy >= Node.MapHeight)
+				if (bx + dx < 0 || by + dy < 0 || bx + dx >= Node.World.Parameters.MapWidth || by + dy >= Node.World.Parameters.MapHeight)
 					continue;
 				for (u32 k : Buckets[bucket(bx + dx, by + dy)])
 					onTriangle(k, x, y, under);
@@ -75,14 +75,14 @@ public:
 private:
 	size_t bucket(f64 column, f64 row) const
 	{
-		return static_cast<size_t>(column) + static_cast<size_t>(row) * (Node.MapWidth + 1);
+		return static_cast<size_t>(column) + static_cast<size_t>(row) * (Node.World.Parameters.MapWidth + 1);
 	}
 
 	void onTriangle(u32 k, f64 x, f64 y, Under& under) const
 	{
-		const core::vector3df& a = Node.Vertices[Node.Indices[3 * k]].Pos;
-		const core::vector3df& b = Node.Vertices[Node.Indices[3 * k + 1]].Pos;
-		const core::vector3df& c = Node.Vertices[Node.Indices[3 * k + 2]].Pos;
+		const core::vector3df& a = Node.World.Vertices[Node.World.Indices[3 * k]].Pos;
+		const core::vector3df& b = Node.World.Vertices[Node.World.Indices[3 * k + 1]].Pos;
+		const core::vector3df& c = Node.World.Vertices[Node.World.Indices[3 * k + 2]].Pos;
 		const f64 d = (static_cast<f64>(b.Y) - c.Y) * (a.X - c.X) + (static_cast<f64>(c.X) - b.X) * (a.Y - c.Y);
 		const f64 wa = ((static_cast<f64>(b.Y) - c.Y) * (x - c.X) + (static_cast<f64>(c.X) - b.X) * (y - c.Y)) / d;
 		const f64 wb = ((static_cast<f64>(c.Y) - a.Y) * (x - c.X) + (static_cast<f64>(a.X) - c.X) * (y - c.Y)) / d;
@@ -92,8 +92,8 @@ private:
 			return;
 		under.Heights.push_back(wa * a.Z + wb * b.Z + wc * c.Z);
 		// the tile a triangle shows: the atlas cell of its texture coordinates
-		const core::vector2df uv = (Node.Vertices[Node.Indices[3 * k]].TCoords
-			+ Node.Vertices[Node.Indices[3 * k + 1]].TCoords + Node.Vertices[Node.Indices[3 * k + 2]].TCoords) / 3.f;
+		const core::vector2df uv = (Node.World.Vertices[Node.World.Indices[3 * k]].TCoords
+			+ Node.World.Vertices[Node.World.Indices[3 * k + 1]].TCoords + Node.World.Vertices[Node.World.Indices[3 * k + 2]].TCoords) / 3.f;
 		under.Types.insert(static_cast<s32>(uv.X * 4.f) + 4 * static_cast<s32>(uv.Y * 2.f));
 	}
 
@@ -176,7 +176,7 @@ const Size Sizes[] = {{2, 2}, {3, 5}, {101, 101}, {102, 57}, {201, 201}, {257, 1
 
 TEST_F(TerrainTest, HeightmapsOfEverySizeAndFormatLieOnTheMeshTriangles)
 {
-	const WorldMesh mesh(*Node, nullptr, 1);
+	const WorldMesh mesh(Node->World, nullptr, 1);
 	TerrainSurface surface;
 	ASSERT_EQ(surface.read(mesh, false), "");
 	const WorldMesh::CornerGrid corners = mesh.corners();
@@ -204,8 +204,8 @@ TEST_F(TerrainTest, HeightmapsOfEverySizeAndFormatLieOnTheMeshTriangles)
 			for (u32 px = 0; px < size.Width; ++px)
 			{
 				bool cx, cy;
-				const f64 x = position(px, size.Width, Node->MapWidth, cx);
-				const f64 y = position(py, size.Height, Node->MapHeight, cy);
+				const f64 x = position(px, size.Width, Node->World.Parameters.MapWidth, cx);
+				const f64 y = position(py, size.Height, Node->World.Parameters.MapHeight, cy);
 				const Under under = reference.at(x, y);
 				ASSERT_FALSE(under.Heights.empty()) << "no triangle under pixel " << px << ", " << py;
 				const size_t at = px + static_cast<size_t>(py) * size.Width;
@@ -262,9 +262,9 @@ std::string cornerHeightmap(const TerrainSurface& surface, const std::string& ti
 std::multimap<std::pair<s32, s32>, f32> cornerHeights(const CWorldMapSceneNode& node)
 {
 	std::multimap<std::pair<s32, s32>, f32> heights;
-	for (u32 i = 0; i < node.Vertices.size(); ++i)
+	for (u32 i = 0; i < node.World.Vertices.size(); ++i)
 	{
-		const core::vector3df& p = node.Vertices[i].Pos;
+		const core::vector3df& p = node.World.Vertices[i].Pos;
 		heights.insert({{static_cast<s32>(std::lround(p.X + 0.5f)), static_cast<s32>(std::lround(p.Y + 0.5f))},
 			p.Z});
 	}
@@ -275,7 +275,7 @@ std::multimap<std::pair<s32, s32>, f32> cornerHeights(const CWorldMapSceneNode& 
 
 TEST_F(TerrainTest, TheCornerHeightmapIsTheOneTheToolAlwaysWrote)
 {
-	const WorldMesh mesh(*Node, nullptr, 1);
+	const WorldMesh mesh(Node->World, nullptr, 1);
 	TerrainSurface surface;
 	ASSERT_EQ(surface.read(mesh, false), "");
 	const std::string bytes = cornerHeightmap(surface, "Selvarinth world 1 heightmap");
@@ -326,7 +326,7 @@ TEST_F(TerrainTest, AFlatWorldsHeightmapIsBlackWithBothHeightsTheSame)
 {
 	craft(std::vector<std::string>(3, "2222"), 2.f);
 	Node->buildMesh();
-	const WorldMesh mesh(*Node, nullptr, 1);
+	const WorldMesh mesh(Node->World, nullptr, 1);
 	TerrainSurface surface;
 	ASSERT_EQ(surface.read(mesh, false), "");
 	const ReadPng png = readPng(cornerHeightmap(surface, "flat"));
@@ -342,7 +342,7 @@ TEST_F(TerrainTest, AFlatWorldsHeightmapIsBlackWithBothHeightsTheSame)
 
 TEST_F(TerrainTest, TypeMapsCarryTheTileOfTheTriangleUnderEachPixel)
 {
-	const WorldMesh mesh(*Node, nullptr, 1);
+	const WorldMesh mesh(Node->World, nullptr, 1);
 	TerrainSurface surface;
 	ASSERT_EQ(surface.read(mesh, false), "");
 	const Reference reference(*Node);
@@ -368,13 +368,13 @@ TEST_F(TerrainTest, TypeMapsCarryTheTileOfTheTriangleUnderEachPixel)
 			for (u32 px = 0; px < size.Width; ++px)
 			{
 				bool cx, cy;
-				const Under under = reference.at(position(px, size.Width, Node->MapWidth, cx),
-					position(py, size.Height, Node->MapHeight, cy));
+				const Under under = reference.at(position(px, size.Width, Node->World.Parameters.MapWidth, cx),
+					position(py, size.Height, Node->World.Parameters.MapHeight, cy));
 				const s32 t = static_cast<s32>(png.Samples[px + static_cast<size_t>(py) * size.Width]);
 				wrong += under.Types.count(t) == 0;
 				splitBlocksSeen += under.Types.size() == 1 && t != Node->getMapBlock(
-					static_cast<s32>(std::floor(position(px, size.Width, Node->MapWidth, cx) + 0.5)),
-					static_cast<s32>(std::floor(position(py, size.Height, Node->MapHeight, cy) + 0.5))).type;
+					static_cast<s32>(std::floor(position(px, size.Width, Node->World.Parameters.MapWidth, cx) + 0.5)),
+					static_cast<s32>(std::floor(position(py, size.Height, Node->World.Parameters.MapHeight, cy) + 0.5))).type;
 			}
 		EXPECT_EQ(wrong, 0) << "pixels whose type is no tile of a triangle under them";
 	}
@@ -383,7 +383,7 @@ TEST_F(TerrainTest, TypeMapsCarryTheTileOfTheTriangleUnderEachPixel)
 
 TEST_F(TerrainTest, SplatWeightsSumTo255AndBlendOnlyNearBorders)
 {
-	const WorldMesh mesh(*Node, nullptr, 1);
+	const WorldMesh mesh(Node->World, nullptr, 1);
 	TerrainSurface surface;
 	ASSERT_EQ(surface.read(mesh, false), "");
 	const SplatWeights sharp(surface, 0), soft(surface, 2);
@@ -412,7 +412,7 @@ TEST_F(TerrainTest, SplatWeightsSumTo255AndBlendOnlyNearBorders)
 				for (s32 dx = -3; dx <= 3; ++dx)
 				{
 					const s32 bx = static_cast<s32>(x.Block) + dx, by = static_cast<s32>(y.Block) + dy;
-					if (bx >= 0 && by >= 0 && bx < Node->MapWidth && by < Node->MapHeight)
+					if (bx >= 0 && by >= 0 && bx < Node->World.Parameters.MapWidth && by < Node->World.Parameters.MapHeight)
 						around.insert(Node->getMapBlock(bx, by).type);
 				}
 			if (around.size() == 1)
@@ -435,7 +435,7 @@ TEST_F(TerrainTest, TheSeabedIsTheDrawnSurfaceAboveTheSeaAndItsFloorBelow)
 		for (s32 x = 2; x <= 5; ++x)
 			Node->getMapBlock(x, y).height = -2.f;
 	Node->buildMesh();
-	const WorldMesh mesh(*Node, nullptr, 1);
+	const WorldMesh mesh(Node->World, nullptr, 1);
 	const WorldMesh::CornerGrid drawn = mesh.corners(), seabed = mesh.seabedCorners();
 	ASSERT_EQ(drawn.Heights.size(), seabed.Heights.size());
 	for (size_t i = 0; i < drawn.Heights.size(); ++i)
@@ -536,13 +536,13 @@ TEST_F(TerrainTest, TheGridReadsTheSurfaceTheMeshDrawsSampleForSample)
 			else
 				startAtSeed(c.Seed);
 			SWorldParameters p = c.Parameters;
-			p.Mesh = k == 0;
+			p.BuildVertexArrays = k == 0;
 			testing::internal::CaptureStdout(); // the ice line
 			nodes[k] = new CWorldMapSceneNode(Smgr, p);
 			testing::internal::GetCapturedStdout();
 		}
-		ASSERT_TRUE(nodes[1]->Vertices.empty() && nodes[1]->Pieces.empty());
-		const WorldMesh mesh(*nodes[0], nullptr, 1);
+		ASSERT_TRUE(nodes[1]->World.Vertices.empty() && nodes[1]->World.Pieces.empty());
+		const WorldMesh mesh(nodes[0]->World, nullptr, 1);
 		ASSERT_TRUE(mesh.valid());
 		const u32 w = static_cast<u32>(c.Parameters.MapWidth), h = static_cast<u32>(c.Parameters.MapHeight);
 		const Size sizes[] = {{w + 1, h + 1}, {2 * w + 1, 2 * h + 1}, {3 * w + 1, 3 * h + 1}, {2, 2}, {257, 129},
@@ -556,7 +556,7 @@ TEST_F(TerrainTest, TheGridReadsTheSurfaceTheMeshDrawsSampleForSample)
 			{
 				SCOPED_TRACE(k == 0 ? "the mesh's node" : "the grid alone");
 				TerrainSurface& grid = fromGrid[k];
-				ASSERT_EQ(grid.read(*nodes[k], seabed), "");
+				ASSERT_EQ(grid.read(nodes[k]->World, seabed), "");
 				ASSERT_EQ(grid.blockColumns(), fromMesh.blockColumns());
 				ASSERT_EQ(grid.blockRows(), fromMesh.blockRows());
 				EXPECT_EQ(bitsOf(grid.lowest()), bitsOf(fromMesh.lowest()));
@@ -601,14 +601,14 @@ TEST_F(TerrainTest, TheGridReadsTheSurfaceTheMeshDrawsSampleForSample)
 TEST_F(TerrainTest, AGridTheMeshCannotDrawIsRefusedNotRead)
 {
 	TerrainSurface surface;
-	Node->Blocks[5].diagonal = 3;
-	EXPECT_EQ(surface.read(*Node, false), "a block has a split the mesh does not make");
+	Node->World.Blocks[5].diagonal = 3;
+	EXPECT_EQ(surface.read(Node->World, false), "a block has a split the mesh does not make");
 	Node->decideSplits();
 	Node->getMapBlock(4, 7).type = 8;
-	EXPECT_EQ(surface.read(*Node, false), "a block's type has no tile in the atlas");
+	EXPECT_EQ(surface.read(Node->World, false), "a block's type has no tile in the atlas");
 	Node->getMapBlock(4, 7).type = EMBT_PLAIN;
-	Node->Blocks.set_used(99);
-	EXPECT_EQ(surface.read(*Node, true), "the grid is not its width times its height of blocks");
+	Node->World.Blocks.set_used(99);
+	EXPECT_EQ(surface.read(Node->World, true), "the grid is not its width times its height of blocks");
 }
 
 namespace
@@ -684,7 +684,7 @@ TEST_F(TerrainTest, BlendedWeightsAreTheCountsOfTheSquareInAnyOrderAndTile)
 	craft(rows);
 	Node->decideSplits();
 	TerrainSurface surface;
-	ASSERT_EQ(surface.read(*Node, false), "");
+	ASSERT_EQ(surface.read(Node->World, false), "");
 	const u32 width = 241, height = 161; // 8 pixels a block
 	const std::vector<u32> picks = {0, 1, 2, 3, 5, 9, 13, 17, 30, 31, 47, 64, 99, 120, 121, 150, 160};
 	std::vector<u32> order = picks; // down, back up, then leaps

@@ -161,8 +161,8 @@ TEST_F(Flight, TheGroundClampKeepsTheCameraAboveTheBlockUnderItAndOutsideTheMapA
 	// the highest block of the map: outside the map its wrapped and mirrored
 	// places must not lift the camera
 	s32 peakX = 0, peakY = 0;
-	for (s32 y = 0; y < Node->MapHeight; ++y)
-		for (s32 x = 0; x < Node->MapWidth; ++x)
+	for (s32 y = 0; y < Node->World.Parameters.MapHeight; ++y)
+		for (s32 x = 0; x < Node->World.Parameters.MapWidth; ++x)
 			if (Node->getMapBlock(x, y).height > Node->getMapBlock(peakX, peakY).height)
 			{
 				peakX = x;

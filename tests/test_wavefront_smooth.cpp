@@ -306,14 +306,14 @@ using NodeSmoothing = WorldFixture;
 TEST_F(NodeSmoothing, TheNodesPassIsTheScanOrderPassOnItsHeights)
 {
 	// the first world's heights after generation, smoothed three times more each way
-	std::vector<f32> want(Node->Blocks.size());
-	for (u32 i = 0; i < Node->Blocks.size(); ++i)
-		want[i] = Node->Blocks[i].height;
+	std::vector<f32> want(Node->World.Blocks.size());
+	for (u32 i = 0; i < Node->World.Blocks.size(); ++i)
+		want[i] = Node->World.Blocks[i].height;
 	for (s32 pass = 0; pass < 3; ++pass)
-		smoothInScanOrder(want.data(), Node->MapWidth, Node->MapHeight, Node->SmoothRadius);
+		smoothInScanOrder(want.data(), Node->World.Parameters.MapWidth, Node->World.Parameters.MapHeight, Node->World.Parameters.SmoothRadius);
 	Node->smooth(3);
-	std::vector<f32> got(Node->Blocks.size());
-	for (u32 i = 0; i < Node->Blocks.size(); ++i)
-		got[i] = Node->Blocks[i].height;
-	EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, Node->MapWidth);
+	std::vector<f32> got(Node->World.Blocks.size());
+	for (u32 i = 0; i < Node->World.Blocks.size(); ++i)
+		got[i] = Node->World.Blocks[i].height;
+	EXPECT_TRUE(sameBits(got, want)) << "first difference at " << firstDifference(got, want, Node->World.Parameters.MapWidth);
 }

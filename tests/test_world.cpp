@@ -103,11 +103,11 @@ TEST_F(Generation, SeedsLandWhereTheExactFractionalSpansPutThem)
 		expected[x + y * 100] += 500.f;
 	}
 
-	Node->SmoothRadius = 0;
+	Node->World.Parameters.SmoothRadius = 0;
 	j = 0;
 	Node->generateMap();
 	for (s32 i = 0; i < 10000; ++i)
-		ASSERT_EQ(Node->Blocks[i].height, expected[i]) << "block " << i % 100 << "," << i / 100;
+		ASSERT_EQ(Node->World.Blocks[i].height, expected[i]) << "block " << i % 100 << "," << i / 100;
 }
 
 TEST_F(Generation, HeightsAreTypedWithStrictThresholds)
@@ -153,7 +153,7 @@ TEST_F(Generation, ShoreIsPlainLandWithWaterInItsSquareAcrossTheMirroredAndWrapp
 TEST_F(Generation, ShoreRadiusWidensTheSquare)
 {
 	craft({ "2222222", "2220222", "2222222" });
-	Node->ShoreRadius = 2;
+	Node->World.Parameters.ShoreRadius = 2;
 	Node->addShore();
 	EXPECT_EQ(types(), std::vector<std::string>({ "2111112", "2110112", "2111112" }));
 }
@@ -257,7 +257,7 @@ TEST_F(Generation, WithThreeIceBlocksOrFewerNoRiverDrawsANumber)
 		worldRand();
 	const int expectedNext = worldRand();
 
-	Node->SeedCount = 0;
+	Node->World.Parameters.SeedCount = 0;
 	j = 0;
 	testing::internal::CaptureStdout();
 	Node->generateMap();
@@ -269,18 +269,18 @@ using Smoothing = WorldFixture;
 
 TEST_F(Smoothing, ResetHeightsStayExactlyWhereTheyAre)
 {
-	for (u32 i = 0; i < Node->Blocks.size(); ++i)
-		Node->Blocks[i].height = -10.f;
+	for (u32 i = 0; i < Node->World.Blocks.size(); ++i)
+		Node->World.Blocks[i].height = -10.f;
 	Node->smooth();
-	for (u32 i = 0; i < Node->Blocks.size(); ++i)
-		ASSERT_EQ(Node->Blocks[i].height, -10.f) << i;
+	for (u32 i = 0; i < Node->World.Blocks.size(); ++i)
+		ASSERT_EQ(Node->World.Blocks[i].height, -10.f) << i;
 }
 
 TEST_F(Smoothing, WorksInPlaceInScanOrderThroughTheMirror)
 {
 	// one row, box of 3 x 3: the rows all read row 0, columns mirror and wrap
 	craft({ "000" });
-	Node->SmoothRadius = 1;
+	Node->World.Parameters.SmoothRadius = 1;
 	Node->getMapBlock(0, 0).height = 9.f;
 	Node->getMapBlock(1, 0).height = 0.f;
 	Node->getMapBlock(2, 0).height = 0.f;
@@ -296,7 +296,7 @@ TEST_F(Smoothing, EveryAdditionIsRoundedToSinglePrecision)
 	// column 0 reads 3, 1e8, 3 in each of its three rows; in f32 each 3 is
 	// lost against 1e8, a wider sum would keep them and round to 33333336
 	craft({ "000" });
-	Node->SmoothRadius = 1;
+	Node->World.Parameters.SmoothRadius = 1;
 	Node->getMapBlock(0, 0).height = 1e8f;
 	Node->getMapBlock(1, 0).height = 3.f;
 	Node->getMapBlock(2, 0).height = 0.f;

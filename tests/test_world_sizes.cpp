@@ -30,10 +30,10 @@ std::uint64_t gridFingerprint(scene::ISceneManager* smgr, const SWorldParameters
 	testing::internal::CaptureStdout(); // the ice line
 	CWorldMapSceneNode* node = new CWorldMapSceneNode(smgr, parameters);
 	testing::internal::GetCapturedStdout();
-	EXPECT_EQ(node->Blocks.size(), static_cast<u32>(parameters.MapWidth * parameters.MapHeight));
+	EXPECT_EQ(node->World.Blocks.size(), static_cast<u32>(parameters.MapWidth * parameters.MapHeight));
 	const std::uint64_t h = blocksFingerprint(FnvStart, *node);
 	// a mesh past 16-bit indices lies in pieces, with no one array
-	EXPECT_EQ(node->Vertices.empty() && node->Pieces.empty(), !parameters.Mesh);
+	EXPECT_EQ(node->World.Vertices.empty() && node->World.Pieces.empty(), !parameters.BuildVertexArrays);
 	node->remove();
 	node->drop();
 	return h;
@@ -89,7 +89,7 @@ TEST(WorldSizes, EachSizeAndParameterSetGivesItsGoldenGridOnTheWavefrontAndInSca
 		reference.Threads = 1;
 		EXPECT_EQ(gridFingerprint(smgr, reference), wavefront) << "every core's grid differs from one core's";
 		SWorldParameters gridAlone = c.Parameters;
-		gridAlone.Mesh = false;
+		gridAlone.BuildVertexArrays = false;
 		EXPECT_EQ(gridFingerprint(smgr, gridAlone), wavefront) << "the grid without its mesh differs";
 		EXPECT_EQ(wavefront, c.Golden) << std::hex << "0x" << wavefront << "ull";
 	}
@@ -119,7 +119,7 @@ TEST_F(ShoreCounts, AreTheSquareOfLookupsAtEveryRadiusAndShape)
 					for (int x = 0; x < shape.Width; ++x)
 						row += random() % odds.first == 0 ? '0' : random() % odds.second == 0 ? '2' : '5';
 				craft(rows);
-				Node->ShoreRadius = radius;
+				Node->World.Parameters.ShoreRadius = radius;
 				std::vector<std::string> expected = rows;
 				for (s32 y = 0; y < shape.Height; ++y)
 					for (s32 x = 0; x < shape.Width; ++x)

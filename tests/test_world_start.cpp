@@ -14,29 +14,29 @@ namespace
 // against 0, or a NaN, would pass an ==.
 void expectSameWorld(const CWorldMapSceneNode& a, const CWorldMapSceneNode& b)
 {
-	ASSERT_EQ(a.MapWidth, b.MapWidth);
-	ASSERT_EQ(a.MapHeight, b.MapHeight);
-	ASSERT_EQ(a.Blocks.size(), b.Blocks.size());
-	for (u32 i = 0; i < a.Blocks.size(); ++i)
+	ASSERT_EQ(a.World.Parameters.MapWidth, b.World.Parameters.MapWidth);
+	ASSERT_EQ(a.World.Parameters.MapHeight, b.World.Parameters.MapHeight);
+	ASSERT_EQ(a.World.Blocks.size(), b.World.Blocks.size());
+	for (u32 i = 0; i < a.World.Blocks.size(); ++i)
 	{
-		const MapBlock &p = a.Blocks[i], &q = b.Blocks[i];
+		const MapBlock &p = a.World.Blocks[i], &q = b.World.Blocks[i];
 		ASSERT_TRUE(std::memcmp(&p.height, &q.height, sizeof p.height) == 0 && p.type == q.type
 			&& p.diagonal == q.diagonal)
-			<< "block " << i % a.MapWidth << "," << i / a.MapWidth;
+			<< "block " << i % a.World.Parameters.MapWidth << "," << i / a.World.Parameters.MapWidth;
 	}
-	ASSERT_EQ(a.Vertices.size(), b.Vertices.size());
-	for (u32 i = 0; i < a.Vertices.size(); ++i)
+	ASSERT_EQ(a.World.Vertices.size(), b.World.Vertices.size());
+	for (u32 i = 0; i < a.World.Vertices.size(); ++i)
 	{
-		const video::S3DVertex &p = a.Vertices[i], &q = b.Vertices[i];
+		const video::S3DVertex &p = a.World.Vertices[i], &q = b.World.Vertices[i];
 		ASSERT_TRUE(std::memcmp(&p.Pos, &q.Pos, sizeof p.Pos) == 0
 			&& std::memcmp(&p.Normal, &q.Normal, sizeof p.Normal) == 0 && p.Color == q.Color
 			&& std::memcmp(&p.TCoords, &q.TCoords, sizeof p.TCoords) == 0)
 			<< "vertex " << i;
 	}
-	ASSERT_EQ(a.Indices.size(), b.Indices.size());
-	EXPECT_TRUE(std::memcmp(a.Indices.const_pointer(), b.Indices.const_pointer(),
-		a.Indices.size() * sizeof(u16)) == 0);
-	EXPECT_EQ(a.Box, b.Box);
+	ASSERT_EQ(a.World.Indices.size(), b.World.Indices.size());
+	EXPECT_TRUE(std::memcmp(a.World.Indices.const_pointer(), b.World.Indices.const_pointer(),
+		a.World.Indices.size() * sizeof(u16)) == 0);
+	EXPECT_EQ(a.World.Box, b.World.Box);
 }
 
 using WorldStart = WorldFixture;
@@ -68,8 +68,8 @@ TEST_F(WorldStart, DiagonalsLeftInTheGridChangeNoWorld)
 	for (const s32 left : { 1, 2 })
 	{
 		SCOPED_TRACE(testing::Message() << "every block left split " << left);
-		for (u32 i = 0; i < Node->Blocks.size(); ++i)
-			Node->Blocks[i].diagonal = left;
+		for (u32 i = 0; i < Node->World.Blocks.size(); ++i)
+			Node->World.Blocks[i].diagonal = left;
 		j = 0;
 		Node->generateMap();
 		expectSameWorld(*Node, *fresh);

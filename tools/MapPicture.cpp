@@ -1,5 +1,5 @@
 #include "MapPicture.h"
-#include "CWorldMapSceneNode.h"
+#include "world/WorldMap.h"
 #include "ParallelChunks.h"
 
 #include <algorithm>
@@ -59,16 +59,16 @@ void rowsOf(const f64 py[3], s32 height, s32& first, s32& end)
 // among those drawn. The mesh goes in block order, so each row of blocks is
 // one run of triangles, and the rows each run reaches are found once, with
 // every triangle's check, before anything is drawn or written.
-MapPicture::MapPicture(const CWorldMapSceneNode& node, video::IImage* atlas, s32 scale)
+MapPicture::MapPicture(const WorldMap& node, video::IImage* atlas, s32 scale)
 	: Mesh(node), Atlas(atlas), Scale(scale),
-	Width(static_cast<u32>(node.MapWidth) * static_cast<u32>(scale)),
-	Height(static_cast<u32>(node.MapHeight) * static_cast<u32>(scale)), Drawable(true)
+	Width(static_cast<u32>(node.Parameters.MapWidth) * static_cast<u32>(scale)),
+	Height(static_cast<u32>(node.Parameters.MapHeight) * static_cast<u32>(scale)), Drawable(true)
 {
 	const u32 triangles = Mesh.indexCount() / 3;
-	const u32 run = std::max<u32>(1, 2 * static_cast<u32>(std::max(node.MapWidth, 1)));
+	const u32 run = std::max<u32>(1, 2 * static_cast<u32>(std::max(node.Parameters.MapWidth, 1)));
 	Groups.resize(triangles / run + (triangles % run != 0));
 	std::vector<char> bad(Groups.size(), 0);
-	forEachChunk(static_cast<u32>(Groups.size()), 16, node.Threads, [&](u32 first, u32 end) {
+	forEachChunk(static_cast<u32>(Groups.size()), 16, node.Parameters.Threads, [&](u32 first, u32 end) {
 		for (u32 g = first; g < end; ++g)
 		{
 			Group& group = Groups[g];

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-class CWorldMapSceneNode;
+class WorldMap;
 
 //! The node's mesh from straight above the viewer's world, scale pixels a
 //! block: mesh x to the right, mesh y downwards, so grid row 0 is the
@@ -24,7 +24,7 @@ class MapPicture
 {
 public:
 	//! Reads node's mesh (which must outlive the picture, unrebuilt) and checks every triangle.
-	MapPicture(const CWorldMapSceneNode& node, irr::video::IImage* atlas, irr::s32 scale);
+	MapPicture(const WorldMap& node, irr::video::IImage* atlas, irr::s32 scale);
 
 	//! False on a mesh that cannot be drawn (an index or a position out of range).
 	bool drawable() const { return Drawable; }

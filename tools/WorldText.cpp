@@ -1,7 +1,6 @@
 #include "WorldText.h"
-#include "BlockTypes.h"
-#include "CWorldMapSceneNode.h"
-#include "MapPieces.h"
+#include "world/BlockTypes.h"
+#include "world/WorldMap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,64 +11,56 @@ using namespace irr;
 namespace
 {
 
-const char TypeChars[8] = {'~', ':', '.', '+', '*', 'n', '^', '#'};
-const char* const TypeColours[8] = {"34", "93", "32", "36", "35", "33", "90", "97"};
 // a river's water lies on dry ground: its own character and colour
 const char RiverChar = '=';
 const char* const RiverColour = "94";
 
-int counted(const CWorldMapSceneNode& node, s32 type)
+int counted(const WorldMap& world, s32 type)
 {
 	int n = 0;
-	for (u32 i = 0; i < node.Blocks.size(); ++i)
-		n += node.Blocks[i].type == type;
+	for (u32 i = 0; i < world.Blocks.size(); ++i)
+		n += world.Blocks[i].type == type;
 	return n;
 }
 
 // Heights are left alone after classification, so the blocks above the ice
-// line are exactly the ones the node counted before the rivers ran.
-int iceBeforeRivers(const CWorldMapSceneNode& node)
+// line are exactly the ones the world counted before the rivers ran.
+int iceBeforeRivers(const WorldMap& world)
 {
 	int n = 0;
-	for (u32 i = 0; i < node.Blocks.size(); ++i)
-		n += node.Blocks[i].height > 8.5f;
+	for (u32 i = 0; i < world.Blocks.size(); ++i)
+		n += world.Blocks[i].height > IceAbove;
 	return n;
-}
-
-// The seed the world was generated from, as srand took it.
-unsigned seedOfWorld()
-{
-	return static_cast<u32>(j);
 }
 
 } // end anonymous namespace
 
-void printSummary(const CWorldMapSceneNode& node, const WorldChoice& chosen, const SWorldParameters& given)
+void printSummary(const WorldMap& world, const WorldChoice& chosen, const SWorldParameters& given)
 {
 	std::printf("%s: %s\n", worldKind(chosen), worldNumber(chosen).c_str());
 	const std::string parameters = parametersNamed(given);
 	if (!parameters.empty()) // the defaults' summary stays as it was
 		std::printf("generated with: %s\n", parameters.c_str());
-	std::printf("size: %d x %d blocks\n", static_cast<int>(node.MapWidth),
-		static_cast<int>(node.MapHeight));
-	std::printf("ice before rivers: %d\n", iceBeforeRivers(node));
+	std::printf("size: %d x %d blocks\n", static_cast<int>(world.Parameters.MapWidth),
+		static_cast<int>(world.Parameters.MapHeight));
+	std::printf("ice before rivers: %d\n", iceBeforeRivers(world));
 
 	int known = 0;
-	for (s32 t = 0; t < 8; ++t)
+	for (const SBlockType& type : BlockTypes)
 	{
-		const int n = counted(node, t);
+		const int n = counted(world, type.Code);
 		known += n;
-		std::printf("%s: %d\n", BlockTypeNames[t], n);
+		std::printf("%s: %d\n", type.Name, n);
 	}
-	if (known != static_cast<int>(node.Blocks.size()))
-		std::printf("other: %d\n", static_cast<int>(node.Blocks.size()) - known);
+	if (known != static_cast<int>(world.Blocks.size()))
+		std::printf("other: %d\n", static_cast<int>(world.Blocks.size()) - known);
 
 	int split[3] = {0, 0, 0};
 	int rivers = 0;
 	f32 low = 0.f, high = 0.f;
-	for (u32 i = 0; i < node.Blocks.size(); ++i)
+	for (u32 i = 0; i < world.Blocks.size(); ++i)
 	{
-		const MapBlock& b = node.Blocks[i];
+		const MapBlock& b = world.Blocks[i];
 		if (b.diagonal == 1 || b.diagonal == 2)
 			++split[b.diagonal];
 		if (b.type == EMBT_WATER && b.height >= 0.f)
@@ -86,20 +77,20 @@ void printSummary(const CWorldMapSceneNode& node, const WorldChoice& chosen, con
 	std::printf("river cells: %d\n", rivers);
 }
 
-void printAscii(CWorldMapSceneNode& node, bool color)
+void printAscii(const WorldMap& world, bool color)
 {
-	for (s32 y = 0; y < node.MapHeight; ++y)
+	for (s32 y = 0; y < world.Parameters.MapHeight; ++y)
 	{
 		s32 shown = -1; // the colour in force on this line
-		for (s32 x = 0; x < node.MapWidth; ++x)
+		for (s32 x = 0; x < world.Parameters.MapWidth; ++x)
 		{
-			const MapBlock& b = node.getMapBlock(x, y);
+			const MapBlock& b = world.getMapBlock(x, y);
 			// rivers are shown apart from the sea, as type 8
-			const s32 t = b.type == EMBT_WATER && b.height >= 0.f ? 8 : b.type;
-			const bool known = t >= 0 && t <= 8;
+			const s32 t = b.type == EMBT_WATER && b.height >= 0.f ? BlockTypeCount : b.type;
+			const bool known = t >= 0 && t <= BlockTypeCount;
 			if (color && known && t != shown)
 			{
-				std::printf("\033[%sm", t == 8 ? RiverColour : TypeColours[t]);
+				std::printf("\033[%sm", t == BlockTypeCount ? RiverColour : BlockTypes[t].Colour);
 				shown = t;
 			}
 			else if (color && !known && shown != -1)
@@ -107,25 +98,26 @@ void printAscii(CWorldMapSceneNode& node, bool color)
 				std::fputs("\033[0m", stdout);
 				shown = -1;
 			}
-			std::putchar(!known ? '?' : t == 8 ? RiverChar : TypeChars[t]);
+			std::putchar(!known ? '?' : t == BlockTypeCount ? RiverChar : BlockTypes[t].Ascii);
 		}
 		if (color && shown != -1)
 			std::fputs("\033[0m", stdout);
 		std::putchar('\n');
 	}
 	std::putchar('\n');
-	for (s32 t = 0; t <= 8; ++t)
+	for (s32 t = 0; t <= BlockTypeCount; ++t)
 	{
-		const char shownAs = t == 8 ? RiverChar : TypeChars[t];
-		const char* const name = t == 8 ? "river" : BlockTypeNames[t];
+		const bool river = t == BlockTypeCount;
+		const char shownAs = river ? RiverChar : BlockTypes[t].Ascii;
+		const char* const name = river ? "river" : BlockTypes[t].Name;
 		if (color)
-			std::printf("\033[%sm%c\033[0m %s\n", t == 8 ? RiverColour : TypeColours[t], shownAs, name);
+			std::printf("\033[%sm%c\033[0m %s\n", river ? RiverColour : BlockTypes[t].Colour, shownAs, name);
 		else
 			std::printf("%c %s\n", shownAs, name);
 	}
 }
 
-void printDump(const CWorldMapSceneNode& node, const SWorldParameters& given)
+void printDump(const WorldMap& world, const SWorldParameters& given)
 {
 	// the size is in the line already; the other parameters follow by name
 	// where they differ from the defaults: "seeds 500 smooth-radius 2"
@@ -137,20 +129,20 @@ void printDump(const CWorldMapSceneNode& node, const SWorldParameters& given)
 			std::replace(name.begin(), name.end(), ' ', '-');
 			parameters += " " + name + " " + std::to_string(p.Values[0]);
 		}
-	std::printf("world %d %d %u%s\n", static_cast<int>(node.MapWidth),
-		static_cast<int>(node.MapHeight), seedOfWorld(), parameters.c_str());
-	std::printf("ice %d\n", iceBeforeRivers(node));
+	std::printf("world %d %d %u%s\n", static_cast<int>(world.Parameters.MapWidth),
+		static_cast<int>(world.Parameters.MapHeight), static_cast<unsigned>(world.Seed), parameters.c_str());
+	std::printf("ice %d\n", iceBeforeRivers(world));
 
-	for (s32 y = 0; y < node.MapHeight; ++y)
-		for (s32 x = 0; x < node.MapWidth; ++x)
+	for (s32 y = 0; y < world.Parameters.MapHeight; ++y)
+		for (s32 x = 0; x < world.Parameters.MapWidth; ++x)
 		{
-			const MapBlock& b = node.Blocks[x + y * node.MapWidth];
+			const MapBlock& b = world.Blocks[x + y * world.Parameters.MapWidth];
 			std::printf("block %d %d %.9g %d %d\n", static_cast<int>(x), static_cast<int>(y),
 				static_cast<double>(b.height), static_cast<int>(b.type),
 				static_cast<int>(b.diagonal));
 		}
 
-	const MapMeshView mesh(node); // one draw or in pieces, numbered alike
+	const MapMeshView mesh(world); // one draw or in pieces, numbered alike
 	for (u32 i = 0; i < mesh.vertexCount(); ++i)
 	{
 		const video::S3DVertex& v = mesh.vertex(i);
@@ -167,7 +159,7 @@ void printDump(const CWorldMapSceneNode& node, const SWorldParameters& given)
 			static_cast<unsigned>(mesh.index(3 * k + 1)),
 			static_cast<unsigned>(mesh.index(3 * k + 2)));
 
-	const core::aabbox3d<f32>& box = node.Box;
+	const core::aabbox3d<f32>& box = world.Box;
 	std::printf("box %.9g %.9g %.9g %.9g %.9g %.9g\n", static_cast<double>(box.MinEdge.X),
 		static_cast<double>(box.MinEdge.Y), static_cast<double>(box.MinEdge.Z),
 		static_cast<double>(box.MaxEdge.X), static_cast<double>(box.MaxEdge.Y),

@@ -5,15 +5,15 @@
 
 #include "WorldOptions.h"
 
-class CWorldMapSceneNode;
+class WorldMap;
 
 //! Prints the world's counts and extremes, naming the chosen world and the parameters given that differ from the defaults.
-void printSummary(const CWorldMapSceneNode& node, const WorldChoice& chosen, const SWorldParameters& given);
+void printSummary(const WorldMap& world, const WorldChoice& chosen, const SWorldParameters& given);
 
 //! Prints the grid as a character a block, in colour with color, then the legend.
-void printAscii(CWorldMapSceneNode& node, bool color);
+void printAscii(const WorldMap& world, bool color);
 
 //! Prints every block, vertex and triangle and the box, one line each, after a line naming the world.
-void printDump(const CWorldMapSceneNode& node, const SWorldParameters& given);
+void printDump(const WorldMap& world, const SWorldParameters& given);
 
 #endif

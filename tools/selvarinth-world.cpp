@@ -5,10 +5,10 @@
 
 #include "AtlasFile.h"
 #include "AtomicFiles.h"
-#include "BlockTypes.h"
 #include "OutputFiles.h"
 #include "Platform.h"
 #include "Printable.h"
+#include "ProgramMessage.h"
 #include "CWorldMapSceneNode.h"
 #include "MapPicture.h"
 #include "OptionTable.h"
@@ -154,7 +154,7 @@ struct Command
 
 int failure(const std::string& message)
 {
-	std::fprintf(stderr, "%s: %s\n", Program, printable(message).c_str());
+	programMessage(message);
 	return 1;
 }
 
@@ -176,38 +176,22 @@ bool usesAtlas(const Options& options)
 		|| (options.Command->Atlas == EAU_BY_FORMAT && options.Exported->Textured);
 }
 
-// Anything under that name: the first place that has one is the one used,
-// and what is wrong with it, if anything, is reported.
-bool present(const std::string& path)
-{
-	return platform::exists(path);
-}
-
-// The folder the running program lies in, with its separator, or "" when
-// the system cannot say.
-std::string programFolder()
-{
-	std::string folder = platform::executablePath();
-	if (!folder.empty()) // absolute: there is a separator
-		folder.erase(folder.find_last_of(platform::PathSeparators) + 1);
-	return folder;
-}
-
-const char* const NoAtlas = "no background.png beside the program, in "
+const std::string NoAtlas = std::string("no ") + AtlasFileName + " beside the program, in "
 	SELVARINTH_DATA_FROM_BIN " or in the working directory; name the atlas with --atlas FILE";
 
 // The atlas beside the program (a build tree, an unpacked zip), then the one
 // installed for it (bin/../share/selvarinth), then the working directory's;
-// "" when there is none. No build or source path is compiled in.
+// "" when there is none. Anything under that name will do: the first place
+// that has one is the one used, and what is wrong with it, if anything, is
+// reported. No build or source path is compiled in.
 std::string defaultAtlas()
 {
-	const std::string folder = programFolder();
-	if (!folder.empty())
-		for (const std::string& path :
-			{folder + "background.png", folder + SELVARINTH_DATA_FROM_BIN "/background.png"})
-			if (present(path))
-				return path;
-	return present("background.png") ? "background.png" : "";
+	std::vector<std::string> places = atlasPlacesBeyond(folderOf(platform::executablePath()), SELVARINTH_DATA_FROM_BIN);
+	places.push_back(AtlasFileName);
+	for (const std::string& path : places)
+		if (platform::exists(path))
+			return path;
+	return "";
 }
 
 // The engine and the node, torn down in the right order.
@@ -293,7 +277,7 @@ int run(const Options& options)
 		startChosenWorld(options.Chosen);
 		// summary, ascii and the terrain maps read the grid alone: no vertex arrays for them
 		SWorldParameters parameters = options.Parameters;
-		parameters.Mesh = options.Command->Mesh;
+		parameters.BuildVertexArrays = options.Command->Mesh;
 		world.Node = new CWorldMapSceneNode(world.Device->getSceneManager(), parameters);
 	}
 
@@ -303,19 +287,19 @@ int run(const Options& options)
 
 int runSummary(const Options& options, World& world)
 {
-	printSummary(*world.Node, options.Chosen, options.Parameters);
+	printSummary(world.Node->World, options.Chosen, options.Parameters);
 	return 0;
 }
 
 int runAscii(const Options& options, World& world)
 {
-	printAscii(*world.Node, options.Color);
+	printAscii(world.Node->World, options.Color);
 	return 0;
 }
 
 int runDump(const Options& options, World& world)
 {
-	printDump(*world.Node, options.Parameters);
+	printDump(world.Node->World, options.Parameters);
 	return 0;
 }
 
@@ -342,8 +326,8 @@ std::string writePicture(const MapPicture& picture, u32 threads,
 // takes the file's place once complete, or onto standard output.
 int runPng(const Options& options, World& world)
 {
-	const u32 threads = world.Node->Threads;
-	const MapPicture picture(*world.Node, world.Atlas, static_cast<s32>(options.Scale));
+	const u32 threads = world.Node->World.Parameters.Threads;
+	const MapPicture picture(world.Node->World, world.Atlas, static_cast<s32>(options.Scale));
 	if (!picture.drawable())
 		return failure("the map mesh has a vertex index or position out of range");
 	if (options.Output == StandardOutputName)
@@ -374,7 +358,7 @@ std::string titleOf(const Options& options)
 // The chosen world's mesh, named after it.
 WorldMesh meshOf(const Options& options, const World& world)
 {
-	return WorldMesh(*world.Node, world.Atlas, titleOf(options));
+	return WorldMesh(world.Node->World, world.Atlas, titleOf(options));
 }
 
 // The world's mesh through writer into the command's FILE; 0 or 1.
@@ -400,7 +384,7 @@ int runTerrain(const Options& options, World& world)
 	request.Seed = seedOf(options.Chosen);
 	request.Parameters = options.Parameters;
 	f32 lowest = 0.f, highest = 0.f;
-	const std::string reason = writeTerrain(*world.Node, titleOf(options), world.Atlas, request, lowest, highest);
+	const std::string reason = writeTerrain(world.Node->World, titleOf(options), world.Atlas, request, lowest, highest);
 	if (!reason.empty())
 		return failure(reason);
 	if (request.Output != ETO_HEIGHTS)
@@ -574,7 +558,7 @@ std::string pictureSizeRefusal(const Options& options)
 // What the command allows of the options given, in the order users meet the
 // reasons: another command's option, two worlds, FILE's extension, then the
 // export format's. "" or the misuse's reason.
-std::string readOwnOptions(const OptionValues& values, Options& options)
+std::string readToolOptions(const OptionValues& values, Options& options)
 {
 	const Command& command = *options.Command;
 	// the options of other commands; those the format places, with the format
@@ -642,7 +626,7 @@ std::string parseArguments(int argc, char** argv, Options& options)
 
 	reason = readOperands(values, options);
 	if (reason.empty())
-		reason = readOwnOptions(values, options);
+		reason = readToolOptions(values, options);
 	if (reason.empty())
 		reason = readTerrain(values, options);
 	return reason;
@@ -665,7 +649,7 @@ int runCommandLine(int argc, char** argv)
 	const std::string workers = workersRefusal(std::getenv(WorkersVariable));
 	if (!workers.empty())
 	{
-		std::fprintf(stderr, "%s: %s\n", Program, printable(workers).c_str());
+		programMessage(workers);
 		return 2;
 	}
 
@@ -677,6 +661,7 @@ int runCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+	setProgramName(Program);
 	StandardOutputClosed = platform::standardOutputIsClosed(); // before any file takes its number
 	platform::openClosedStandardStreams(); // a closed stdout never becomes a file written
 	platform::useBinaryStandardStreams(); // the same bytes as on any other system

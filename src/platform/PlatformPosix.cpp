@@ -876,7 +876,7 @@ const char* glRenderer()
 
 std::string windowFailureMessage()
 {
-	return ::windowFailureMessage(std::getenv("DISPLAY"));
+	return ::displayFailureMessage(std::getenv("DISPLAY"));
 }
 
 } // end namespace platform

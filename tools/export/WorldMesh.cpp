@@ -1,6 +1,6 @@
 #include "WorldMesh.h"
 
-#include "CWorldMapSceneNode.h"
+#include "world/WorldMap.h"
 #include "PngEncoder.h"
 
 #include <cmath>
@@ -14,12 +14,12 @@ using namespace irr;
 // (triangle) and the land's top faces stay front faces, counter-clockwise
 // seen from above.
 
-WorldMesh::WorldMesh(const CWorldMapSceneNode& node, video::IImage* atlas, long world)
+WorldMesh::WorldMesh(const WorldMap& node, video::IImage* atlas, long world)
 	: WorldMesh(node, atlas, "Selvarinth world " + std::to_string(world))
 {
 }
 
-WorldMesh::WorldMesh(const CWorldMapSceneNode& node, video::IImage* atlas, const std::string& name)
+WorldMesh::WorldMesh(const WorldMap& node, video::IImage* atlas, const std::string& name)
 	: Node(node), Mesh(node), Atlas(atlas), Name(name)
 {
 }
@@ -29,7 +29,7 @@ bool WorldMesh::valid() const
 	// Block k owns indices 6k to 6k + 5, and they name its own 4 or 6
 	// vertices, which follow those of the blocks before it: an index that
 	// wrapped around 16 bits names some other block's vertex.
-	const s64 width = Node.MapWidth, height = Node.MapHeight;
+	const s64 width = Node.Parameters.MapWidth, height = Node.Parameters.MapHeight;
 	if (width <= 0 || height <= 0 || static_cast<s64>(Node.Blocks.size()) != width * height
 		|| static_cast<s64>(Mesh.indexCount()) != 6 * width * height)
 		return false;
@@ -74,12 +74,12 @@ u32 WorldMesh::triangleCount() const
 
 u32 WorldMesh::blocksAcross() const
 {
-	return static_cast<u32>(Node.MapWidth);
+	return static_cast<u32>(Node.Parameters.MapWidth);
 }
 
 u32 WorldMesh::blocksDown() const
 {
-	return static_cast<u32>(Node.MapHeight);
+	return static_cast<u32>(Node.Parameters.MapHeight);
 }
 
 core::vector3df WorldMesh::toFileFrame(const core::vector3df& meshPoint)
@@ -157,8 +157,8 @@ WorldMesh::CornerGrid WorldMesh::cornerHeights(bool seabed) const
 {
 	// one value per corner closes the seams of the blocks' own copies of it
 	CornerGrid grid;
-	grid.Columns = static_cast<u32>(Node.MapWidth) + 1;
-	grid.Rows = static_cast<u32>(Node.MapHeight) + 1;
+	grid.Columns = static_cast<u32>(Node.Parameters.MapWidth) + 1;
+	grid.Rows = static_cast<u32>(Node.Parameters.MapHeight) + 1;
 	grid.Heights.assign(grid.Columns * grid.Rows, 0.f);
 	std::vector<bool> seen(grid.Heights.size(), false);
 	// Under the sea the vertex lies at 0; its block gives the height the mesh
@@ -182,8 +182,8 @@ WorldMesh::CornerGrid WorldMesh::cornerHeights(bool seabed) const
 		f32 z = Mesh.vertex(i).Pos.Z;
 		if (seabed)
 		{
-			const s32 x = static_cast<s32>(blockOf[i] % static_cast<u32>(Node.MapWidth));
-			const s32 y = static_cast<s32>(blockOf[i] / static_cast<u32>(Node.MapWidth));
+			const s32 x = static_cast<s32>(blockOf[i] % static_cast<u32>(Node.Parameters.MapWidth));
+			const s32 y = static_cast<s32>(blockOf[i] / static_cast<u32>(Node.Parameters.MapWidth));
 			const u32 corner = (static_cast<s32>(column) > x ? 1u : 0u)
 				+ (static_cast<s32>(row) > y ? 2u : 0u);
 			z = Node.cornerMean(x, y, corner);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-class CWorldMapSceneNode;
+class WorldMap;
 
 //! The node's vertices and triangles in the files' frame: right-handed, Y up, 10 units a block.
 class WorldMesh
@@ -27,9 +27,9 @@ public:
 	};
 
 	//! atlas may be null for the formats that carry no texture; named after world.
-	WorldMesh(const CWorldMapSceneNode& node, irr::video::IImage* atlas, long world);
+	WorldMesh(const WorldMap& node, irr::video::IImage* atlas, long world);
 	//! The same with a name of its own, for a world given by its seed.
-	WorldMesh(const CWorldMapSceneNode& node, irr::video::IImage* atlas, const std::string& name);
+	WorldMesh(const WorldMap& node, irr::video::IImage* atlas, const std::string& name);
 
 	//! False when a block's indices leave its own vertices or a vertex is off its block's corners.
 	bool valid() const;
@@ -81,7 +81,7 @@ private:
 	//! corners() or, for seabed, seabedCorners().
 	CornerGrid cornerHeights(bool seabed) const;
 
-	const CWorldMapSceneNode& Node;
+	const WorldMap& Node;
 	MapMeshView Mesh;
 	irr::video::IImage* Atlas;
 	std::string Name;

@@ -1,7 +1,7 @@
 #include "TerrainCommand.h"
 
 #include "AtomicFiles.h"
-#include "BlockTypes.h"
+#include "world/BlockTypes.h"
 #include "CDescriptorWriteFile.h"
 #include "FileNames.h"
 #include "OptionTable.h"
@@ -188,12 +188,12 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 	{
 		j["pixels"] = "8-bit palette index: the block type of the mesh triangle under the pixel";
 		nlohmann::ordered_json legend = nlohmann::ordered_json::array();
-		for (int t = 0; t < 8; ++t)
+		for (int t = 0; t < BlockTypeCount; ++t)
 		{
 			char colour[8];
 			std::snprintf(colour, sizeof colour, "#%02x%02x%02x", palette[3 * t], palette[3 * t + 1],
 				palette[3 * t + 2]);
-			legend.push_back({{"index", t}, {"type", BlockTypeNames[t]}, {"colour", colour}});
+			legend.push_back({{"index", t}, {"type", BlockTypes[t].Name}, {"colour", colour}});
 		}
 		j["legend"] = legend;
 	}
@@ -208,7 +208,7 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 			nlohmann::ordered_json g;
 			g["files ending in"] = "-" + std::to_string(group) + ".png";
 			for (int c = 0; c < 4; ++c)
-				g[channels[c]] = BlockTypeNames[4 * group + c];
+				g[channels[c]] = BlockTypes[4 * group + c].Name;
 			layers.push_back(g);
 		}
 		j["layers"] = layers;
@@ -385,7 +385,7 @@ std::string terrainMisuse(const TerrainRequest& request)
 	return "";
 }
 
-std::string writeTerrain(const CWorldMapSceneNode& node, const std::string& title, video::IImage* atlas,
+std::string writeTerrain(const WorldMap& node, const std::string& title, video::IImage* atlas,
 	const TerrainRequest& request, f32& lowest, f32& highest)
 {
 	// from the grid and its splits: the surface the mesh would draw, without

@@ -5,7 +5,7 @@
 #ifndef SELVARINTH_TERRAIN_COMMAND_H_INCLUDED
 #define SELVARINTH_TERRAIN_COMMAND_H_INCLUDED
 
-#include "CWorldMapSceneNode.h"
+#include "world/WorldMap.h"
 
 #include <irrlicht.h>
 
@@ -50,7 +50,7 @@ std::string parseTiles(const std::string& text, irr::u32& columns, irr::u32& row
 std::string terrainMisuse(const TerrainRequest& request);
 
 //! Writes the request's files of node's surface, titled title, or standard output for "-", and the heights of levels 0 and 65535; "" or the reason.
-std::string writeTerrain(const CWorldMapSceneNode& node, const std::string& title, irr::video::IImage* atlas,
+std::string writeTerrain(const WorldMap& world, const std::string& title, irr::video::IImage* atlas,
 	const TerrainRequest& request, irr::f32& lowest, irr::f32& highest);
 
 #endif

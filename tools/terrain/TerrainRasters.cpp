@@ -1,5 +1,6 @@
 #include "TerrainRasters.h"
 
+#include "world/BlockTypes.h"
 #include "FileNames.h"
 #include "PngEncoder.h"
 
@@ -145,18 +146,19 @@ std::string writeHeightRaw(const TerrainSurface& surface, const RasterJob& job, 
 std::vector<unsigned char> tilePalette(video::IImage* atlas)
 {
 	// the mean of each tile's texels, as a picture of the tile at one pixel
-	std::vector<unsigned char> palette(3 * 8, 0);
+	std::vector<unsigned char> palette(3 * BlockTypeCount, 0);
 	if (!atlas)
 		return palette;
 	const core::dimension2d<u32> size = atlas->getDimension();
-	const u32 w = size.Width / 4, h = size.Height / 2;
+	const u32 w = size.Width / AtlasColumns, h = size.Height / AtlasRows;
 	if (w == 0 || h == 0)
 		return palette;
-	for (u32 t = 0; t < 8; ++t)
+	for (u32 t = 0; t < BlockTypeCount; ++t)
 	{
+		const u32 column = static_cast<u32>(BlockTypes[t].tileColumn()), row = static_cast<u32>(BlockTypes[t].tileRow());
 		u64 sum[3] = {0, 0, 0};
-		for (u32 y = (t / 4) * h; y < (t / 4 + 1) * h; ++y)
-			for (u32 x = (t % 4) * w; x < (t % 4 + 1) * w; ++x)
+		for (u32 y = row * h; y < (row + 1) * h; ++y)
+			for (u32 x = column * w; x < (column + 1) * w; ++x)
 			{
 				const video::SColor c = atlas->getPixel(x, y);
 				sum[0] += c.getRed();

@@ -1,6 +1,6 @@
 #include "TerrainSurface.h"
 
-#include "CWorldMapSceneNode.h"
+#include "world/WorldMap.h"
 
 #include <cmath>
 
@@ -80,9 +80,9 @@ std::string TerrainSurface::read(const WorldMesh& mesh, bool seabed)
 	return "";
 }
 
-std::string TerrainSurface::read(const CWorldMapSceneNode& node, bool seabed)
+std::string TerrainSurface::read(const WorldMap& node, bool seabed)
 {
-	const s64 width = node.MapWidth, height = node.MapHeight;
+	const s64 width = node.Parameters.MapWidth, height = node.Parameters.MapHeight;
 	if (width <= 0 || height <= 0 || static_cast<s64>(node.Blocks.size()) != width * height)
 		return "the grid is not its width times its height of blocks";
 	const u32 columns = static_cast<u32>(width), rows = static_cast<u32>(height);

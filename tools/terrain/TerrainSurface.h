@@ -23,6 +23,8 @@ struct AxisSample
 AxisSample axisSample(irr::u32 i, irr::u32 n, irr::u32 blocks);
 
 //! The mesh's corner heights and triangles, read once, to sample heights and block types.
+class WorldMap;
+
 class TerrainSurface
 {
 public:
@@ -30,7 +32,7 @@ public:
 	std::string read(const WorldMesh& mesh, bool seabed);
 
 	//! The same surface from the node's grid and splits alone, with no mesh built; "" or what is wrong.
-	std::string read(const CWorldMapSceneNode& node, bool seabed);
+	std::string read(const WorldMap& world, bool seabed);
 
 	//! Columns and rows of blocks.
 	irr::u32 blockColumns() const;
