@@ -2,25 +2,6 @@
 
 using namespace irr;
 
-core::array<SKeyMap> viewerKeyMap()
-{
-	const struct { EKEY_ACTION Action; EKEY_CODE Key; } keys[] = {
-		{ EKA_MOVE_FORWARD, KEY_UP }, { EKA_MOVE_BACKWARD, KEY_DOWN },
-		{ EKA_STRAFE_LEFT, KEY_LEFT }, { EKA_STRAFE_RIGHT, KEY_RIGHT },
-		{ EKA_MOVE_FORWARD, KEY_KEY_W }, { EKA_MOVE_BACKWARD, KEY_KEY_S },
-		{ EKA_STRAFE_LEFT, KEY_KEY_A }, { EKA_STRAFE_RIGHT, KEY_KEY_D },
-	};
-	core::array<SKeyMap> map;
-	for (const auto& k : keys)
-	{
-		SKeyMap entry;
-		entry.Action = k.Action;
-		entry.KeyCode = k.Key;
-		map.push_back(entry);
-	}
-	return map;
-}
-
 CViewerControls::CViewerControls(IrrlichtDevice* device)
 	: Escape(device)
 {
@@ -46,53 +27,57 @@ bool CViewerControls::OnEvent(const SEvent& event)
 
 	const bool down = event.KeyInput.PressedDown;
 	const wchar_t c = event.KeyInput.Char;
-	switch (event.KeyInput.Key)
+	const SViewerKey* byCharacter = nullptr;
+	for (const SViewerKeyRow& row : viewerKeys())
+		for (const SViewerKey& k : row.Keys)
+		{
+			if (k.Key == KEY_KEY_CODES_COUNT)
+				byCharacter = byCharacter ? byCharacter : k.Char == c ? &k : nullptr;
+			else if (k.Key == event.KeyInput.Key && !cameraAction(k.Action))
+				return act(k.Action, down);
+		}
+	// a key by its character only when its code means nothing of its own
+	return byCharacter && act(byCharacter->Action, down);
+}
+
+bool CViewerControls::act(E_VIEWER_ACTION action, bool down)
+{
+	switch (action)
 	{
-	case KEY_SPACE:
+	case EVA_RISE:
 		Rising = down;
-		return true;
-	case KEY_KEY_C:
-		Sinking = down;
-		return true;
-	case KEY_KEY_N:
-	case KEY_NEXT:
-		Pending.WorldSteps += down;
-		return true;
-	case KEY_KEY_P:
-	case KEY_PRIOR:
-		Pending.WorldSteps -= down;
-		return true;
-	case KEY_PLUS:
-	case KEY_ADD:
-		Pending.SpeedSteps += down;
-		return true;
-	case KEY_MINUS:
-	case KEY_SUBTRACT:
-		Pending.SpeedSteps -= down;
-		return true;
-	case KEY_F12:
-		Pending.Screenshots += down;
-		return true;
-	case KEY_KEY_G:
-		Pending.ToggleGroundClamp ^= down;
-		return true;
-	case KEY_KEY_M:
-		Pending.TogglePointer ^= down;
-		return true;
-	case KEY_F1:
-	case KEY_KEY_H:
-		Pending.ShowHelp |= down;
-		return true;
-	default:
 		break;
+	case EVA_SINK:
+		Sinking = down;
+		break;
+	case EVA_NEXT_WORLD:
+		Pending.WorldSteps += down;
+		break;
+	case EVA_PREVIOUS_WORLD:
+		Pending.WorldSteps -= down;
+		break;
+	case EVA_FASTER:
+		Pending.SpeedSteps += down;
+		break;
+	case EVA_SLOWER:
+		Pending.SpeedSteps -= down;
+		break;
+	case EVA_SCREENSHOT:
+		Pending.Screenshots += down;
+		break;
+	case EVA_GROUND_CLAMP:
+		Pending.ToggleGroundClamp ^= down;
+		break;
+	case EVA_POINTER:
+		Pending.TogglePointer ^= down;
+		break;
+	case EVA_HELP:
+		Pending.ShowHelp |= down;
+		break;
+	default: // the camera's, and Esc, which the escape receiver took
+		return false;
 	}
-	// keyboards where + and - are shifted or elsewhere still name the character
-	if (c == L'+' || c == L'-')
-	{
-		Pending.SpeedSteps += down ? (c == L'+' ? 1 : -1) : 0;
-		return true;
-	}
-	return false;
+	return true;
 }
 
 SViewerRequests CViewerControls::takeRequests()

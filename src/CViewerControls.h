@@ -8,6 +8,7 @@
 #include <irrlicht.h>
 
 #include "CEscapeReceiver.h"
+#include "ViewerKeys.h"
 
 //! What the user asked for since the frame loop last took the requests.
 struct SViewerRequests
@@ -19,9 +20,6 @@ struct SViewerRequests
 	bool TogglePointer = false;     //!< M
 	bool ShowHelp = false;          //!< F1 or H
 };
-
-//! The first-person camera's key map: the arrow keys and W, A, S, D.
-irr::core::array<irr::SKeyMap> viewerKeyMap();
 
 //! The viewer's event receiver: takes its own keys, leaves movement and mouse look to the camera.
 class CViewerControls : public irr::IEventReceiver
@@ -50,6 +48,9 @@ public:
 	bool pointerReleased() const { return PointerReleased; }
 
 private:
+
+	//! Does what a key of the table does, pressed down or released; false for those it leaves alone.
+	bool act(E_VIEWER_ACTION action, bool down);
 
 	CEscapeReceiver Escape;
 	SViewerRequests Pending;

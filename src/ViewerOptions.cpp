@@ -1,5 +1,7 @@
 #include "ViewerOptions.h"
 
+#include "ViewerKeys.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -43,6 +45,19 @@ const std::vector<OptionRow>& viewerRows()
 	return rows;
 }
 
+// The key table's rows, as --help lists them.
+std::string keysHelp()
+{
+	std::string help;
+	for (const SViewerKeyRow& row : viewerKeys())
+	{
+		std::string label = row.Label;
+		label.resize(std::max<size_t>(label.size() + 1, 24), ' '); // the column --help's options use
+		help += "  " + label + row.Does + "\n";
+	}
+	return help;
+}
+
 } // end anonymous namespace
 
 // A world started by its number keeps one from 1 to MaxWorld, stopping at
@@ -78,18 +93,7 @@ std::string viewerUsage()
 		"at the start: turn around with the mouse.\n"
 		"options:\n" + optionHelp(viewerRows()) +
 		"Seeds 0 and 1 give the same world: the C library's generator takes 0 for 1.\n"
-		"keys:\n"
-		"  mouse                   look around\n"
-		"  arrows, W A S D         move forward, back and sideways\n"
-		"  Space, C                rise, sink\n"
-		"  + -, mouse wheel        fly faster, slower\n"
-		"  N, Page Down            the next world\n"
-		"  P, Page Up              the previous world\n"
-		"  G                       keep the camera above the ground, or not\n"
-		"  M                       release the pointer (no mouse look), or take it back\n"
-		"  F12                     save a screenshot in the working directory\n"
-		"  F1, H                   show the keys again\n"
-		"  Esc                     close the window\n"
+		"keys:\n" + keysHelp() +
 		"The same world without a display: selvarinth-world --help. More in selvarinth(1).\n";
 }
 

@@ -1,5 +1,7 @@
 #include "ViewerOverlay.h"
 
+#include "ViewerKeys.h"
+
 #include <cstdio>
 
 using namespace irr;
@@ -12,6 +14,24 @@ std::string speedText(f32 unitsPerSecond)
 	return speed;
 }
 
+std::string overlayKeys()
+{
+	std::string keys;
+	const std::vector<SViewerKeyRow>& rows = viewerKeys();
+	for (u32 line = 0, last = 0; line <= last; ++line)
+	{
+		std::string said;
+		for (const SViewerKeyRow& row : rows)
+		{
+			last = core::max_(last, row.OverlayLine);
+			if (row.OverlayLine == line)
+				said += (said.empty() ? "" : "   ") + std::string(row.OverlayLabel) + ": " + row.OverlayDoes;
+		}
+		keys += (line ? "\n" : "") + said;
+	}
+	return keys;
+}
+
 core::stringw overlayText(const SOverlayState& state)
 {
 	std::string text = "Selvarinth map: " + state.World
@@ -22,11 +42,7 @@ core::stringw overlayText(const SOverlayState& state)
 		text += "The map lies behind you: turn around with the mouse.\n";
 	text += "Fly speed " + speedText(state.SpeedPerSecond) + " units/s, ground clamp "
 		+ (state.GroundClamp ? "on" : "off") + (state.PointerReleased ? ", pointer released" : "")
-		+ "\n"
-		"Mouse: look   Arrows or W A S D: move   Space / C: rise / sink\n"
-		"+ / - or wheel: fly speed   G: keep above the ground   M: release the pointer\n"
-		"N or Page Down: next world   P or Page Up: previous world\n"
-		"F12: screenshot   F1 or H: this help   Esc: quit";
+		+ "\n" + overlayKeys();
 	return core::stringw(text.c_str());
 }
 

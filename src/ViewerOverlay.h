@@ -30,6 +30,9 @@ struct SOverlayState
 //! The fly speed as the overlay says it, exact: "62.5", "500", "8000".
 std::string speedText(irr::f32 unitsPerSecond);
 
+//! The keys' lines of the overlay, from the key table.
+std::string overlayKeys();
+
 //! The overlay's lines, one per line feed.
 irr::core::stringw overlayText(const SOverlayState& state);
 
