@@ -387,7 +387,7 @@ int runTerrain(const Options& options, World& world)
 	const std::string reason = writeTerrain(world.Node->World, titleOf(options), world.Atlas, request, lowest, highest);
 	if (!reason.empty())
 		return failure(reason);
-	if (request.Output != ETO_HEIGHTS)
+	if (!request.Output->TellsHeights)
 		return 0;
 	// beside a heightmap on standard output they are a note on stderr; with
 	// standard output closed they are in the sidecar and the PNG's text alone
@@ -588,8 +588,7 @@ std::string readTerrain(const OptionValues& values, Options& options)
 	if (!(options.Command->Bit & CMD_TERRAIN))
 		return "";
 	TerrainRequest& request = options.Terrain;
-	request.Output = options.Command->Bit == CMD_HEIGHTMAP ? ETO_HEIGHTS
-		: options.Command->Bit == CMD_TYPEMAP ? ETO_TYPES : ETO_SPLATS;
+	request.Output = findTerrainOutput(options.Command->Name);
 	request.Path = options.Output;
 	request.Seabed = values.given(OPT_SEABED);
 	request.Blend = static_cast<u32>(values.number(OPT_BLEND, 0));
