@@ -20,7 +20,20 @@ const char* programName()
 	return Name;
 }
 
+std::string programLine(const std::string& text)
+{
+	return std::string(Name) + ": " + printable(text) + "\n";
+}
+
 void programMessage(const std::string& text)
 {
 	std::fprintf(stderr, "%s: %s\n", Name, printable(text).c_str());
+}
+
+void programMessage(const char* text)
+{
+	for (const char* c = text; *c; ++c)
+		if (*c < 0x20 || *c > 0x7e)
+			return programMessage(std::string(text));
+	std::fprintf(stderr, "%s: %s\n", Name, text);
 }

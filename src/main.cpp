@@ -90,11 +90,11 @@ try
 	device = createDeviceEx(deviceParameters(options));
 	if (!device)
 	{
-		std::fputs(platform::windowFailureMessage().c_str(), stderr);
+		programMessage(platform::windowFailureMessage());
 		return 1; // no display, no OpenGL: nothing to show
 	}
 	if (options.Vsync && platform::vsyncRefused(device->getVideoDriver()->getExposedVideoData()))
-		std::fputs(VsyncRefusedMessage, stderr);
+		programMessage(VsyncRefusedMessage);
 	platform::nameWindowForDesktop(device->getVideoDriver()->getExposedVideoData());
 	platform::exitWhenDisplayIsLost(std::getenv("DISPLAY"));
 	platform::watchWindow(device->getVideoDriver()->getExposedVideoData());
@@ -148,7 +148,7 @@ try
 	{
 		if (platform::windowClosedByOther())
 		{
-			std::fputs(WindowClosedByOtherMessage, stderr);
+			programMessage(WindowClosedByOtherMessage);
 			platform::endAtOnce(0); // as a window closed by its user ends
 		}
 
@@ -270,6 +270,6 @@ catch (const std::bad_alloc&)
 {
 	// leave as the normal end does, the scene left standing: a node that
 	// failed to build has already left it
-	std::fputs(OutOfMemoryMessage, stderr);
+	programMessage(OutOfMemoryMessage);
 	return 1;
 }

@@ -285,7 +285,7 @@ unsigned quotaProcessors(const std::string& root = "");
 //! none is loaded or it names no renderer.
 const char* glRenderer();
 
-//! The line (newline included) the viewer prints when it cannot open its
+//! What the viewer says (through programMessage) when it cannot open its
 //! window, naming the likely cause on this platform.
 std::string windowFailureMessage();
 

@@ -802,7 +802,7 @@ const char* glRenderer()
 
 std::string windowFailureMessage()
 {
-	return "selvarinth: cannot open the window: the graphics driver offers no OpenGL\n";
+	return "cannot open the window: the graphics driver offers no OpenGL";
 }
 
 } // end namespace platform

@@ -1,4 +1,5 @@
 #include "Window.h"
+#include "ProgramMessage.h"
 #include "WindowFailure.h"
 
 #include <dlfcn.h>
@@ -203,7 +204,7 @@ void exitWhenDisplayIsLost(const char* display)
 	const SetIOErrorHandler setHandler = xlib<SetIOErrorHandler>("XSetIOErrorHandler");
 	if (!setHandler)
 		return;
-	LostMessage = displayLostMessage(display);
+	LostMessage = programLine(displayLostMessage(display)); // written whole from the handler
 	setHandler(displayLost);
 }
 
