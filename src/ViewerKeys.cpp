@@ -28,8 +28,16 @@ const std::vector<SViewerKeyRow>& viewerKeys()
 			{{KEY_KEY_M, 0, EVA_POINTER}}},
 		{"F12", "save a screenshot in the working directory", "F12", "screenshot", 3,
 			{{KEY_F12, 0, EVA_SCREENSHOT}}},
-		{"F1, H", "show the keys again", "F1 or H", "this help", 3,
+		{"Shift+F12", "save a screenshot without the overlay", "Shift+F12", "without text", 3,
+			{{KEY_F12, 0, EVA_CLEAN_SCREENSHOT, true}}},
+		{"F1, H", "show or hide the overlay", "F1 or H", "this help", 3,
 			{{KEY_F1, 0, EVA_HELP}, {KEY_KEY_H, 0, EVA_HELP}}},
+		{"Home", "the whole map from above its centre", "Home", "whole map", 4,
+			{{KEY_HOME, 0, EVA_HOME}}},
+		{"V", "print the view as --view on standard output", "V", "print the view", 4,
+			{{KEY_KEY_V, 0, EVA_PRINT_VIEW}}},
+		{"R", "show or hide the overlay's line on where you are", "R", "where you are", 4,
+			{{KEY_KEY_R, 0, EVA_READOUT}}},
 		{"Esc", "close the window", "Esc", "quit", 3, {{KEY_ESCAPE, 0, EVA_QUIT}}},
 	};
 	return rows;

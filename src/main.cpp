@@ -12,6 +12,7 @@
 #include "AtomicFiles.h"
 #include "CFlightAnimator.h"
 #include "CViewerControls.h"
+#include "CRTTSkyBoxSceneNode.h"
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
 #include "ParallelChunks.h"
@@ -22,6 +23,8 @@
 #include "ViewerAtlas.h"
 #include "ViewerOptions.h"
 #include "ViewerOverlay.h"
+#include "ViewerReadout.h"
+#include "ViewerViews.h"
 #include "Window.h"
 #include "WindowFailure.h"
 
@@ -128,6 +131,11 @@ try
 	CFlightAnimator* flight = new CFlightAnimator(map, &controls, walk);
 	map->Camera->addAnimator(flight);
 	flight->drop(); // the camera keeps it
+	if (options.ViewGiven)
+		applyPose(*map->Camera, options.View);
+	map->Material.FogEnable = options.Fog;
+	if (options.PlainSky)
+		map->SkyBox->setVisible(false); // the clear colour all around
 
 	// the overlay: shown at the start, on F1 or H, and when a control changes
 	gui::IGUIFont* font = device->getGUIEnvironment()->getBuiltInFont();
@@ -138,9 +146,27 @@ try
 	overlay.Intro = true;
 	core::stringw overlayLines = overlayText(overlay);
 	u32 overlayShown = timer->getRealTime();
+	bool overlayHidden = false; // by F1 or H while it showed
+	bool readout = true;        // R
+	COverlayPicture overlayPicture;
 	bool cursorWasVisible = device->getCursorControl()->isVisible();
 	bool temporariesGuarded = false;
 	f64 frameDue = -1.0; // when the frame cap lets the next frame start
+	// count screenshots of the back buffer as it is now, each its own file
+	auto saveShots = [&](u32 count) {
+		if (!temporariesGuarded)
+			removeTemporariesOnSignal(); // an interrupted save leaves no temporary
+		temporariesGuarded = true;
+		const std::time_t now = std::time(0);
+		const std::tm localTime = *std::localtime(&now);
+		for (u32 shot = 0; shot < count; ++shot)
+		{
+			std::string path;
+			const std::string failed = saveScreenshot(driver, seedOf(options.World), options.Parameters,
+				localTime, path);
+			programMessage(failed.empty() ? "screenshot saved as " + path : failed);
+		}
+	};
 
 	// Frame loop
 	//--------------------------------------------------------------------------
@@ -153,7 +179,15 @@ try
 		}
 
 		const SViewerRequests asked = controls.takeRequests();
-		bool changed = asked.ShowHelp;
+		bool changed = false;
+		if (asked.ShowHelp)
+		{
+			// hidden at once while it shows, else shown again
+			if (!overlayHidden && overlayAlpha(overlayShown, timer->getRealTime()) > 0)
+				overlayHidden = true;
+			else
+				changed = true;
+		}
 		overlay.Notice.clear(); // said once, until the next change
 		if (asked.WorldSteps != 0)
 		{
@@ -165,6 +199,7 @@ try
 				options.World = next;
 				startChosenWorld(options.World);
 				map->generateMap();
+				liftAboveGround(*map, *map->Camera); // never inside the new world's ground
 				overlay.World = worldName(options.World);
 				programMessage(overlay.World);
 			}
@@ -196,12 +231,29 @@ try
 			overlay.PointerReleased = release;
 			changed = true;
 		}
+		if (asked.ToggleReadout)
+		{
+			readout = !readout;
+			changed = true;
+		}
+		if (asked.Home)
+			applyPose(*map->Camera, homeView(*map, map->Camera->getFOV(),
+				viewAspectRatio(driver->getScreenSize(), map->Camera->getAspectRatio())));
+		if (asked.PrintView)
+		{
+			// one line, as the ice lines are, that --view takes back
+			std::printf("%s\n", viewOption(poseOf(*map->Camera)).c_str());
+			std::fflush(stdout);
+		}
 		if (changed)
 		{
 			overlay.Intro = false;
-			overlayLines = overlayText(overlay);
+			overlayHidden = false;
 			overlayShown = timer->getRealTime();
 		}
+		const u32 alpha = overlayHidden ? 0 : overlayAlpha(overlayShown, timer->getRealTime());
+		overlay.Readout = readout && alpha ? readoutText(*map, poseOf(*map->Camera), walk->getMoveSpeed() * 1000.f) : "";
+		overlayLines = overlayText(overlay);
 
 		if (!device->isWindowActive())
 		{
@@ -214,31 +266,30 @@ try
 		// the view keeps the window's shape when the window manager resizes it
 		map->Camera->setAspectRatio(viewAspectRatio(driver->getScreenSize(), map->Camera->getAspectRatio()));
 
+		// the planes follow the world and the camera's height
+		const SViewPlanes planes = viewPlanes(*map, map->Camera->getPosition(), options.ViewDistance);
+		map->Camera->setNearValue(planes.Near);
+		map->Camera->setFarValue(planes.Far);
+		if (options.Fog)
+			driver->setFog(video::SColor(0, 0, 0, 255), video::EFT_FOG_LINEAR, planes.Far * 0.4f, planes.Far);
+		if (alpha)
+			overlayPicture.update(driver, font, overlayLines);
+
 		// Update: the sky is captured above the block under the camera
-		map->renderToSkybox(skyCapturePoint(*map, map->Camera->getPosition()));
+		if (!options.PlainSky)
+			map->renderToSkybox(skyCapturePoint(*map, map->Camera->getPosition()));
 
 		// Draw: the scene, then the overlay over it, never into the sky
 		smgr->drawAll();
-		drawOverlay(font, overlayLines, overlayAlpha(overlayShown, timer->getRealTime()));
+		if (overlay.Intro && inView(*map->Camera, mapCentre(*map)))
+			overlay.Intro = false; // the map is in view: no more "behind you"
+		const u32 plainShots = asked.CleanScreenshots;
+		if (plainShots) // the view alone
+			saveShots(plainShots);
+		overlayPicture.draw(driver, alpha);
 		// the frame as it will be shown, overlay and all
 		if (asked.Screenshots)
-		{
-			if (!temporariesGuarded)
-				removeTemporariesOnSignal(); // an interrupted save leaves no temporary
-			temporariesGuarded = true;
-			const std::time_t now = std::time(0);
-			const std::tm localTime = *std::localtime(&now);
-			for (u32 shot = 0; shot < asked.Screenshots; ++shot) // each press its own file
-			{
-				std::string path;
-				const std::string failed = saveScreenshot(driver, seedOf(options.World), options.Parameters,
-					localTime, path);
-				if (failed.empty())
-					programMessage("screenshot saved as " + path);
-				else
-					programMessage(failed);
-			}
-		}
+			saveShots(asked.Screenshots);
 		driver->endScene();
 
 		const s32 fps = driver->getFPS();
