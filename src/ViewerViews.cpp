@@ -82,7 +82,9 @@ void applyPose(scene::ICameraSceneNode& camera, const SViewPose& pose)
 	const core::vector3df look(std::sin(yaw) * std::cos(pitch), std::sin(pitch), std::cos(yaw) * std::cos(pitch));
 	camera.setPosition(pose.Position);
 	camera.updateAbsolutePosition();
-	camera.setTarget(pose.Position + look * 100.f);
+	// the target as far out as the place: far from the origin a float keeps the direction
+	const f32 out = core::max_(100.f, finiteOr(pose.Position.getLength(), 100.f));
+	camera.setTarget(pose.Position + look * out);
 }
 
 core::vector3df mapCentre(const CWorldMapSceneNode& map)
