@@ -242,8 +242,11 @@ try
 		if (asked.PrintView)
 		{
 			// one line, as the ice lines are, that --view takes back
-			std::printf("%s\n", viewOption(poseOf(*map->Camera)).c_str());
+			const SViewPose pose = poseOf(*map->Camera);
+			std::printf("%s\n", viewOption(pose).c_str());
 			std::fflush(stdout);
+			programMessage(readoutText(*map, pose, walk->getMoveSpeed() * 1000.f)); // where that is, on stderr
+
 		}
 		if (changed)
 		{
