@@ -274,7 +274,7 @@ try
 		map->Camera->setNearValue(planes.Near);
 		map->Camera->setFarValue(planes.Far);
 		if (options.Fog)
-			driver->setFog(video::SColor(0, 0, 0, 255), video::EFT_FOG_LINEAR, planes.Far * 0.4f, planes.Far);
+			driver->setFog(video::SColor(0, 0, 0, 255), video::EFT_FOG_LINEAR, planes.Far * 0.1f, planes.Far);
 		if (alpha)
 			overlayPicture.update(driver, font, overlayLines);
 
