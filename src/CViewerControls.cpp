@@ -84,6 +84,9 @@ bool CViewerControls::act(E_VIEWER_ACTION action, bool down)
 	case EVA_HOME:
 		Pending.Home |= down;
 		break;
+	case EVA_TOP_VIEW:
+		Pending.ToggleTopView ^= down;
+		break;
 	case EVA_PRINT_VIEW:
 		Pending.PrintView |= down;
 		break;

@@ -21,6 +21,7 @@ struct SViewerRequests
 	irr::u32 CleanScreenshots = 0;  //!< Shift+F12 presses, shots without the overlay
 	bool ShowHelp = false;          //!< F1 or H: the overlay shown, or hidden while it shows
 	bool Home = false;              //!< Home
+	bool ToggleTopView = false;     //!< T
 	bool PrintView = false;         //!< V
 	bool ToggleReadout = false;     //!< R
 };

@@ -34,6 +34,8 @@ const std::vector<SViewerKeyRow>& viewerKeys()
 			{{KEY_F1, 0, EVA_HELP}, {KEY_KEY_H, 0, EVA_HELP}}},
 		{"Home", "the whole map from above its centre", "Home", "whole map", 4,
 			{{KEY_HOME, 0, EVA_HOME}}},
+		{"T", "the whole map straight from above, without perspective, and back", "T", "top view", 4,
+			{{KEY_KEY_T, 0, EVA_TOP_VIEW}}},
 		{"V", "print the view as --view on standard output", "V", "print the view", 4,
 			{{KEY_KEY_V, 0, EVA_PRINT_VIEW}}},
 		{"R", "show or hide the overlay's line on where you are", "R", "where you are", 4,

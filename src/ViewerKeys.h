@@ -31,6 +31,7 @@ enum E_VIEWER_ACTION
 	EVA_PRINT_VIEW,    //!< the view as --view on standard output
 	EVA_READOUT,       //!< the overlay's line on where the camera is
 	EVA_CLEAN_SCREENSHOT, //!< a screenshot without the overlay
+	EVA_TOP_VIEW,      //!< the orthographic view from above, and back
 	EVA_QUIT           //!< Esc, which the escape receiver takes first
 };
 

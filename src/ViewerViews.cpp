@@ -111,6 +111,25 @@ SViewPose homeView(const CWorldMapSceneNode& map, f32 fov, f32 aspect)
 	return pose;
 }
 
+SViewPose topView(const CWorldMapSceneNode& map)
+{
+	SViewPose pose;
+	pose.Pitch = -SteepestPitch;
+	const core::vector3df centre = mapCentre(map);
+	pose.Position = core::vector3df(centre.X, TopViewHeight,
+		centre.Z - TopViewHeight / std::tan(SteepestPitch * core::DEGTORAD));
+	return pose;
+}
+
+core::matrix4 topProjection(const CWorldMapSceneNode& map, f32 aspect, f32 nearPlane, f32 farPlane)
+{
+	const f32 shape = aspect > 0.f && std::isfinite(aspect) ? aspect : 4.f / 3.f;
+	const f32 wide = core::max_(map.World.Parameters.MapWidth * 10.f, map.World.Parameters.MapHeight * 10.f * shape) / 0.9f;
+	core::matrix4 projection;
+	projection.buildProjectionMatrixOrthoLH(wide, wide / shape, nearPlane, farPlane);
+	return projection;
+}
+
 bool liftAboveGround(CWorldMapSceneNode& map, scene::ICameraSceneNode& camera)
 {
 	const core::vector3df at = camera.getPosition();

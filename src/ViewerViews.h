@@ -51,6 +51,15 @@ void applyPose(irr::scene::ICameraSceneNode& camera, const SViewPose& pose);
 //! view of the vertical field fov (radians) and the aspect ratio given.
 SViewPose homeView(const CWorldMapSceneNode& map, irr::f32 fov, irr::f32 aspect);
 
+//! Height of the top view's camera above the sea, in world units: over any ground.
+const irr::f32 TopViewHeight = 1000.f;
+
+//! The top view's place: straight above the map's centre looking down (T).
+SViewPose topView(const CWorldMapSceneNode& map);
+
+//! The top view's orthographic projection: the whole map, most of the window, in a view of that aspect ratio.
+irr::core::matrix4 topProjection(const CWorldMapSceneNode& map, irr::f32 aspect, irr::f32 nearPlane, irr::f32 farPlane);
+
 //! Lifts camera to the ground clamp's height where it is over the map below
 //! it, looking as it did; true when it moved. For a new world in place.
 bool liftAboveGround(CWorldMapSceneNode& map, irr::scene::ICameraSceneNode& camera);

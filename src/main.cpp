@@ -148,6 +148,8 @@ try
 	u32 overlayShown = timer->getRealTime();
 	bool overlayHidden = false; // by F1 or H while it showed
 	bool readout = true;        // R
+	bool topShown = false;      // T: orthographic from above
+	SViewPose beforeTop;        // the view T comes back to
 	COverlayPicture overlayPicture;
 	bool cursorWasVisible = device->getCursorControl()->isVisible();
 	bool temporariesGuarded = false;
@@ -236,6 +238,17 @@ try
 			readout = !readout;
 			changed = true;
 		}
+		if (asked.ToggleTopView)
+		{
+			// the view before is where T comes back to
+			topShown = !topShown;
+			if (topShown)
+				beforeTop = poseOf(*map->Camera);
+			applyPose(*map->Camera, topShown ? topView(*map) : beforeTop);
+			if (!topShown) // perspective again, as the camera builds it
+				map->Camera->setFOV(map->Camera->getFOV());
+			map->Camera->setProjectionMatrix(map->Camera->getProjectionMatrix(), topShown);
+		}
 		if (asked.Home)
 			applyPose(*map->Camera, homeView(*map, map->Camera->getFOV(),
 				viewAspectRatio(driver->getScreenSize(), map->Camera->getAspectRatio())));
@@ -273,6 +286,8 @@ try
 		const SViewPlanes planes = viewPlanes(*map, map->Camera->getPosition(), options.ViewDistance);
 		map->Camera->setNearValue(planes.Near);
 		map->Camera->setFarValue(planes.Far);
+		if (topShown)
+			map->Camera->setProjectionMatrix(topProjection(*map, map->Camera->getAspectRatio(), planes.Near, planes.Far), true);
 		if (options.Fog)
 			driver->setFog(video::SColor(0, 0, 0, 255), video::EFT_FOG_LINEAR, planes.Far * 0.1f, planes.Far);
 		if (alpha)

@@ -436,6 +436,7 @@ TEST(ViewerKeys, HelpAndTheManualPageListTheRowsAndEachKeyDoesWhatItsRowSays)
 			EXPECT_EQ(r.Screenshots, k.Action == EVA_SCREENSHOT ? 1u : 0u) << name;
 			EXPECT_EQ(r.CleanScreenshots, k.Action == EVA_CLEAN_SCREENSHOT ? 1u : 0u) << name;
 			EXPECT_EQ(r.Home, k.Action == EVA_HOME) << name;
+			EXPECT_EQ(r.ToggleTopView, k.Action == EVA_TOP_VIEW) << name;
 			EXPECT_EQ(r.PrintView, k.Action == EVA_PRINT_VIEW) << name;
 			EXPECT_EQ(r.ToggleReadout, k.Action == EVA_READOUT) << name;
 			EXPECT_EQ(r.ToggleGroundClamp, k.Action == EVA_GROUND_CLAMP) << name;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Views to come back to, tried in a window: Home showing the whole map at
-# several sizes, with no cut; --view starting the view V printed; N into a
+# several sizes, with no cut; T's orthographic view of all of it, and back; --view starting the view V printed; N into a
 # mountain leaving the camera above it, and the block V names against the
 # tool's dump; --sky plain drawing no capture; Shift+F12 without the overlay.
 #   test_viewer_views.sh VIEWER TOOL WORK_DIR ATLAS [SIZES]   (inside scripts/with-display)
@@ -65,6 +65,34 @@ for size in $sizes; do
 	echo "  $size x $size, left margin: sky $s"
 	at_least "$s" 0.99 || fail "--sky plain shows something other than the clear colour beside the map ($s)"
 done
+echo "T: the map straight from above without perspective, all of it; T again, the view before"
+session top --size 200x100 --sky plain --view 0,300,100,120,-30 # the map from its corner
+xdotool key F1
+sleep 1
+import -window "$window" "$work/before-top.png"
+xdotool key t
+sleep 1
+import -window "$window" "$work/top.png"
+xdotool key t
+sleep 1
+import -window "$window" "$work/after-top.png"
+close
+# twice as wide as deep: the map fills 90 % of the window's width
+for quarter in 420x150+92+234 420x150+512+234 420x150+92+384 420x150+512+384; do
+	crop "$work/top.png" "$quarter" q
+	m=$(share "$work/q.png" "$ground")
+	echo "  top view, quarter $quarter: map $m"
+	at_least "$m" 0.995 || fail "the top view's quarter $quarter is not all map ($m)"
+done
+crop "$work/top.png" 1024x150+0+0 margin
+s=$(share "$work/margin.png" "$sky")
+at_least "$s" 0.99 || fail "the top view shows more than the map ($s of the strip above it is sky)"
+m=$(share "$work/before-top.png" "$ground")
+at_least "$m" 0.3 || fail "the view from the corner shows little map ($m)"
+d=$(rmse "$work/before-top.png" "$work/after-top.png")
+echo "  T twice against the view before: $d"
+at_least 0.005 "$d" || fail "T twice does not come back to the view before ($d)"
+
 echo "--sky live (the default) around the same view: the captures, not the clear colour"
 session home-live
 home home-live
