@@ -35,16 +35,19 @@ std::string screenshotName(u32 seed, const SWorldParameters& parameters, const s
 	return "selvarinth-seed-" + std::to_string(seed) + "-" + parametersInName(parameters) + "-" + stamp + ".png";
 }
 
-std::string saveScreenshot(video::IVideoDriver* driver, u32 seed, const SWorldParameters& parameters,
-	const std::tm& localTime, std::string& path)
+namespace
+{
+
+std::string saveShot(const core::dimension2d<u32>& size, bool fromTarget, u32 seed,
+	const SWorldParameters& parameters, const std::tm& localTime, std::string& path)
 {
 	path = screenshotName(seed, parameters, localTime, 1);
 	PngImage png;
-	png.Width = driver->getScreenSize().Width;
-	png.Height = driver->getScreenSize().Height;
+	png.Width = size.Width;
+	png.Height = size.Height;
 	png.Pixels = EPP_RGB;
 	png.BitDepth = 8;
-	if (!platform::readDrawnFrame(png.Width, png.Height, png.Samples))
+	if (!platform::readDrawnFrame(png.Width, png.Height, png.Samples, fromTarget))
 		return "cannot save " + path + ": the graphics driver gives no picture of the window";
 
 	// a picture too large for the memory left costs the picture, not the viewer
@@ -63,4 +66,18 @@ std::string saveScreenshot(video::IVideoDriver* driver, u32 seed, const SWorldPa
 	{
 		return "cannot save " + path + ": out of memory";
 	}
+}
+
+} // end anonymous namespace
+
+std::string saveScreenshot(video::IVideoDriver* driver, u32 seed, const SWorldParameters& parameters,
+	const std::tm& localTime, std::string& path)
+{
+	return saveShot(driver->getScreenSize(), false, seed, parameters, localTime, path);
+}
+
+std::string saveTargetShot(const core::dimension2d<u32>& size, u32 seed,
+	const SWorldParameters& parameters, const std::tm& localTime, std::string& path)
+{
+	return saveShot(size, true, seed, parameters, localTime, path);
 }

@@ -27,4 +27,11 @@ std::string screenshotName(irr::u32 seed, const SWorldParameters& parameters, co
 std::string saveScreenshot(irr::video::IVideoDriver* driver, irr::u32 seed,
 	const SWorldParameters& parameters, const std::tm& localTime, std::string& path);
 
+//! Largest --screenshot-scale.
+const irr::u32 MaxScreenshotScale = 4;
+
+//! As saveScreenshot, of the render target the driver draws into now, of that size.
+std::string saveTargetShot(const irr::core::dimension2d<irr::u32>& size,
+	irr::u32 seed, const SWorldParameters& parameters, const std::tm& localTime, std::string& path);
+
 #endif

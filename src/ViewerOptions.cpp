@@ -22,7 +22,8 @@ enum E_VIEWER_OPTION
 	EVO_VIEW_DISTANCE,
 	EVO_FOG,
 	EVO_VIEW,
-	EVO_SKY
+	EVO_SKY,
+	EVO_SCREENSHOT_SCALE
 };
 
 // The viewer's own rows, then the world's.
@@ -49,6 +50,9 @@ const std::vector<OptionRow>& viewerRows()
 				AllCommands, false},
 			{EVO_SKY, "sky", 0, EOV_TEXT, "live|plain", 0, 0,
 				"live: the scene captured around the camera (default);\nplain: the clear colour, no captures",
+				AllCommands, false},
+			{EVO_SCREENSHOT_SCALE, "screenshot-scale", 0, EOV_NUMBER, "K", 1, 4,
+				"screenshots at K times the window's size (1 to 4), drawn\nanew into a picture of that size",
 				AllCommands, false},
 			{EVO_HELP, "help", 'h', EOV_NONE, nullptr, 0, 0, "print this help and exit", AllCommands, true},
 			{EVO_VERSION, "version", 0, EOV_NONE, nullptr, 0, 0, "print the version and exit",
@@ -105,6 +109,7 @@ std::string viewerUsage()
 {
 	return "usage: selvarinth " + worldSynopsis() + " [--max-fps N] [--vsync] [--fullscreen] [--window WxH]\n"
 		"       [--view-distance N] [--fog] [--view X,Y,Z,YAW,PITCH] [--sky live|plain]\n"
+		"       [--screenshot-scale K]\n"
 		"Opens a window and flies over a generated world map. The map lies behind you\n"
 		"at the start: turn around with the mouse.\n"
 		"options:\n" + optionHelp(viewerRows()) +
@@ -166,5 +171,6 @@ int parseViewerOptions(int argc, char** argv, const char* version, ViewerOptions
 	if (values.given(EVO_SKY) && sky != "live" && sky != "plain")
 		return usageError(Program, "--sky takes live or plain, not '" + sky + "'");
 	options.PlainSky = sky == "plain";
+	options.ScreenshotScale = static_cast<irr::u32>(values.number(EVO_SCREENSHOT_SCALE, 1));
 	return -1;
 }

@@ -38,6 +38,7 @@ struct ViewerOptions
 	bool ViewGiven = false;      //!< --view
 	SViewPose View;              //!< where --view starts the camera
 	bool PlainSky = false;       //!< --sky plain: the clear colour, no captures
+	irr::u32 ScreenshotScale = 1; //!< --screenshot-scale: shots at that many times the window's size
 };
 
 //! The world steps worlds on from choice: a world by its number, from 1 to

@@ -133,7 +133,7 @@ void COverlayPicture::draw(video::IVideoDriver* driver, u32 alpha) const
 		drawOutlined(Font, Drawn, 10, 10, alpha);
 		return;
 	}
-	const s32 k = static_cast<s32>(scaleFor(driver->getScreenSize()));
+	const s32 k = static_cast<s32>(scaleFor(driver->getCurrentRenderTargetSize()));
 	const core::rect<s32> shown(left, top, left + k * static_cast<s32>(TextSize.Width),
 		top + k * static_cast<s32>(TextSize.Height));
 	driver->draw2DRectangle(video::SColor(alpha * 96 / 255, 0, 0, 0), shown); // dark under light ground

@@ -154,20 +154,55 @@ try
 	bool cursorWasVisible = device->getCursorControl()->isVisible();
 	bool temporariesGuarded = false;
 	f64 frameDue = -1.0; // when the frame cap lets the next frame start
-	// count screenshots of the back buffer as it is now, each its own file
-	auto saveShots = [&](u32 count) {
+	video::ITexture* shotTarget = 0; // --screenshot-scale's picture, made on the first shot
+	// count screenshots of the frame as drawn so far, each its own file; at
+	// --screenshot-scale K drawn anew at K times the window's size, with the
+	// overlay when it is drawn already
+	auto saveShots = [&](u32 count, bool withOverlay, u32 alpha) {
 		if (!temporariesGuarded)
 			removeTemporariesOnSignal(); // an interrupted save leaves no temporary
 		temporariesGuarded = true;
 		const std::time_t now = std::time(0);
 		const std::tm localTime = *std::localtime(&now);
+		const u32 k = options.ScreenshotScale;
+		const core::dimension2d<u32> size(driver->getScreenSize().Width * k, driver->getScreenSize().Height * k);
+		if (k > 1)
+		{
+			const core::dimension2d<u32> most = driver->getMaxTextureSize();
+			if (size.Width > most.Width || size.Height > most.Height)
+			{
+				programMessage("cannot save a screenshot " + std::to_string(size.Width) + "x"
+					+ std::to_string(size.Height) + ": the driver draws pictures of at most "
+					+ std::to_string(most.Width) + "x" + std::to_string(most.Height));
+				return;
+			}
+			if (shotTarget && shotTarget->getSize() != size)
+			{
+				driver->removeTexture(shotTarget);
+				shotTarget = 0;
+			}
+			if (!shotTarget)
+				shotTarget = driver->addRenderTargetTexture(size, "screenshot", video::ECF_A8R8G8B8);
+			if (!shotTarget || !driver->setRenderTarget(shotTarget, true, true, video::SColor(0, 0, 0, 255)))
+			{
+				programMessage("cannot save a screenshot " + std::to_string(size.Width) + "x"
+					+ std::to_string(size.Height) + ": the driver has no picture of that size to draw into");
+				return;
+			}
+			smgr->drawAll();
+			if (withOverlay)
+				overlayPicture.draw(driver, alpha);
+		}
 		for (u32 shot = 0; shot < count; ++shot)
 		{
 			std::string path;
-			const std::string failed = saveScreenshot(driver, seedOf(options.World), options.Parameters,
-				localTime, path);
+			const std::string failed = k > 1
+				? saveTargetShot(size, seedOf(options.World), options.Parameters, localTime, path)
+				: saveScreenshot(driver, seedOf(options.World), options.Parameters, localTime, path);
 			programMessage(failed.empty() ? "screenshot saved as " + path : failed);
 		}
+		if (k > 1)
+			driver->setRenderTarget(0, false, false); // the window's frame as it was
 	};
 
 	// Frame loop
@@ -303,11 +338,11 @@ try
 			overlay.Intro = false; // the map is in view: no more "behind you"
 		const u32 plainShots = asked.CleanScreenshots;
 		if (plainShots) // the view alone
-			saveShots(plainShots);
+			saveShots(plainShots, false, 0);
 		overlayPicture.draw(driver, alpha);
 		// the frame as it will be shown, overlay and all
 		if (asked.Screenshots)
-			saveShots(asked.Screenshots);
+			saveShots(asked.Screenshots, true, alpha);
 		driver->endScene();
 
 		const s32 fps = driver->getFPS();

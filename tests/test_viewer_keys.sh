@@ -74,6 +74,11 @@ done <<CASES
 --window 10x10;2;;selvarinth: --window takes WIDTHxHEIGHT, each from 64 to 16384 pixels, not '10x10'
 --vsync=1;2;;selvarinth: --vsync takes no value
 --bogus;2;;selvarinth: unknown option '--bogus'
+--sky dark;2;;selvarinth: --sky takes live or plain, not 'dark'
+--view 1,2,3;2;;selvarinth: --view takes X,Y,Z,YAW,PITCH (world units and degrees), not '1,2,3'
+--view 0,0,0,0,95;2;;selvarinth: --view takes a pitch from -90 to 90 degrees, not '0,0,0,0,95'
+--view-distance 0;2;;selvarinth: --view-distance takes a whole number from 1 to 100000000, not '0'
+--screenshot-scale 5;2;;selvarinth: --screenshot-scale takes a whole number from 1 to 4, not '5'
 extra;2;;selvarinth: unexpected argument 'extra'
 CASES
 # the tool's message for the same misuse, word for word after the program's name

@@ -2,7 +2,8 @@
 # Views to come back to, tried in a window: Home showing the whole map at
 # several sizes, with no cut; T's orthographic view of all of it, and back; --view starting the view V printed; N into a
 # mountain leaving the camera above it, and the block V names against the
-# tool's dump; --sky plain drawing no capture; Shift+F12 without the overlay.
+# tool's dump; --sky plain drawing no capture; Shift+F12 without the overlay;
+# --screenshot-scale 2 as a window twice the size.
 #   test_viewer_views.sh VIEWER TOOL WORK_DIR ATLAS [SIZES]   (inside scripts/with-display)
 set -euo pipefail
 
@@ -166,4 +167,25 @@ t=$(share "$work/text.png" "$white")
 echo "  overlay text: Shift+F12 $c, F12 $t"
 at_least "$t" 0.01 || fail "F12 has no overlay ($t)"
 at_least 0.0005 "$c" || fail "Shift+F12 has the overlay ($c)"
+echo "--screenshot-scale 2: the shot of a window twice as large drawing the same view"
+corner="--view 0,300,100,120,-30"
+# scaled WINDOW SCALE NAME: Shift+F12 in a window of that size at that scale, the file as $work/NAME.png
+scaled() {
+	session "$3" --window "$1" --screenshot-scale "$2" $corner
+	sleep 1
+	xdotool key shift+F12
+	for _ in $(seq 100); do grep -q 'screenshot saved' "$work/$3/stderr.txt" && break; sleep 0.1; done
+	close
+	local file
+	file=$(sed -n 's/^selvarinth: screenshot saved as //p' "$work/$3/stderr.txt")
+	[[ -n $file && -f $work/$3/$file ]] || fail "no screenshot at $1 scale $2: $(cat "$work/$3/stderr.txt")"
+	cp "$work/$3/$file" "$work/$3.png"
+}
+scaled 512x384 2 half-window
+scaled 1024x768 1 whole-window
+size=$(identify -format '%wx%h' "$work/half-window.png")
+[[ $size == 1024x768 ]] || fail "--screenshot-scale 2 of 512x384 saved $size"
+d=$(rmse "$work/half-window.png" "$work/whole-window.png")
+echo "  scale 2 of 512x384 against 1024x768: $d"
+at_least 0.01 "$d" || fail "the scaled shot is not the larger window's view ($d)"
 echo "PASS"
