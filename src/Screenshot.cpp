@@ -2,6 +2,7 @@
 
 #include "OutputFiles.h"
 #include "PngEncoder.h"
+#include "ProgramMessage.h"
 #include "Window.h"
 #include "WorldOptions.h"
 
@@ -80,4 +81,45 @@ std::string saveTargetShot(const core::dimension2d<u32>& size, u32 seed,
 	const SWorldParameters& parameters, const std::tm& localTime, std::string& path)
 {
 	return saveShot(size, true, seed, parameters, localTime, path);
+}
+
+void saveScreenshots(video::IVideoDriver* driver, scene::ISceneManager* smgr, u32 count, u32 scale, u32 seed,
+	const SWorldParameters& parameters, const std::tm& localTime, video::ITexture*& target,
+	const std::function<void()>& drawOver)
+{
+	const core::dimension2d<u32> size(driver->getScreenSize().Width * scale, driver->getScreenSize().Height * scale);
+	const std::string named = std::to_string(size.Width) + "x" + std::to_string(size.Height);
+	if (scale > 1)
+	{
+		const core::dimension2d<u32> most = driver->getMaxTextureSize();
+		if (size.Width > most.Width || size.Height > most.Height)
+		{
+			programMessage("cannot save a screenshot of " + named + ": the driver draws pictures of at most "
+				+ std::to_string(most.Width) + "x" + std::to_string(most.Height));
+			return;
+		}
+		if (target && target->getSize() != size)
+		{
+			driver->removeTexture(target);
+			target = nullptr;
+		}
+		if (!target)
+			target = driver->addRenderTargetTexture(size, "screenshot", video::ECF_A8R8G8B8);
+		if (!target || !driver->setRenderTarget(target, true, true, video::SColor(0, 0, 0, 255)))
+		{
+			programMessage("cannot save a screenshot of " + named + ": the driver has no picture that large to draw into");
+			return;
+		}
+		smgr->drawAll();
+		drawOver();
+	}
+	for (u32 shot = 0; shot < count; ++shot)
+	{
+		std::string path;
+		const std::string failed = scale > 1 ? saveTargetShot(size, seed, parameters, localTime, path)
+			: saveScreenshot(driver, seed, parameters, localTime, path);
+		programMessage(failed.empty() ? "screenshot saved as " + path : failed);
+	}
+	if (scale > 1)
+		driver->setRenderTarget(0, false, false); // the window's frame as it was
 }

@@ -136,7 +136,6 @@ void COverlayPicture::draw(video::IVideoDriver* driver, u32 alpha) const
 	const s32 k = static_cast<s32>(scaleFor(driver->getCurrentRenderTargetSize()));
 	const core::rect<s32> shown(left, top, left + k * static_cast<s32>(TextSize.Width),
 		top + k * static_cast<s32>(TextSize.Height));
-	driver->draw2DRectangle(video::SColor(alpha * 96 / 255, 0, 0, 0), shown); // dark under light ground
 	const video::SColor tint(alpha, 255, 255, 255);
 	const video::SColor corners[4] = {tint, tint, tint, tint};
 	// pixels doubled, not blurred

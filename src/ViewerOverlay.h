@@ -40,12 +40,12 @@ irr::core::stringw overlayText(const SOverlayState& state);
 //! The overlay's opacity, 0 to 255, at nowMs for one shown at shownMs.
 irr::u32 overlayAlpha(irr::u32 shownMs, irr::u32 nowMs);
 
-//! Pixels between the overlay's text and the edge of its panel.
+//! Pixels around the overlay's text in its picture: room for the outline.
 const irr::s32 OverlayPadding = 4;
 
-//! The overlay as a picture: its text drawn once into a texture, outlined,
-//! whenever it changes, and shown as one quad on a translucent panel, twice
-//! the font's size where the window has room for it.
+//! The overlay as a picture: its text drawn once into a texture, outlined in
+//! black so that it reads on any ground, whenever it changes, and shown as
+//! one quad, twice the font's size where the window has room for it.
 class COverlayPicture
 {
 public:
@@ -67,7 +67,7 @@ private:
 	bool TriedTexture = false;
 	irr::gui::IGUIFont* Font = nullptr;
 	irr::core::stringw Drawn;
-	irr::core::dimension2d<irr::u32> TextSize; //!< the text's pixels in the texture, panel padding included
+	irr::core::dimension2d<irr::u32> TextSize; //!< the text's pixels in the texture, padding included
 };
 
 #endif

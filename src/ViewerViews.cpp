@@ -164,6 +164,18 @@ SViewPlanes viewPlanes(CWorldMapSceneNode& map, const core::vector3df& position,
 	return planes;
 }
 
+void placeViewPlanes(CWorldMapSceneNode& map, video::IVideoDriver* driver, f32 viewDistance, bool fog, bool top)
+{
+	scene::ICameraSceneNode& camera = *map.Camera;
+	const SViewPlanes planes = viewPlanes(map, camera.getPosition(), viewDistance);
+	camera.setNearValue(planes.Near);
+	camera.setFarValue(planes.Far);
+	if (top)
+		camera.setProjectionMatrix(topProjection(map, camera.getAspectRatio(), planes.Near, planes.Far), true);
+	if (fog) // in the sky's clear colour, over the whole reach
+		driver->setFog(video::SColor(0, 0, 0, 255), video::EFT_FOG_LINEAR, planes.Far * 0.1f, planes.Far);
+}
+
 bool inView(const scene::ICameraSceneNode& camera, const core::vector3df& point)
 {
 	const scene::SViewFrustum* frustum = camera.getViewFrustum();

@@ -78,6 +78,10 @@ struct SViewPlanes
 //! camera's height above the ground. A camera anywhere, NaN too, gets finite planes.
 SViewPlanes viewPlanes(CWorldMapSceneNode& map, const irr::core::vector3df& position, irr::f32 viewDistance);
 
+//! Gives map's camera the planes for its place, orthographic from above
+//! when top, and the fog's reach when fog.
+void placeViewPlanes(CWorldMapSceneNode& map, irr::video::IVideoDriver* driver, irr::f32 viewDistance, bool fog, bool top);
+
 //! Whether the point lies in camera's view.
 bool inView(const irr::scene::ICameraSceneNode& camera, const irr::core::vector3df& point);
 

@@ -155,54 +155,13 @@ try
 	bool temporariesGuarded = false;
 	f64 frameDue = -1.0; // when the frame cap lets the next frame start
 	video::ITexture* shotTarget = 0; // --screenshot-scale's picture, made on the first shot
-	// count screenshots of the frame as drawn so far, each its own file; at
-	// --screenshot-scale K drawn anew at K times the window's size, with the
-	// overlay when it is drawn already
 	auto saveShots = [&](u32 count, bool withOverlay, u32 alpha) {
 		if (!temporariesGuarded)
 			removeTemporariesOnSignal(); // an interrupted save leaves no temporary
 		temporariesGuarded = true;
 		const std::time_t now = std::time(0);
-		const std::tm localTime = *std::localtime(&now);
-		const u32 k = options.ScreenshotScale;
-		const core::dimension2d<u32> size(driver->getScreenSize().Width * k, driver->getScreenSize().Height * k);
-		if (k > 1)
-		{
-			const core::dimension2d<u32> most = driver->getMaxTextureSize();
-			if (size.Width > most.Width || size.Height > most.Height)
-			{
-				programMessage("cannot save a screenshot " + std::to_string(size.Width) + "x"
-					+ std::to_string(size.Height) + ": the driver draws pictures of at most "
-					+ std::to_string(most.Width) + "x" + std::to_string(most.Height));
-				return;
-			}
-			if (shotTarget && shotTarget->getSize() != size)
-			{
-				driver->removeTexture(shotTarget);
-				shotTarget = 0;
-			}
-			if (!shotTarget)
-				shotTarget = driver->addRenderTargetTexture(size, "screenshot", video::ECF_A8R8G8B8);
-			if (!shotTarget || !driver->setRenderTarget(shotTarget, true, true, video::SColor(0, 0, 0, 255)))
-			{
-				programMessage("cannot save a screenshot " + std::to_string(size.Width) + "x"
-					+ std::to_string(size.Height) + ": the driver has no picture of that size to draw into");
-				return;
-			}
-			smgr->drawAll();
-			if (withOverlay)
-				overlayPicture.draw(driver, alpha);
-		}
-		for (u32 shot = 0; shot < count; ++shot)
-		{
-			std::string path;
-			const std::string failed = k > 1
-				? saveTargetShot(size, seedOf(options.World), options.Parameters, localTime, path)
-				: saveScreenshot(driver, seedOf(options.World), options.Parameters, localTime, path);
-			programMessage(failed.empty() ? "screenshot saved as " + path : failed);
-		}
-		if (k > 1)
-			driver->setRenderTarget(0, false, false); // the window's frame as it was
+		saveScreenshots(driver, smgr, count, options.ScreenshotScale, seedOf(options.World), options.Parameters,
+			*std::localtime(&now), shotTarget, [&] { if (withOverlay) overlayPicture.draw(driver, alpha); });
 	};
 
 	// Frame loop
@@ -294,7 +253,6 @@ try
 			std::printf("%s\n", viewOption(pose).c_str());
 			std::fflush(stdout);
 			programMessage(readoutText(*map, pose, walk->getMoveSpeed() * 1000.f)); // where that is, on stderr
-
 		}
 		if (changed)
 		{
@@ -303,8 +261,11 @@ try
 			overlayShown = timer->getRealTime();
 		}
 		const u32 alpha = overlayHidden ? 0 : overlayAlpha(overlayShown, timer->getRealTime());
-		overlay.Readout = readout && alpha ? readoutText(*map, poseOf(*map->Camera), walk->getMoveSpeed() * 1000.f) : "";
-		overlayLines = overlayText(overlay);
+		if (alpha)
+		{
+			overlay.Readout = readout ? readoutText(*map, poseOf(*map->Camera), walk->getMoveSpeed() * 1000.f) : "";
+			overlayLines = overlayText(overlay);
+		}
 
 		if (!device->isWindowActive())
 		{
@@ -317,14 +278,7 @@ try
 		// the view keeps the window's shape when the window manager resizes it
 		map->Camera->setAspectRatio(viewAspectRatio(driver->getScreenSize(), map->Camera->getAspectRatio()));
 
-		// the planes follow the world and the camera's height
-		const SViewPlanes planes = viewPlanes(*map, map->Camera->getPosition(), options.ViewDistance);
-		map->Camera->setNearValue(planes.Near);
-		map->Camera->setFarValue(planes.Far);
-		if (topShown)
-			map->Camera->setProjectionMatrix(topProjection(*map, map->Camera->getAspectRatio(), planes.Near, planes.Far), true);
-		if (options.Fog)
-			driver->setFog(video::SColor(0, 0, 0, 255), video::EFT_FOG_LINEAR, planes.Far * 0.1f, planes.Far);
+		placeViewPlanes(*map, driver, options.ViewDistance, options.Fog, topShown);
 		if (alpha)
 			overlayPicture.update(driver, font, overlayLines);
 
