@@ -111,7 +111,7 @@ std::string viewerUsage()
 		"       [--view-distance N] [--fog] [--view X,Y,Z,YAW,PITCH] [--sky live|plain]\n"
 		"       [--screenshot-scale K]\n"
 		"Opens a window and flies over a generated world map. The map lies behind you\n"
-		"at the start: turn around with the mouse.\n"
+		"at the start: turn around with the mouse, or press Home for the whole map.\n"
 		"options:\n" + optionHelp(viewerRows()) +
 		"Seeds 0 and 1 give the same world: the C library's generator takes 0 for 1.\n"
 		"keys:\n" + keysHelp() +
