@@ -113,14 +113,9 @@ void COverlayPicture::update(video::IVideoDriver* driver, gui::IGUIFont* font, c
 	driver->setRenderTarget(0, false, false);
 }
 
-static u32 overlayScale(const core::dimension2d<u32>& text, const core::dimension2d<u32>& screen)
-{
-	return text.Width * 2 + 20 <= screen.Width && text.Height * 2 + 20 <= screen.Height ? 2 : 1;
-}
-
 u32 COverlayPicture::scaleFor(const core::dimension2d<u32>& screen) const
 {
-	return overlayScale(TextSize, screen);
+	return TextSize.Width * 2 + 20 <= screen.Width && TextSize.Height * 2 + 20 <= screen.Height ? 2 : 1;
 }
 
 void COverlayPicture::draw(video::IVideoDriver* driver, u32 alpha) const
