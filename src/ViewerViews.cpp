@@ -3,6 +3,7 @@
 #include "CWorldMapSceneNode.h"
 #include "FrameRules.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +16,11 @@ namespace
 // A number as --view takes one: finite, the whole text read.
 bool readNumber(const std::string& text, f32& value)
 {
-	if (text.empty() || text.size() > 64)
+	if (text.empty() || text.size() > 64 || std::isspace(static_cast<unsigned char>(text[0])))
 		return false;
 	char* end = nullptr;
 	const double v = std::strtod(text.c_str(), &end);
-	if (end != text.c_str() + text.size() || !std::isfinite(v))
+	if (end != text.c_str() + text.size() || !(std::fabs(v) <= 1e30)) // NaN fails too; a float holds the rest
 		return false;
 	value = static_cast<f32>(v);
 	return std::isfinite(value);

@@ -34,6 +34,8 @@ TEST(ViewOption, ReadsFiveFiniteNumbersAndSaysWhyOtherwise)
 		{ "1,2,3,4,5,6", false, 0, 0 },
 		{ "1,2,,4,5", false, 0, 0 },
 		{ "1,2,3,4,5 ", false, 0, 0 },
+		{ " 1,2,3,4,5", false, 0, 0 },
+		{ "1, 2,3,4,5", false, 0, 0 },
 		{ "1,2,x,4,5", false, 0, 0 },
 		{ "nan,0,0,0,0", false, 0, 0 },
 		{ "inf,0,0,0,0", false, 0, 0 },
