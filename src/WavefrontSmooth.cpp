@@ -1,102 +1,23 @@
 #include "WavefrontSmooth.h"
 
 #include "ParallelChunks.h"
+#include "SmoothKernels.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <functional>
-#include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
-
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define SELVARINTH_X86_SUMS 1
-#include <immintrin.h>
-#else
-#define SELVARINTH_X86_SUMS 0
-#endif
 
 using namespace irr;
 
 // The pass is in place: the box of a cell reads the cells before it in scan
-// order already smoothed (the rows above, and its own row to its left) and
-// the others as they were. Every sum adds its (2R + 1)^2 heights in the same
-// order, rows from the top, each row from the left, rounded to f32 at each
-// step, then divides once. Both passes below keep that order exactly; only
-// when each cell is worked on differs.
-//
-// The wavefront. Cell x of row y may be worked on once row y - 1 has done
-// its cells up to x + R (or all of them): that is all the box needs from
-// above, and it leaves row y at least R + 1 cells behind row y - 1, so it
-// never writes a cell that a row above still reads as it was, and never reads
-// one of its own row's cells ahead of row y - 1. Threads take bands of 16
-// to 64 rows in order, each band waiting for the one above. Within a band
-// the rows run R + 1 cells apart, all at once: row k of the band works on
-// cell t - k (R + 1) in step t. Each sum is a chain of dependent additions,
-// bound by their latency; four or more vectors of independent ones keep the
-// adders busy, so wider vectors take more rows.
-//
-// The lanes. A band copies its rows and the R rows on either side into a
-// skewed layout, lane row j shifted by j (R + 1) columns and the rows
-// interleaved, so that the cells a step reads for one place of their
-// boxes lie side by side: one step adds whole vectors, element by element,
-// which rounds each element exactly as the scalar addition does.
-//
-// What each copy holds is what the scan-order pass would read there:
-// - the band's own rows: their old heights at first, each new height as it
-//   is worked out (in every place of the layout that shows that row: row 0
-//   sees rows 1..R mirrored above it);
-// - rows above the band: copied from the grid as the band above finishes
-//   them, so new;
-// - rows below the band: copied when the band begins, before any band below
-//   has begun, so old; the band below writes into lines no other core reads.
-// Columns past the edges are copies too: column -c is cell c (mirrored) and
-// column W + c cell c (wrapped). The wrapped ones are the subtle ones: row y
-// near its end reads cells 0..R-1 of the rows below, which the scan-order
-// pass has not reached, though in the wavefront those rows began long ago.
-// A row's own copy of them keeps the old heights until the row reaches cell
-// W - R, when every row above is done, and only then takes the new ones.
-// Rows past the bottom wrap to rows 0..R-1, done in both passes.
-//
-// Passes at once. Each band waits for the band above in its pass; a band
-// that waited for the whole pass before, as one call a pass does, would
-// leave the cores idle at every pass's start and end, and every hold-up of
-// one band would stall all the bands below it with nothing else to do. So
-// the bands of several passes are taken in one order, a pass some bands
-// behind the one before. A band of pass p + 1 begins once pass p has
-// finished every band that reads the band's rows and every row the band
-// reads below it (the band below, or more for radii past the band's rows):
-// then the rows it copies are pass p's heights, and it overwrites nothing a
-// band of pass p still reads. Its last rows read pass p + 1's rows 0..R-1
-// wrapped, which pass p + 2 may have begun to change: each pass keeps its own
-// copy of them.
-//
-// This needs the box to fit inside the grid (2R + 1 cells each way), so that
-// every column past an edge is one plain cell of its own row; otherwise, or
-// for a radius whose layout would be too large, the scan-order pass runs.
+// order already smoothed and the others as they were. Both passes add each
+// box in the same order; only when each cell is worked on differs.
 
 namespace
 {
-
-// Rows a band works on at once: enough vectors of sums to keep the adders
-// busy, or twice as many on grids wide enough to keep every core busy with
-// bands that far apart (a band starts some (R + 1) rows after the one above).
-const s32 WideBands = 2048; // grid width from which bands are wide
-const s32 MostBandRows = 64;
-
-s32 bandRowsFor(s32 width, E_SMOOTH_PATH path)
-{
-	const bool wide = width >= WideBands;
-	switch (path)
-	{
-	case ESP_AVX512: return wide ? 64 : 32; // measured: 128 rows leave too few bands side by side
-	case ESP_AVX2: return wide ? 64 : 32;
-	default: return wide ? 32 : 16;
-	}
-}
 
 // How far the band above must be past the cells a band reads of it: two
 // cache lines of cells, so that no core reads a line that another still
@@ -122,14 +43,6 @@ const s64 BlockBytes = 256 * 1024;
 // Largest layout a band may take, in floats (16 MiB); only radii far
 // above the default's reach it.
 const s64 MaxLaneFloats = 4 * 1024 * 1024;
-
-// A hint to the core that this thread only waits.
-inline void relax()
-{
-#if SELVARINTH_X86_SUMS
-	_mm_pause();
-#endif
-}
 
 // |v| modulo size, the remainder taken first: the lookup's rule, in 64 bits
 // for the columns and rows a box reaches past the grid.
@@ -173,125 +86,11 @@ s64 laneFloats(s32 width, s32 radius, s32 bandRows)
 	return laneColumns(width, radius, bandRows) * (bandRows + 2 * static_cast<s64>(radius));
 }
 
-// The sums of one step: BandRows of them, each in its own order, then the one
-// division. first is the top left of the box of the band's first row; the
-// next place of a box is stride floats on, the next box row rowStep.
-typedef void (*StepSums)(const f32* first, size_t stride, size_t rowStep, s32 box, f32 cells, f32* out);
-
-template <s32 BandRows>
-void scalarSums(const f32* first, size_t stride, size_t rowStep, s32 box, f32 cells, f32* out)
-{
-	f32 sum[BandRows];
-	for (s32 k = 0; k < BandRows; ++k)
-		sum[k] = 0.f;
-	for (s32 dy = 0; dy < box; ++dy, first += rowStep)
-	{
-		const f32* p = first;
-		for (s32 dx = 0; dx < box; ++dx, p += stride)
-			for (s32 k = 0; k < BandRows; ++k)
-				sum[k] = sum[k] + p[k];
-	}
-	for (s32 k = 0; k < BandRows; ++k)
-		out[k] = sum[k] / cells;
-}
-
-// Vector sums add element by element, and each element rounds as the scalar
-// addition does; so does the division. Nothing here multiplies, so no fused
-// operation can creep in. The wider sets are compiled for their own
-// functions only and taken when the processor has them.
-#if SELVARINTH_X86_SUMS
-
-template <s32 BandRows>
-__attribute__((target("sse2"))) void sse2Sums(const f32* first, size_t stride, size_t rowStep, s32 box, f32 cells,
-	f32* out)
-{
-	const s32 Vectors = BandRows / 4;
-	__m128 sum[Vectors];
-#pragma GCC unroll 16
-	for (s32 v = 0; v < Vectors; ++v)
-		sum[v] = _mm_setzero_ps();
-	for (s32 dy = 0; dy < box; ++dy, first += rowStep)
-	{
-		const f32* p = first;
-		for (s32 dx = 0; dx < box; ++dx, p += stride)
-		{
-#pragma GCC unroll 16
-			for (s32 v = 0; v < Vectors; ++v)
-				sum[v] = _mm_add_ps(sum[v], _mm_loadu_ps(p + 4 * v));
-		}
-	}
-	const __m128 n = _mm_set1_ps(cells);
-#pragma GCC unroll 16
-	for (s32 v = 0; v < Vectors; ++v)
-		_mm_storeu_ps(out + 4 * v, _mm_div_ps(sum[v], n));
-}
-
-template <s32 BandRows>
-__attribute__((target("avx2"))) void avx2Sums(const f32* first, size_t stride, size_t rowStep, s32 box, f32 cells,
-	f32* out)
-{
-	const s32 Vectors = BandRows / 8;
-	__m256 sum[Vectors];
-#pragma GCC unroll 16
-	for (s32 v = 0; v < Vectors; ++v)
-		sum[v] = _mm256_setzero_ps();
-	for (s32 dy = 0; dy < box; ++dy, first += rowStep)
-	{
-		const f32* p = first;
-		for (s32 dx = 0; dx < box; ++dx, p += stride)
-		{
-#pragma GCC unroll 16
-			for (s32 v = 0; v < Vectors; ++v)
-				sum[v] = _mm256_add_ps(sum[v], _mm256_loadu_ps(p + 8 * v));
-		}
-	}
-	const __m256 n = _mm256_set1_ps(cells);
-#pragma GCC unroll 16
-	for (s32 v = 0; v < Vectors; ++v)
-		_mm256_storeu_ps(out + 8 * v, _mm256_div_ps(sum[v], n));
-}
-
-template <s32 BandRows>
-__attribute__((target("avx512f"))) void avx512Sums(const f32* first, size_t stride, size_t rowStep, s32 box,
-	f32 cells, f32* out)
-{
-	const s32 Vectors = BandRows / 16;
-	__m512 sum[Vectors];
-#pragma GCC unroll 16
-	for (s32 v = 0; v < Vectors; ++v)
-		sum[v] = _mm512_setzero_ps();
-	for (s32 dy = 0; dy < box; ++dy, first += rowStep)
-	{
-		const f32* p = first;
-		for (s32 dx = 0; dx < box; ++dx, p += stride)
-		{
-#pragma GCC unroll 16
-			for (s32 v = 0; v < Vectors; ++v)
-				sum[v] = _mm512_add_ps(sum[v], _mm512_loadu_ps(p + 16 * v));
-		}
-	}
-	const __m512 n = _mm512_set1_ps(cells);
-#pragma GCC unroll 16
-	for (s32 v = 0; v < Vectors; ++v)
-		_mm512_storeu_ps(out + 16 * v, _mm512_div_ps(sum[v], n));
-}
-
-#endif
-
-StepSums sumsFor(E_SMOOTH_PATH path, s32 bandRows)
-{
-	switch (path)
-	{
-#if SELVARINTH_X86_SUMS
-	case ESP_SSE2: return bandRows == 16 ? sse2Sums<16> : sse2Sums<32>;
-	case ESP_AVX2: return bandRows == 32 ? avx2Sums<32> : avx2Sums<64>;
-	case ESP_AVX512: return bandRows == 32 ? avx512Sums<32> : avx512Sums<64>;
-#endif
-	default: return bandRows == 16 ? scalarSums<16> : scalarSums<32>;
-	}
-}
-
-// What the threads of one wavefront pass share.
+// What the threads of one wavefront pass share. Cell x of row y may be
+// worked on once row y - 1 has done its cells up to x + R: that is all its
+// box needs from above, and it keeps row y R + 1 cells behind, so that no
+// row writes a cell a row above still reads as it was. Threads take bands of
+// rows in order, each band waiting for the one above.
 struct Wavefront
 {
 	HeightGrid Heights;
@@ -312,8 +111,8 @@ struct Wavefront
 	};
 	std::vector<Progress> BandDone;
 
-	// each pass's rows 0..R-1 as it left them: the last rows read them
-	// wrapped after the next pass may have begun to change them
+	// each pass's rows 0..R-1 as it left them: its last rows read them
+	// wrapped, after the next pass may have begun to change them
 	std::vector<f32> TopRows;
 
 	Progress& progress(s32 pass, s32 band) { return BandDone[static_cast<size_t>(pass) * Bands + band]; }
@@ -330,7 +129,10 @@ struct Wavefront
 };
 
 // One thread's band: lane row j is grid row y0 - R + j resolved, and column c
-// of it lies at (c + j Lag + R) Stride + j.
+// of it lies at (c + j Lag + R) Stride + j. Within a band the rows run R + 1
+// cells apart (row k at cell t - k (R + 1) in step t), and the skew puts the
+// cells one step reads for one place of their boxes side by side: a step
+// adds whole vectors, which round each element as the scalar addition does.
 struct Lanes
 {
 	std::vector<f32> Cells;
@@ -354,7 +156,7 @@ s32 waitFor(const std::atomic<s32>& value, s32 need)
 	for (s32 spins = 0; d < need; ++spins)
 	{
 		if (spins < 4096)
-			relax();
+			relaxWhileWaiting();
 		else
 			std::this_thread::yield(); // the machine may have fewer cores free than threads
 		d = value.load(std::memory_order_acquire);
@@ -376,8 +178,12 @@ void makeLanes(const Wavefront& w, Lanes& lanes)
 	lanes.Start.reserve(static_cast<size_t>(lanes.Stride));
 }
 
-// The layout for band rows y0..y0+rows-1: its own rows and the rows below
-// copied now, the rows above left for later.
+// The layout for band rows y0..y0+rows-1, each copy what the scan-order pass
+// would read there: its own rows and the rows below copied now, old (no band
+// below has begun); the rows above left for later, to be copied new as the
+// band above finishes them. Columns past the edges are copies too, mirrored
+// before the start and wrapped past the end; rows past the bottom wrap to
+// rows 0..R-1.
 void beginLanes(const Wavefront& w, Lanes& lanes, s32 y0, s32 rows)
 {
 	const s32 r = w.Radius, width = w.Width;
@@ -472,8 +278,10 @@ void runBand(Wavefront& w, Lanes& lanes, s32 pass, s32 band)
 				lanes.at(row.first, copied) = w.topRow(pass, row.second)[w.column(copied)];
 		}
 
-		// rows that reach cell W - R: every row above is done, so the
-		// wrapped cells may turn new
+		// A row near its end reads cells 0..R-1 of the rows below it wrapped,
+		// which the scan-order pass has not reached yet: its copy keeps them
+		// old until it reaches cell W - R, when every row above is done, and
+		// only then takes the new ones.
 		const s32 k = (t - (width - r)) / lag;
 		if (r > 0 && t >= width - r && (t - (width - r)) % lag == 0 && k < rows)
 		{
@@ -526,38 +334,6 @@ void runBand(Wavefront& w, Lanes& lanes, s32 pass, s32 band)
 	w.progress(pass, band).Complete.store(1, std::memory_order_release);
 }
 
-// Runs work(i) for every i below count, on as many threads, the calling one
-// among them. A thread the system refuses leaves its share to the calling
-// thread, after its own: every work here either stands alone or takes
-// bands in order, each waiting only for ones taken before it.
-template <typename Work>
-void onThreads(s32 count, const Work& work)
-{
-	std::vector<std::thread> workers;
-	workers.reserve(static_cast<size_t>(count));
-	s32 started = 1;
-	for (; started < count; ++started)
-	{
-		try
-		{
-			workers.emplace_back(work, started);
-		}
-		catch (const std::system_error&)
-		{
-			break;
-		}
-		catch (const std::bad_alloc&)
-		{
-			break;
-		}
-	}
-	work(0);
-	for (s32 i = started; i < count; ++i)
-		work(i);
-	for (std::thread& t : workers)
-		t.join();
-}
-
 void runBands(Wavefront& w, Lanes& lanes)
 {
 	for (;;)
@@ -606,45 +382,6 @@ void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius, size_t s
 	}
 }
 
-bool smoothPathAvailable(E_SMOOTH_PATH path)
-{
-	switch (path)
-	{
-	case ESP_BEST:
-	case ESP_SCALAR: return true;
-#if SELVARINTH_X86_SUMS
-	case ESP_SSE2: return __builtin_cpu_supports("sse2");
-	case ESP_AVX2: return __builtin_cpu_supports("avx2");
-	case ESP_AVX512: return __builtin_cpu_supports("avx512f");
-#endif
-	default: return false;
-	}
-}
-
-E_SMOOTH_PATH bestSmoothPath()
-{
-	static const E_SMOOTH_PATH best = [] {
-		for (E_SMOOTH_PATH p : { ESP_AVX512, ESP_AVX2, ESP_SSE2 })
-			if (smoothPathAvailable(p))
-				return p;
-		return ESP_SCALAR;
-	}();
-	return best;
-}
-
-const char* smoothPathName(E_SMOOTH_PATH path)
-{
-	switch (path)
-	{
-	case ESP_BEST: return smoothPathName(bestSmoothPath());
-	case ESP_SCALAR: return "scalar";
-	case ESP_SSE2: return "sse2";
-	case ESP_AVX2: return "avx2";
-	case ESP_AVX512: return "avx512";
-	}
-	return "unknown";
-}
-
 s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 {
 	// Below this many cells starting threads costs more than it saves.
@@ -654,7 +391,7 @@ s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 	// A band starts once the one above is a band's rows of lag, and the gaps
 	// between cores, ahead of it; as many bands as fit in one band's time
 	// can work at once, and more threads would only wait.
-	const s64 rows = bandRowsFor(width, bestSmoothPath()), lag = static_cast<s64>(radius) + 1;
+	const s64 rows = bandSumsFor(width, bestSmoothPath()).Rows, lag = static_cast<s64>(radius) + 1;
 	const s64 behind = rows * lag + lag + LineGap + AheadSlack;
 	const s64 atOnce = (width + (rows - 1) * lag) / behind;
 	if (atOnce < 3)
@@ -671,7 +408,10 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 		path = bestSmoothPath();
 	for (; passes > MostPassesAtOnce; passes -= MostPassesAtOnce)
 		smoothOnWavefront(heights, width, height, radius, threads, stride, MostPassesAtOnce, path);
-	const s32 bandRows = bandRowsFor(width, path);
+	const BandSums sums = bandSumsFor(width, path);
+	const s32 bandRows = sums.Rows;
+	// The layout needs the box inside the grid, so that every column past an
+	// edge is one plain cell of its own row, and a layout of bounded size.
 	if (2 * static_cast<s64>(radius) + 1 > std::min(width, height) ||
 		laneFloats(width, radius, bandRows) > MaxLaneFloats)
 	{
@@ -690,7 +430,7 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	w.Cells = boxCells(radius);
 	w.BandRows = bandRows;
 	w.Passes = passes;
-	w.Sums = sumsFor(path, bandRows);
+	w.Sums = sums.Sums;
 	w.Bands = (height + bandRows - 1) / bandRows;
 	w.BandDone = std::vector<Wavefront::Progress>(static_cast<size_t>(w.Bands) * passes);
 	for (Wavefront::Progress& p : w.BandDone)
@@ -700,7 +440,10 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	}
 	w.TopRows.resize(static_cast<size_t>(passes) * radius * width);
 
-	// Bands are taken in an order in which each waits only for bands taken
+	// Passes at once: a pass waited for whole would leave the cores idle at
+	// its start and end, and a band held up would stall every band below it.
+	// So the bands of several passes are taken in one order, a pass some
+	// bands behind the one before, each waiting only for bands taken
 	// before it: the band above in its pass, and in the pass before the band
 	// holding the last row it reads, at most 1 + (R - 1) / rows bands further
 	// down; a pass trails the one before by at least one band more than that.
@@ -719,9 +462,13 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	if (threads <= 0)
 		threads = wavefrontThreads(width, height, radius);
 	threads = std::max(1, std::min(threads, static_cast<s32>(w.Jobs.size())));
-	std::vector<Lanes> lanes(static_cast<size_t>(threads));
+	const u32 workers = chunkThreads(static_cast<u32>(threads), static_cast<u32>(threads));
+	std::vector<Lanes> lanes(workers);
 	for (Lanes& l : lanes)
 		makeLanes(w, l);
 
-	onThreads(threads, [&w, &lanes](s32 i) { runBands(w, lanes[static_cast<size_t>(i)]); });
+	// One chunk a worker, each with its layout. A worker the system refuses
+	// leaves its chunk to one that runs: every band waits only for bands
+	// taken before it, so any number of workers finishes them.
+	forEachChunk(workers, 1, workers, [&w, &lanes](u32 first, u32) { runBands(w, lanes[first]); });
 }
