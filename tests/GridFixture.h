@@ -6,7 +6,7 @@
 #define SELVARINTH_GRID_FIXTURE_H_INCLUDED
 
 #include "world/WorldMap.h"
-#include "WorldRandom.h"
+#include "world/WorldRandom.h"
 
 #include <gtest/gtest.h>
 

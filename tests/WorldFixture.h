@@ -4,7 +4,7 @@
 #ifndef SELVARINTH_WORLD_FIXTURE_H_INCLUDED
 #define SELVARINTH_WORLD_FIXTURE_H_INCLUDED
 
-#include "CWorldMapSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
 #include "GridFixture.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // (which triangle holds the point, then the plane through its vertices) and
 // compared with what the writers put in the file.
 
-#include "CStringWriteFile.h"
+#include "terrain/CStringWriteFile.h"
 #include "ExportReaders.h"
-#include "TerrainRasters.h"
-#include "TerrainSurface.h"
+#include "terrain/TerrainRasters.h"
+#include "terrain/TerrainSurface.h"
 #include "WorldFixture.h"
-#include "WorldMesh.h"
+#include "export/WorldMesh.h"
 
 #include <OpenEXR/ImfArray.h>
 #include <OpenEXR/ImfChannelList.h>

@@ -2,7 +2,7 @@
 
 #include "GridFixture.h"
 #include "WorldFixture.h"
-#include "WorldRandom.h"
+#include "world/WorldRandom.h"
 
 #include <algorithm>
 #include <climits>

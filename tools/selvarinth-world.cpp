@@ -3,21 +3,21 @@
 // mesh as a summary, as text art, as a top-down picture or as a full dump,
 // and writes it out as a model or a heightmap for other programs.
 
-#include "AtlasFile.h"
-#include "AtomicFiles.h"
-#include "OutputFiles.h"
-#include "Platform.h"
-#include "Printable.h"
-#include "ProgramMessage.h"
-#include "CWorldMapSceneNode.h"
-#include "MapPicture.h"
-#include "OptionTable.h"
-#include "ParallelChunks.h"
-#include "TerrainCommand.h"
-#include "WorldMesh.h"
-#include "WorldOptions.h"
-#include "WorldText.h"
-#include "WorldWriters.h"
+#include "scene/AtlasFile.h"
+#include "files/AtomicFiles.h"
+#include "files/OutputFiles.h"
+#include "platform/Platform.h"
+#include "platform/Printable.h"
+#include "platform/ProgramMessage.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "views/MapPicture.h"
+#include "options/OptionTable.h"
+#include "world/ParallelChunks.h"
+#include "terrain/TerrainCommand.h"
+#include "export/WorldMesh.h"
+#include "options/WorldOptions.h"
+#include "views/WorldText.h"
+#include "export/WorldWriters.h"
 
 #include <irrlicht.h>
 

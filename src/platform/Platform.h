@@ -7,7 +7,11 @@
 #ifndef SELVARINTH_PLATFORM_H_INCLUDED
 #define SELVARINTH_PLATFORM_H_INCLUDED
 
-#include "PlatformTypes.h"
+#ifdef _WIN32
+#include "platform/windows/PlatformTypes.h"
+#else
+#include "platform/linux/PlatformTypes.h"
+#endif
 
 #include <cstddef>
 #include <string>

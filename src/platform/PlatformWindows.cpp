@@ -1,6 +1,6 @@
 // The platform layer on Windows.
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <windows.h>
 
