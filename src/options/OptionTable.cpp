@@ -1,5 +1,6 @@
 #include "options/OptionTable.h"
 
+#include "platform/DecimalNumber.h"
 #include "platform/Printable.h"
 
 #include <getopt.h>
@@ -16,28 +17,6 @@ const std::string::size_type HelpColumn = 26;
 // for the long form of a row without a letter (above every char).
 const int FirstLongValue = 256;
 
-// Decimal digits only: no sign, no spaces, no overflow.
-bool parseNumber(const char* text, unsigned long long low, unsigned long long high,
-	unsigned long long& value)
-{
-	if (!*text)
-		return false;
-	unsigned long long v = 0;
-	for (const char* p = text; *p; ++p)
-	{
-		if (*p < '0' || *p > '9')
-			return false;
-		const unsigned long long digit = static_cast<unsigned long long>(*p - '0');
-		if (digit > high || v > (high - digit) / 10)
-			return false;
-		v = v * 10 + digit;
-	}
-	if (v < low)
-		return false;
-	value = v;
-	return true;
-}
-
 // Why the value does not suit the row, or "" when it does.
 std::string valueRefusal(const OptionRow& row, const char* text)
 {
@@ -46,7 +25,7 @@ std::string valueRefusal(const OptionRow& row, const char* text)
 	switch (row.Value)
 	{
 	case EOV_NUMBER:
-		if (!parseNumber(text, row.Low, row.High, number))
+		if (!parseDecimal(text, row.Low, row.High, number))
 			return name + " takes a whole number from " + std::to_string(row.Low) + " to "
 				+ std::to_string(row.High) + ", not '" + text + "'";
 		break;
@@ -115,7 +94,7 @@ unsigned long long OptionValues::number(int id, unsigned long long fallback) con
 	if (found == Given.end())
 		return fallback;
 	unsigned long long value = fallback;
-	parseNumber(found->second.c_str(), 0, ~0ull, value); // checked against the row's range on parsing
+	parseDecimal(found->second.c_str(), 0, ~0ull, value); // checked against the row's range on parsing
 	return value;
 }
 
@@ -127,9 +106,9 @@ bool parseSizeValue(const std::string& text, unsigned long long low, unsigned lo
 	const std::string::size_type x = text.find_first_of("xX");
 	unsigned long long w = 0, h = 0;
 	const bool read = x == std::string::npos
-		? single && parseNumber(text.c_str(), low, high, w) && parseNumber(text.c_str(), low, high, h)
-		: parseNumber(text.substr(0, x).c_str(), low, high, w)
-			&& parseNumber(text.substr(x + 1).c_str(), low, high, h);
+		? single && parseDecimal(text.c_str(), low, high, w) && parseDecimal(text.c_str(), low, high, h)
+		: parseDecimal(text.substr(0, x).c_str(), low, high, w)
+			&& parseDecimal(text.substr(x + 1).c_str(), low, high, h);
 	if (!read)
 		return false;
 	width = w;

@@ -1,5 +1,6 @@
 #include "world/ParallelChunks.h"
 
+#include "platform/DecimalNumber.h"
 #include "platform/Platform.h"
 
 #include <algorithm>
@@ -31,18 +32,10 @@ bool readWorkers(const char* text, u32& count)
 	count = 0;
 	if (!text || !*text)
 		return true;
-	u32 n = 0;
-	for (const char* c = text; *c; ++c)
-	{
-		if (*c < '0' || *c > '9')
-			return false;
-		n = n * 10 + static_cast<u32>(*c - '0');
-		if (n > MostWorkers)
-			return false;
-	}
-	if (n == 0)
+	unsigned long long n = 0;
+	if (!parseDecimal(text, 1, MostWorkers, n))
 		return false;
-	count = n;
+	count = static_cast<u32>(n);
 	return true;
 }
 
