@@ -1,6 +1,7 @@
 #include "WorldSwitch.h"
 
 #include "CWorldMapSceneNode.h"
+#include "Platform.h"
 
 #include <chrono>
 #include <cmath>
@@ -12,14 +13,18 @@ using namespace irr;
 namespace
 {
 
-// Gives a world's memory back: a world of 4096 x 4096 holds gigabytes.
+// Gives a world's memory back, to the system too: a world of 4096 x 4096
+// holds gigabytes, which the allocator would otherwise keep for the process.
 void release(WorldMap& world)
 {
+	if (world.Blocks.empty() && world.Vertices.empty() && world.Pieces.empty())
+		return;
 	world.Blocks.clear();
 	world.Vertices.clear();
 	world.Indices.clear();
 	world.Pieces.clear();
 	world.PieceRuns.clear();
+	platform::returnFreedMemory();
 }
 
 // Whether two choices name the same world: worlds are their seeds.
