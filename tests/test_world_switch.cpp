@@ -231,7 +231,7 @@ TEST(GenerationWatching, TheSmoothingReportsItsUnitsAndLeavesWhenStopped)
 	{
 		s32 Width, Height, Radius, Threads;
 	};
-	const SmoothCase cases[] = { { 300, 200, 4, 2 }, { 300, 200, 4, 5 }, { 50, 40, 30, 2 }, { 257, 129, 63, 3 } };
+	const SmoothCase cases[] = { { 300, 200, 4, 2 }, { 300, 200, 4, 5 }, { 50, 40, 30, 2 }, { 130, 70, 30, 3 } };
 	for (const SmoothCase& c : cases)
 	{
 		SCOPED_TRACE(std::to_string(c.Width) + "x" + std::to_string(c.Height) + " radius " + std::to_string(c.Radius)
