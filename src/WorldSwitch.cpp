@@ -27,6 +27,42 @@ void release(WorldMap& world)
 	platform::returnFreedMemory();
 }
 
+// Frees world's grid and mesh on a thread of their own, which nothing waits
+// for: a world of 4096 x 4096 takes half a second to free, a frame's hitch on
+// the frame-loop thread and a wait at the end. world is left empty at once.
+void releaseAside(WorldMap& world)
+{
+	if (world.Blocks.empty() && world.Vertices.empty() && world.Pieces.empty())
+		return;
+	WorldMap* old = nullptr;
+	try
+	{
+		old = new WorldMap(world.Parameters);
+	}
+	catch (const std::bad_alloc&)
+	{
+		release(world);
+		return;
+	}
+	old->Blocks.swap(world.Blocks);
+	old->Vertices.swap(world.Vertices);
+	old->Indices.swap(world.Indices);
+	old->Pieces.swap(world.Pieces);
+	old->PieceRuns.swap(world.PieceRuns);
+	try
+	{
+		std::thread([old] {
+			release(*old);
+			delete old;
+		}).detach();
+	}
+	catch (...) // no thread to be had
+	{
+		release(*old);
+		delete old;
+	}
+}
+
 // Whether two choices name the same world: worlds are their seeds.
 bool sameWorld(const WorldChoice& a, const WorldChoice& b)
 {
@@ -111,7 +147,7 @@ void WorldSwitch::run()
 		Failure = std::current_exception();
 	}
 	if (Result != ER_MADE)
-		release(Next); // part made: of no use, and in the way of what comes next
+		releaseAside(Next); // part made: of no use, and in the way of what comes next
 	Ended.store(true, std::memory_order_release);
 }
 
@@ -143,7 +179,7 @@ SWorldSwitchStep WorldSwitch::update(CWorldMapSceneNode& node)
 	case ER_MADE:
 		if (HasShown && sameWorld(Target, ShownWorld))
 		{
-			release(Next); // asked for and then left: the node keeps the world it shows
+			releaseAside(Next); // asked for and then left: the node keeps the world it shows
 			break;
 		}
 		node.takeWorld(Next); // Next now holds the old world
@@ -154,10 +190,9 @@ SWorldSwitchStep WorldSwitch::update(CWorldMapSceneNode& node)
 		step.IceBlocks = IceBlocks;
 		break;
 	}
+	releaseAside(Next); // the old world
 	if (!sameWorld(Target, ShownWorld))
-		start(Target); // the next generation reuses the old world's grid
-	else
-		release(Next);
+		start(Target);
 	return step;
 }
 
