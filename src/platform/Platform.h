@@ -155,6 +155,11 @@ void useBinaryStandardStreams();
 //! (SIGPIPE ignored on POSIX systems; Windows has no such signal).
 void surviveClosedPipes();
 
+//! Gives the memory freed so far back to the system where the allocator
+//! would keep it: after a world of gigabytes is freed, the process shrinks
+//! to the world it keeps (glibc's malloc_trim; Windows' heap returns it itself).
+void returnFreedMemory();
+
 //! Calls handler when something from outside ends the program. On POSIX
 //! systems: every signal whose default ends the process and that comes from
 //! outside (HUP, INT, QUIT, TERM, USR1, USR2, ALRM, VTALRM, PROF, PIPE, XCPU,

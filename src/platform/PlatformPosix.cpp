@@ -7,6 +7,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdio.h>
@@ -391,6 +392,13 @@ void useBinaryStandardStreams()
 void surviveClosedPipes()
 {
 	::signal(SIGPIPE, SIG_IGN);
+}
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+	::malloc_trim(0); // every arena, the worker threads' too
+#endif
 }
 
 void onInterrupt(void (*handler)(int reason))

@@ -514,6 +514,11 @@ void surviveClosedPipes()
 	// a write to a closed pipe already fails with EPIPE here
 }
 
+void returnFreedMemory()
+{
+	// the heap gives large blocks back as they are freed
+}
+
 void onInterrupt(void (*handler)(int reason))
 {
 	// a console program gets console events, not signals; each comes in a

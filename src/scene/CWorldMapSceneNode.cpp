@@ -13,7 +13,7 @@ using namespace irr;
 // them afterwards, and a further generation on the node keeps them.
 // The node's world draws from the process-wide generator, which
 // generateMap seeds from j as srand would be.
-CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldParameters& parameters)
+CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldParameters& parameters, bool generate)
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
 	World(parameters, &worldGenerator()), SkyCamera(0), Camera(0), SkyBox(0), Generated(false),
 	DrawnPieces(0), CoarseBelowPixels(0.f), DrawnCoarse(0)
@@ -24,7 +24,7 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldPa
 	// so far are the scene's own and stay sound.
 	try
 	{
-		build();
+		build(generate);
 	}
 	catch (...)
 	{
@@ -33,7 +33,7 @@ CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldPa
 	}
 }
 
-void CWorldMapSceneNode::build()
+void CWorldMapSceneNode::build(bool generate)
 {
 	video::IVideoDriver* driver = SceneManager->getVideoDriver();
 
@@ -51,7 +51,8 @@ void CWorldMapSceneNode::build()
 		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
 	}
 
-	generateMap();
+	if (generate)
+		generateMap();
 
 	SkyTextures.set_used(6);
 	for (u32 i = 0; i < 6; ++i)
@@ -155,6 +156,23 @@ void CWorldMapSceneNode::generateMap()
 		printf("there are %d ice blocks\n", static_cast<int>(ice));
 		fflush(stdout); // a pipe or a file would hold it until exit, and lose it to a kill
 	});
+	if (World.Parameters.BuildVertexArrays) // the coarse levels are built from the new pieces when drawn
+		Detail.reset(SceneManager->getVideoDriver(), World.Pieces.size());
+	Generated = true;
+}
+
+void CWorldMapSceneNode::takeWorld(WorldMap& world)
+{
+	// Parameters, the piece side and the draw limit are the node's; the rest is the world.
+	World.Blocks.swap(world.Blocks);
+	World.Vertices.swap(world.Vertices);
+	World.Indices.swap(world.Indices);
+	World.Pieces.swap(world.Pieces);
+	World.PieceRuns.swap(world.PieceRuns);
+	core::swap(World.Box, world.Box);
+	core::swap(World.Seed, world.Seed);
+	World.random() = world.random(); // the generator goes on as after a generation here
+	j = static_cast<s32>(World.Seed);
 	if (World.Parameters.BuildVertexArrays) // the coarse levels are built from the new pieces when drawn
 		Detail.reset(SceneManager->getVideoDriver(), World.Pieces.size());
 	Generated = true;

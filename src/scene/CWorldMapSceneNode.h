@@ -25,8 +25,9 @@ class CWorldMapSceneNode : public irr::scene::ISceneNode
 public:
 
 	//! Builds the whole scene: atlas, map generated with parameters, sky textures, skybox, cameras, one sky capture.
+	//! Without generate the map is left for takeWorld, and the node draws nothing until then.
 	explicit CWorldMapSceneNode(irr::scene::ISceneManager* mgr,
-		const SWorldParameters& parameters = SWorldParameters());
+		const SWorldParameters& parameters = SWorldParameters(), bool generate = true);
 
 	//! Releases nothing: the textures are the driver's, the cameras and the skybox the scene's.
 	~CWorldMapSceneNode() override;
@@ -53,6 +54,12 @@ public:
 
 	//! Generates a whole world from the next seed of the counter j and builds its mesh.
 	void generateMap();
+
+	//! Takes world, generated elsewhere from the same parameters, as generateMap
+	//! would have left the node: its grid, mesh and box swapped in, the counter j
+	//! at its seed, the process-wide generator where world's own left off, the
+	//! coarse levels to be built anew. world gets the node's old grid and mesh.
+	void takeWorld(WorldMap& world);
 
 	//! Raises count cells by 500, each at worldRand() % span + margin, the column drawn first.
 	void addSeeds(irr::s32 count, irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
@@ -115,7 +122,7 @@ public:
 
 private:
 	//! The constructor's steps after the base attached the node to the root.
-	void build();
+	void build(bool generate);
 };
 
 #endif

@@ -38,6 +38,8 @@ core::stringw overlayText(const SOverlayState& state)
 		+ (state.Parameters.empty() ? "" : ", " + state.Parameters) + "\n";
 	if (!state.Notice.empty())
 		text += state.Notice + "\n";
+	if (!state.Generating.empty())
+		text += state.Generating + "\n";
 	if (state.Intro)
 		text += "The map lies behind you: turn around with the mouse.\n";
 	text += "Fly speed " + speedText(state.SpeedPerSecond) + " units/s, ground clamp "

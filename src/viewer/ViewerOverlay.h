@@ -21,6 +21,7 @@ struct SOverlayState
 	std::string World;          //!< "world 1, seed 7" or "seed 5"
 	std::string Parameters;     //!< those that differ from the defaults, "size 200x150"; "" for none
 	std::string Notice;         //!< a line under the first, "World 1 is the first: ..."; "" for none
+	std::string Generating;     //!< a line under those while a world is generated (generationLine); "" for none
 	irr::f32 SpeedPerSecond = 0; //!< fly speed in world units a second
 	bool GroundClamp = false;
 	bool PointerReleased = false;

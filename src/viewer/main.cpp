@@ -24,6 +24,7 @@
 #include "viewer/ViewerOverlay.h"
 #include "platform/Window.h"
 #include "platform/WindowFailure.h"
+#include "viewer/WorldSwitch.h"
 
 using namespace irr;
 
@@ -34,6 +35,11 @@ namespace
 // own 500 world units a second.
 const s32 SlowestSpeedStep = -3;
 const s32 FastestSpeedStep = 4;
+
+// How long the first frame waits for the first world: a world of the default
+// size is there in a few milliseconds and the first frames show it, as they
+// always did; a slower one leaves the window drawing its progress.
+const u32 FirstWorldWaitMs = 300;
 
 // The first-person animator the node's camera moves by.
 scene::ISceneNodeAnimatorCameraFPS* walkOf(scene::ICameraSceneNode* camera)
@@ -110,8 +116,8 @@ try
 	s32 lastFPS = -1; // so the first drawn frame sets the caption
 	u32 captionSeed = seedOf(options.World);
 
-	startChosenWorld(options.World);
-	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr, options.Parameters); // kept for the whole run, never dropped
+	// the node's worlds come from a worker, the first one too
+	CWorldMapSceneNode* map = new CWorldMapSceneNode(smgr, options.Parameters, false); // kept for the whole run, never dropped
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
 	map->CoarseBelowPixels = ViewerDetailPixels;               // a world in pieces: far ones coarse
@@ -141,6 +147,18 @@ try
 	bool cursorWasVisible = device->getCursorControl()->isVisible();
 	bool temporariesGuarded = false;
 	f64 frameDue = -1.0; // when the frame cap lets the next frame start
+	std::string captionGeneration; // the generation line the caption shows, "" for none
+
+	// Esc and the window's close button still end the program at once: the
+	// worker is told to stop and waited for as this leaves main
+	WorldSwitch worlds(*map);
+	worlds.moveTo(options.World);
+	for (const u32 waitFrom = timer->getRealTime(); !worlds.ended() && timer->getRealTime() - waitFrom < FirstWorldWaitMs;)
+	{
+		if (!device->run())
+			return 0;
+		device->sleep(1);
+	}
 
 	// Frame loop
 	//--------------------------------------------------------------------------
@@ -154,22 +172,50 @@ try
 
 		const SViewerRequests asked = controls.takeRequests();
 		bool changed = asked.ShowHelp;
-		overlay.Notice.clear(); // said once, until the next change
-		if (asked.WorldSteps != 0)
+		std::string notice; // said once, until the next change
+
+		// a world the worker finished goes into the node; the camera keeps its place
+		const bool hadWorld = worlds.hasShown();
+		const SWorldSwitchStep step = worlds.update(*map);
+		if (step.OutOfMemory)
 		{
-			overlay.Notice = worldStepStop(options.World, asked.WorldSteps);
-			const WorldChoice next = worldAfter(options.World, asked.WorldSteps);
-			if (seedOf(next) != seedOf(options.World))
+			if (!hadWorld)
 			{
-				// a further generation on the same node; the camera keeps its place
-				options.World = next;
-				startChosenWorld(options.World);
-				map->generateMap();
-				overlay.World = worldName(options.World);
-				programMessage(overlay.World);
+				std::fputs(OutOfMemoryMessage, stderr);
+				return 1; // no world to show
 			}
+			notice = "cannot generate " + worldName(step.Failed) + ": out of memory";
+			programMessage(notice + "; " + worldName(options.World) + " stays");
 			changed = true;
 		}
+		if (step.Shown)
+		{
+			printf("there are %d ice blocks\n", static_cast<int>(step.IceBlocks));
+			fflush(stdout); // a pipe or a file would hold it until exit, and lose it to a kill
+			options.World = step.World;
+			overlay.World = worldName(options.World);
+			if (hadWorld)
+			{
+				programMessage(overlay.World);
+				changed = true;
+			}
+			else
+			{
+				overlayLines = overlayText(overlay); // the first showing starts with the first world
+				overlayShown = timer->getRealTime();
+			}
+		}
+		if (asked.WorldSteps != 0)
+		{
+			// steps go on from the world asked for last, shown or still to come
+			const WorldChoice from = worlds.target();
+			notice = worldStepStop(from, asked.WorldSteps);
+			const WorldChoice next = worldAfter(from, asked.WorldSteps);
+			if (seedOf(next) != seedOf(from))
+				worlds.moveTo(next);
+			changed = true;
+		}
+		const std::string generation = worlds.busy() ? generationLine(worlds.generating(), worlds.progress()) : "";
 		if (asked.SpeedSteps != 0)
 		{
 			speedStep = core::clamp(speedStep + asked.SpeedSteps, SlowestSpeedStep, FastestSpeedStep);
@@ -199,8 +245,17 @@ try
 		if (changed)
 		{
 			overlay.Intro = false;
+			overlay.Notice = notice;
+			overlay.Generating = generation;
 			overlayLines = overlayText(overlay);
 			overlayShown = timer->getRealTime();
+		}
+		else if (generation != overlay.Generating)
+		{
+			overlay.Generating = generation;
+			overlayLines = overlayText(overlay);
+			if (generation.empty())
+				overlayShown = timer->getRealTime(); // fades from the end of the generation
 		}
 
 		if (!device->isWindowActive())
@@ -211,15 +266,18 @@ try
 
 		driver->beginScene(true, true, video::SColor(0, 0, 0, 255));
 
-		// the view keeps the window's shape when the window manager resizes it
-		map->Camera->setAspectRatio(viewAspectRatio(driver->getScreenSize(), map->Camera->getAspectRatio()));
+		if (worlds.hasShown()) // before the first world, the sky's plain blue
+		{
+			// the view keeps the window's shape when the window manager resizes it
+			map->Camera->setAspectRatio(viewAspectRatio(driver->getScreenSize(), map->Camera->getAspectRatio()));
 
-		// Update: the sky is captured above the block under the camera
-		map->renderToSkybox(skyCapturePoint(*map, map->Camera->getPosition()));
+			// Update: the sky is captured above the block under the camera
+			map->renderToSkybox(skyCapturePoint(*map, map->Camera->getPosition()));
 
-		// Draw: the scene, then the overlay over it, never into the sky
-		smgr->drawAll();
-		drawOverlay(font, overlayLines, overlayAlpha(overlayShown, timer->getRealTime()));
+			// Draw: the scene, then the overlay over it, never into the sky
+			smgr->drawAll();
+		}
+		drawOverlay(font, overlayLines, generation.empty() ? overlayAlpha(overlayShown, timer->getRealTime()) : 255);
 		// the frame as it will be shown, overlay and all
 		if (asked.Screenshots)
 		{
@@ -242,10 +300,17 @@ try
 		driver->endScene();
 
 		const s32 fps = driver->getFPS();
-		if (fps != lastFPS || seedOf(options.World) != captionSeed)
+		if (fps != lastFPS || seedOf(options.World) != captionSeed || generation != captionGeneration)
 		{
 			captionSeed = seedOf(options.World);
-			const core::stringw caption = windowCaption(driver->getName(), fps, captionSeed);
+			captionGeneration = generation;
+			core::stringw caption;
+			if (worlds.hasShown())
+				caption = windowCaption(driver->getName(), fps, captionSeed);
+			else
+				caption = (core::stringw(L"Selvarinth map [") + driver->getName()) + L"]";
+			if (!generation.empty())
+				caption += (core::stringw(L", ") + core::stringw(generation.c_str()));
 			device->setWindowCaption(caption.c_str());
 			lastFPS = fps;
 		}

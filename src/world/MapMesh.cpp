@@ -325,6 +325,8 @@ void WorldMap::buildMesh()
 				n += getMapBlock(x, y).diagonal ? 6 : 4;
 			}
 		}
+		if (Watch)
+			Watch->step(static_cast<u64>(blocks) * MeshUnits);
 	}
 
 	Box.reset(0.f, 0.f, -10.f);
@@ -442,9 +444,15 @@ void WorldMap::buildPieces()
 				piece.Box.addInternalPoint(piece.Vertices[k].Pos);
 		}
 	};
+	// a large world's mesh takes a second or more on one core: the stop is
+	// looked at after each row of pieces
 	forEachChunk(tiling.Down, 1, Parameters.Threads, [&](u32 first, u32 end) {
 		for (u32 row = first; row < end; ++row)
+		{
 			buildRow(row);
+			if (Watch)
+				Watch->step(static_cast<u64>(core::min_((row + 1) * tileH, height) - row * tileH) * width * MeshUnits);
+		}
 	});
 	// and the process's generator goes on as after one array
 	random().skip(static_cast<u64>(width) * height);

@@ -1,5 +1,6 @@
 #include "world/WavefrontSmooth.h"
 
+#include "world/GenerationWatch.h"
 #include "world/ParallelChunks.h"
 #include "world/SmoothKernels.h"
 
@@ -74,6 +75,24 @@ f32 boxCells(s32 radius)
 	return static_cast<f32>(box * box);
 }
 
+// A cell's work in a watch's units, about a nanosecond of one core each:
+// the scan-order sums add one height after the other, the wavefront's many
+// rows at once.
+u64 scanOrderCellUnits(s32 radius)
+{
+	const u64 box = 2 * static_cast<u64>(radius) + 1;
+	return box * box / 2 + 1;
+}
+
+u64 wavefrontCellUnits(s32 radius)
+{
+	const u64 box = 2 * static_cast<u64>(radius) + 1;
+	return box * box / 16 + 1;
+}
+
+// Units a scan-order pass gathers before it adds them and looks at the stop.
+const u64 FlushUnits = 64 * 1024;
+
 // Skewed columns of a band's layout: every column of every lane row, shifted.
 s64 laneColumns(s32 width, s32 radius, s32 bandRows)
 {
@@ -97,6 +116,7 @@ struct Wavefront
 	s32 Width, Height, Radius, Box, Lag, BandRows, Passes;
 	f32 Cells;
 	StepSums Sums;
+	GenerationWatch* Watch = nullptr;
 	s32 Bands;
 	std::vector<std::pair<s32, s32>> Jobs; // (pass, band) in the order they are taken
 	std::atomic<s32> NextJob;
@@ -149,12 +169,15 @@ struct Lanes
 	}
 };
 
-// Waits until value is at least need; returns what it read.
-s32 waitFor(const std::atomic<s32>& value, s32 need)
+// Waits until value is at least need, or until watch is told to stop;
+// returns what it read.
+s32 waitFor(const std::atomic<s32>& value, s32 need, const GenerationWatch* watch)
 {
 	s32 d = value.load(std::memory_order_acquire);
 	for (s32 spins = 0; d < need; ++spins)
 	{
+		if (watch && watch->stopped())
+			return d;
 		if (spins < 4096)
 			relaxWhileWaiting();
 		else
@@ -246,14 +269,19 @@ void runBand(Wavefront& w, Lanes& lanes, s32 pass, s32 band)
 	// it, and every band of it that reads this band's rows (those end no
 	// further down); and this band of it must have kept its first rows, which
 	// it copies after the band below may have finished.
+	// A band told to stop leaves at its next look: the bands that wait for it
+	// are told too, so no thread waits for ever.
+	GenerationWatch* const watch = w.Watch;
 	if (pass > 0)
 	{
-		waitFor(w.progress(pass - 1, bandOf(w, std::min(w.Height - 1, y0 + w.BandRows + r - 1))).Complete, 1);
-		waitFor(w.progress(pass - 1, band).Complete, 1);
+		waitFor(w.progress(pass - 1, bandOf(w, std::min(w.Height - 1, y0 + w.BandRows + r - 1))).Complete, 1, watch);
+		waitFor(w.progress(pass - 1, band).Complete, 1, watch);
 	}
+	if (watch && watch->stopped())
+		return;
 	beginLanes(w, lanes, y0, rows);
 	for (const std::pair<s32, s32>& row : lanes.Wrapped)
-		waitFor(w.progress(pass, bandOf(w, row.second)).Complete, 1); // a band above: it keeps its first rows
+		waitFor(w.progress(pass, bandOf(w, row.second)).Complete, 1, watch); // a band above: it keeps its first rows
 
 	const std::atomic<s32>* aboveDone = band > 0 ? &w.progress(pass, band - 1).Done : nullptr;
 	std::atomic<s32>& done = w.progress(pass, band).Done;
@@ -266,8 +294,14 @@ void runBand(Wavefront& w, Lanes& lanes, s32 pass, s32 band)
 
 	for (s32 t = 0; t < steps; ++t)
 	{
+		if (watch && watch->stopped())
+			return;
 		if (t < width && above < std::min(t + r + 1 + LineGap, width))
-			above = waitFor(*aboveDone, std::min(t + r + 1 + LineGap + AheadSlack, width));
+		{
+			above = waitFor(*aboveDone, std::min(t + r + 1 + LineGap + AheadSlack, width), watch);
+			if (above < std::min(t + r + 1 + LineGap, width))
+				return; // told to stop while waiting
+		}
 
 		// the rows above, as far as row 0 of the band reads them this step
 		for (const s32 last = std::min(t + r, width + r - 1); copied <= last; ++copied)
@@ -339,15 +373,20 @@ void runBands(Wavefront& w, Lanes& lanes)
 	for (;;)
 	{
 		const s32 job = w.NextJob.fetch_add(1, std::memory_order_relaxed);
-		if (job >= static_cast<s32>(w.Jobs.size()))
+		if (job >= static_cast<s32>(w.Jobs.size()) || (w.Watch && w.Watch->stopped()))
 			return;
 		runBand(w, lanes, w.Jobs[job].first, w.Jobs[job].second);
+		if (w.Watch)
+		{
+			const s32 y0 = w.Jobs[job].second * w.BandRows;
+			w.Watch->add(static_cast<u64>(std::min(w.BandRows, w.Height - y0)) * w.Width * wavefrontCellUnits(w.Radius));
+		}
 	}
 }
 
 } // end anonymous namespace
 
-void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius, size_t stride)
+void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius, size_t stride, GenerationWatch* watch)
 {
 	if (!validPass(heights, width, height, radius, stride))
 		return;
@@ -365,10 +404,21 @@ void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius, size_t s
 	for (s64 y = -r; y < height + r; ++y)
 		rows[y + r] = static_cast<size_t>(wrapped(y, height)) * width;
 
+	// a box of the greatest radius takes a good part of a second: the stop
+	// is looked at between boxes
+	const u64 cellUnits = scanOrderCellUnits(radius);
+	u64 pending = 0;
 	for (s64 y = 0; y < height; ++y)
 	{
 		for (s64 x = 0; x < width; ++x)
 		{
+			if (watch && (pending += cellUnits) >= FlushUnits)
+			{
+				watch->add(pending);
+				pending = 0;
+				if (watch->stopped())
+					return;
+			}
 			// in place: later boxes see the heights already smoothed before them
 			f32 sum = 0.f;
 			for (s64 yy = y; yy < y + box; ++yy)
@@ -380,6 +430,8 @@ void smoothInScanOrder(f32* heights, s32 width, s32 height, s32 radius, size_t s
 			grid[rows[y + r] + x] = sum / cells;
 		}
 	}
+	if (watch)
+		watch->add(pending);
 }
 
 s32 wavefrontThreads(s32 width, s32 height, s32 radius)
@@ -399,24 +451,41 @@ s32 wavefrontThreads(s32 width, s32 height, s32 radius)
 	return static_cast<s32>(std::min<s64>(std::min<s64>(atOnce, defaultWorkers()), 1024));
 }
 
+// Whether the wavefront takes a pass of path: the box fits inside the grid,
+// so that every column past an edge is one plain cell of its own row, and
+// the layout is not too large; else the scan-order pass runs.
+bool wavefrontTakes(s32 width, s32 height, s32 radius, E_SMOOTH_PATH path)
+{
+	return 2 * static_cast<s64>(radius) + 1 <= std::min(width, height) &&
+		laneFloats(width, radius, bandSumsFor(width, path).Rows) <= MaxLaneFloats;
+}
+
+u64 smoothingUnits(s32 width, s32 height, s32 radius, s32 passes, bool scanOrder)
+{
+	if (width <= 0 || height <= 0 || radius < 0 || radius > MaxSmoothRadius || passes <= 0)
+		return 0;
+	const bool wavefront = !scanOrder && wavefrontTakes(width, height, radius, bestSmoothPath());
+	return static_cast<u64>(passes) * static_cast<u64>(width) * static_cast<u64>(height) *
+		(wavefront ? wavefrontCellUnits(radius) : scanOrderCellUnits(radius));
+}
+
 void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 threads, size_t stride, s32 passes,
-	E_SMOOTH_PATH path)
+	E_SMOOTH_PATH path, GenerationWatch* watch)
 {
 	if (!validPass(heights, width, height, radius, stride) || passes <= 0)
 		return;
 	if (path == ESP_BEST || !smoothPathAvailable(path))
 		path = bestSmoothPath();
 	for (; passes > MostPassesAtOnce; passes -= MostPassesAtOnce)
-		smoothOnWavefront(heights, width, height, radius, threads, stride, MostPassesAtOnce, path);
+		smoothOnWavefront(heights, width, height, radius, threads, stride, MostPassesAtOnce, path, watch);
+	if (watch && watch->stopped())
+		return;
 	const BandSums sums = bandSumsFor(width, path);
 	const s32 bandRows = sums.Rows;
-	// The layout needs the box inside the grid, so that every column past an
-	// edge is one plain cell of its own row, and a layout of bounded size.
-	if (2 * static_cast<s64>(radius) + 1 > std::min(width, height) ||
-		laneFloats(width, radius, bandRows) > MaxLaneFloats)
+	if (!wavefrontTakes(width, height, radius, path))
 	{
-		for (s32 i = 0; i < passes; ++i)
-			smoothInScanOrder(heights, width, height, radius, stride);
+		for (s32 i = 0; i < passes && !(watch && watch->stopped()); ++i)
+			smoothInScanOrder(heights, width, height, radius, stride, watch);
 		return;
 	}
 
@@ -431,6 +500,7 @@ void smoothOnWavefront(f32* heights, s32 width, s32 height, s32 radius, s32 thre
 	w.BandRows = bandRows;
 	w.Passes = passes;
 	w.Sums = sums.Sums;
+	w.Watch = watch;
 	w.Bands = (height + bandRows - 1) / bandRows;
 	w.BandDone = std::vector<Wavefront::Progress>(static_cast<size_t>(w.Bands) * passes);
 	for (Wavefront::Progress& p : w.BandDone)

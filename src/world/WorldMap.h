@@ -6,6 +6,7 @@
 #ifndef SELVARINTH_WORLD_MAP_H_INCLUDED
 #define SELVARINTH_WORLD_MAP_H_INCLUDED
 
+#include "world/GenerationWatch.h"
 #include "world/MapBlock.h"
 #include "world/SWorldParameters.h"
 #include "world/MapPieces.h"
@@ -28,7 +29,11 @@ public:
 	//! Generates the whole world from seed, as srand takes it: the grid, every
 	//! step in order, then the mesh (or with Parameters.BuildVertexArrays off, every split);
 	//! classified, if given, hears the ice blocks counted before the rivers run.
+	//! With a Watch, throws GenerationStopped once it is told to stop, the world part made.
 	void generate(irr::u32 seed, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
+
+	//! The units of work (GenerationWatch) generate takes with these parameters.
+	irr::u64 generationUnits() const;
 
 	//! The block at any coordinates, wrapped and mirrored into the grid.
 	MapBlock& getMapBlock(irr::s32 x, irr::s32 y);
@@ -78,7 +83,19 @@ public:
 	irr::s32 PieceSide;       //!< blocks along a piece's side, 1 to 104, for the next build
 	irr::u32 OneDrawVertices; //!< the most vertices drawn in one call, at most 65,536, for the next build
 
+	//! Told of the work done and heeded to stop, by generate, its seeding, smoothing and mesh; none by default.
+	GenerationWatch* Watch;
+
 private:
+	// What a step costs in a watch's units, about a nanosecond of one core
+	// each, as measured on a 4096 x 4096 grid; smoothing counts its own.
+	static constexpr irr::u64 ResetUnits = 5;    //!< a cell made water at -10
+	static constexpr irr::u64 SeedUnits = 36;    //!< a seed: two draws and a lookup
+	static constexpr irr::u64 ClassifyUnits = 6; //!< a block typed by its height
+	static constexpr irr::u64 ShoreUnits = 2;    //!< a block's square searched for water
+	static constexpr irr::u64 SplitUnits = 15;   //!< a block's diagonal decided
+	static constexpr irr::u64 MeshUnits = 90;    //!< a block's quad built, shade and all
+
 	//! Writes block (x, y)'s vertices at v and its indices, from vertex n, at i; draws its shade from random.
 	void buildBlock(irr::s32 x, irr::s32 y, irr::video::S3DVertex* v, irr::u16* i, irr::u32 n, WorldRandom& random);
 	//! buildMesh for a mesh that exceeds one draw, once every split is decided.
