@@ -181,7 +181,7 @@ try
 		{
 			if (!hadWorld)
 			{
-				std::fputs(OutOfMemoryMessage, stderr);
+				programMessage(OutOfMemoryMessage);
 				return 1; // no world to show
 			}
 			notice = "cannot generate " + worldName(step.Failed) + ": out of memory";
