@@ -61,6 +61,17 @@ MapBlock& WorldMap::getMapBlock(f32 x, f32 y)
 
 void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& classified)
 {
+	generate(seed, EWS_ALL, classified);
+}
+
+void WorldMap::generate(u32 seed, u32 steps, const std::function<void(u32 iceBlocks)>& classified)
+{
+	// a step needs the ones it reads: the splits read the final types, the
+	// bands the shore and the rivers
+	if (steps & EWS_SPLITS)
+		steps |= EWS_BANDS;
+	if (steps & EWS_BANDS)
+		steps |= EWS_SHORE | EWS_RIVERS;
 	Seed = seed;
 	random().seed(seed);
 
@@ -97,18 +108,27 @@ void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& clas
 	if (classified)
 		classified(ice.size());
 
-	addShore();
+	// Rivers stop at water alone, and shore is never water: leaving the
+	// shore out changes no river. Each step after draws from the generator
+	// only after the ones before it.
+	if (steps & EWS_SHORE)
+		addShore();
 
-	if (ice.size() > 3)
+	if ((steps & EWS_RIVERS) && ice.size() > 3)
 	{
 		for (s32 i = 0; i < 3; ++i)
 			addRiver(ice[random().next() % ice.size()]);
 	}
 
+	if (!(steps & EWS_BANDS))
+		return;
 	for (s32 i = 0; i < 3; ++i)
 		addRegion(EMBT_REGION4);
 	for (s32 i = 0; i < 3; ++i)
 		addRegion(EMBT_REGION3);
+
+	if (!(steps & EWS_SPLITS))
+		return;
 
 	// Without vertex arrays the grid is still whole: every block's split is
 	// decided as the mesh would decide it. Nothing draws after the mesh's
@@ -143,7 +163,7 @@ void WorldMap::smooth(s32 passes)
 			smoothInScanOrder(&Blocks[0].height, Parameters.MapWidth, Parameters.MapHeight, Parameters.SmoothRadius, sizeof(MapBlock));
 	else
 		smoothOnWavefront(&Blocks[0].height, Parameters.MapWidth, Parameters.MapHeight, Parameters.SmoothRadius, static_cast<s32>(Parameters.Threads),
-			sizeof(MapBlock), passes);
+			sizeof(MapBlock), passes, static_cast<E_SMOOTH_PATH>(Parameters.SmoothPath));
 }
 
 void WorldMap::classifyBlocks(core::array<core::vector2df>& ice)

@@ -18,6 +18,17 @@
 
 #include <functional>
 
+//! The steps of a generation after the classification that a caller may leave
+//! out when it reads nothing they decide; each implies the ones it reads.
+enum E_WORLD_STEP
+{
+	EWS_SHORE = 1,  //!< plain next to water turns to shore
+	EWS_RIVERS = 2, //!< rivers carve water down from the ice; they read no shore
+	EWS_BANDS = 4,  //!< the forest and steppe bands over the plains, after shore and rivers
+	EWS_SPLITS = 8, //!< every block's diagonal (or the mesh), from the final types
+	EWS_ALL = 15    //!< the whole world, as generate(seed) makes it
+};
+
 //! The grid and mesh of one world.
 class WorldMap
 {
@@ -29,6 +40,10 @@ public:
 	//! step in order, then the mesh (or with Parameters.BuildVertexArrays off, every split);
 	//! classified, if given, hears the ice blocks counted before the rivers run.
 	void generate(irr::u32 seed, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
+	//! The same with only the steps (E_WORLD_STEP bits, with those they read)
+	//! after the classification: the heights and the blocks the steps decide
+	//! are those of the whole world; the rest is left as it stood before them.
+	void generate(irr::u32 seed, irr::u32 steps, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
 
 	//! The block at any coordinates, wrapped and mirrored into the grid.
 	MapBlock& getMapBlock(irr::s32 x, irr::s32 y);
