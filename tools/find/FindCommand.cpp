@@ -467,7 +467,7 @@ int runFind(const FindRequest& request)
 				}
 			}
 			progress.update(next - request.From, hitCount);
-			if (toFile && request.Resume && std::chrono::steady_clock::now() - lastCheckpoint > std::chrono::seconds(3))
+			if (toFile && request.Resume && std::chrono::steady_clock::now() - lastCheckpoint > std::chrono::seconds(1))
 			{
 				done.Next = next;
 				done.Hits = hitCount;
