@@ -114,12 +114,12 @@ last=$(tail -n 1 want.tsv | cut -f 1)
 
 # shards of one search merged equal the search in one run, whatever order
 # the files come in; one processor and two give the same bytes
-"$tool" find --where 'ice >= 300' --from 5 --to 1004 --show land -o whole.tsv
+"$tool" find --where 'ice >= 300' --from 5 --to 1004 --show land --output whole.tsv
 for i in 0 1 2; do
-	"$tool" find --where 'ice >= 300' --from 5 --to 1004 --show land --shard "$i/3" -o "shard$i.tsv"
+	"$tool" find --where 'ice >= 300' --from 5 --to 1004 --show land --shard "$i/3" --output "shard$i.tsv"
 done
 head -n 1 shard1.tsv | grep -q -- '--from 338 --to 670 ' || fail "shard 1/3 of 5..1004 is $(head -n 1 shard1.tsv)"
-"$tool" find --merge shard2.tsv shard0.tsv shard1.tsv -o merged.tsv
+"$tool" find --merge shard2.tsv shard0.tsv shard1.tsv --output merged.tsv
 cmp -s whole.tsv merged.tsv || fail "the merged shards differ from the whole search"
 "$tool" find --merge shard0.tsv shard1.tsv shard2.tsv | cmp -s - whole.tsv || fail "merge to standard output differs"
 for cpus in 0 0,1; do
@@ -137,8 +137,8 @@ for isa in scalar sse2 avx2 avx512; do
 done
 
 # merges that do not tile one range: each fails naming what is wrong
-"$tool" find --where 'ice >= 300' --from 5 --to 1004 --show land --shard 1/2 -o half.tsv
-"$tool" find --where 'ice >= 30' --from 5 --to 1004 --show land --shard 1/3 -o other.tsv
+"$tool" find --where 'ice >= 300' --from 5 --to 1004 --show land --shard 1/2 --output half.tsv
+"$tool" find --where 'ice >= 30' --from 5 --to 1004 --show land --shard 1/3 --output other.tsv
 head -n -1 shard2.tsv > cut.tsv
 merges=(
 	"shard0.tsv shard2.tsv|seeds 338..670 are in none of the files"
@@ -175,7 +175,7 @@ bad=(
 for b in "${bad[@]}"; do
 	where=${b%|*} message=${b##*|}
 	status=0
-	"$tool" find --where "$where" -o never.tsv > out.txt 2> err.txt || status=$?
+	"$tool" find --where "$where" --output never.tsv > out.txt 2> err.txt || status=$?
 	[[ $status == 2 ]] || fail "--where '$where' exited $status, not 2"
 	[[ $(cat err.txt) == "selvarinth-world: --where '$where': $message" ]] \
 		|| fail "--where '$where' said '$(cat err.txt)', not '$message'"
@@ -184,7 +184,7 @@ done
 
 # Ctrl+C and SIGTERM: stopped within a second, complete lines only, each
 # hit one of the uninterrupted search's, and where to go on said
-"$tool" find --where 'ice >= 300' --to 19999 --threads 2 -o full.tsv
+"$tool" find --where 'ice >= 300' --to 19999 --threads 2 --output full.tsv
 set -m # background jobs as a terminal starts them: Ctrl+C not ignored
 for signal in INT TERM; do
 	"$tool" find --where 'ice >= 300' --to 19999 --threads 2 > stopped.tsv 2> err.txt &
@@ -212,7 +212,7 @@ done
 # from the checkpoint; the end is the uninterrupted search, byte for byte
 rm -f resumed.tsv resumed.tsv.checkpoint
 for delay in 0.3 1.4 0.9 1.7 1.2; do
-	"$tool" find --where 'ice >= 300' --to 19999 --threads 2 -o resumed.tsv --resume 2> /dev/null &
+	"$tool" find --where 'ice >= 300' --to 19999 --threads 2 --output resumed.tsv --resume 2> /dev/null &
 	pid=$!
 	sleep "$delay"
 	kill -s KILL "$pid" 2> /dev/null || true
@@ -222,7 +222,7 @@ done
 [[ -e resumed.tsv.checkpoint ]] || fail "no checkpoint after the kills"
 before=$(sed -n 's/^next //p' resumed.tsv.checkpoint)
 ((before > 0)) || fail "the checkpoint made no progress"
-"$tool" find --where 'ice >= 300' --to 19999 --threads 2 -o resumed.tsv --resume 2> err.txt &
+"$tool" find --where 'ice >= 300' --to 19999 --threads 2 --output resumed.tsv --resume 2> err.txt &
 pid=$!
 sleep 0.5
 kill -s INT "$pid"
@@ -235,15 +235,15 @@ else
 	after=$(sed -n 's/^next //p' resumed.tsv.checkpoint)
 	((after >= before)) || fail "the checkpoint went back from $before to $after"
 	grep -qv '^# complete' resumed.tsv || fail "an unfinished search wrote a complete line"
-	"$tool" find --where 'ice >= 300' --to 19999 --threads 2 -o resumed.tsv --resume
+	"$tool" find --where 'ice >= 300' --to 19999 --threads 2 --output resumed.tsv --resume
 fi
 cmp -s resumed.tsv full.tsv || fail "the search resumed after kills differs from the uninterrupted one"
 [[ ! -e resumed.tsv.checkpoint ]] || fail "the checkpoint stayed after the search completed"
 # done once, a rerun leaves it as it is; a checkpoint of another search is refused
-"$tool" find --where 'ice >= 300' --to 19999 --threads 2 -o resumed.tsv --resume
+"$tool" find --where 'ice >= 300' --to 19999 --threads 2 --output resumed.tsv --resume
 cmp -s resumed.tsv full.tsv || fail "a rerun of a complete search changed it"
 printf '# selvarinth-world find checkpoint\n# selvarinth-world find --from 0 --to 9\nnext 3\nhits 0\n' > other.tsv.checkpoint
-if "$tool" find --to 99 -o other.tsv --resume 2> err.txt; then fail "find went on from another search's checkpoint"; fi
+if "$tool" find --to 99 --output other.tsv --resume 2> err.txt; then fail "find went on from another search's checkpoint"; fi
 grep -q 'it is of another search' err.txt || fail "another search's checkpoint: '$(cat err.txt)'"
 
 echo "find: every query, count, merge, refusal and stop as the reference says"

@@ -109,7 +109,7 @@ const std::vector<OptionRow> ToolOptions = {
 	{OPT_SHOW, "show", 0, EOV_TEXT, "M1,M2", 0, 0, "measures printed beside the query's", CMD_FIND, false},
 	{OPT_SHARD, "shard", 0, EOV_TEXT, "I/N", 0, 0,
 		"the I-th (from 0) of N nearly equal parts of the range", CMD_FIND, false},
-	{OPT_OUTPUT, "output", 'o', EOV_FILE, "FILE", 0, 0, "find's hits into FILE, written atomically", CMD_FIND, false},
+	{OPT_OUTPUT, "output", 0, EOV_FILE, "FILE", 0, 0, "find's hits into FILE, written atomically", CMD_FIND, false},
 	{OPT_RESUME, "resume", 0, EOV_NONE, nullptr, 0, 0,
 		"keep a checkpoint FILE.checkpoint and go on from it", CMD_FIND, false},
 	{OPT_THREADS, "threads", 0, EOV_NUMBER, "N", 1, MostWorkers,
