@@ -66,12 +66,15 @@ void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& clas
 
 void WorldMap::generate(u32 seed, u32 steps, const std::function<void(u32 iceBlocks)>& classified)
 {
-	// a step needs the ones it reads: the splits read the final types, the
-	// bands the shore and the rivers
-	if (steps & EWS_SPLITS)
-		steps |= EWS_BANDS;
-	if (steps & EWS_BANDS)
-		steps |= EWS_SHORE | EWS_RIVERS;
+	seedHeights(seed);
+	smooth(Parameters.SmoothPasses);
+	seedAgain();
+	smooth(2);
+	finishWorld(steps, classified);
+}
+
+void WorldMap::seedHeights(u32 seed)
+{
 	Seed = seed;
 	random().seed(seed);
 
@@ -93,14 +96,23 @@ void WorldMap::generate(u32 seed, u32 steps, const std::function<void(u32 iceBlo
 	// first seeding: the fractions of single-precision constants
 	addSeeds(Parameters.SeedCount, fractionOf(Parameters.MapWidth, 0.7f), fractionOf(Parameters.MapWidth, 0.15f),
 		fractionOf(Parameters.MapHeight, 0.7f), fractionOf(Parameters.MapHeight, 0.15f));
+}
 
-	smooth(Parameters.SmoothPasses);
-
+void WorldMap::seedAgain()
+{
 	// second seeding: of double-precision ones, and only two passes spread it
 	addSeeds(Parameters.SeedCount / 10, fractionOf(Parameters.MapWidth, 0.7), fractionOf(Parameters.MapWidth, 0.15),
 		fractionOf(Parameters.MapHeight, 0.7), fractionOf(Parameters.MapHeight, 0.15));
+}
 
-	smooth(2);
+void WorldMap::finishWorld(u32 steps, const std::function<void(u32 iceBlocks)>& classified)
+{
+	// a step needs the ones it reads: the splits read the final types, the
+	// bands the shore and the rivers
+	if (steps & EWS_SPLITS)
+		steps |= EWS_BANDS;
+	if (steps & EWS_BANDS)
+		steps |= EWS_SHORE | EWS_RIVERS;
 
 	core::array<core::vector2df> ice;
 	classifyBlocks(ice);

@@ -45,6 +45,15 @@ public:
 	//! are those of the whole world; the rest is left as it stood before them.
 	void generate(irr::u32 seed, irr::u32 steps, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
 
+	// generate's phases, for a caller that smooths the heights itself (several
+	// worlds at once): seedHeights, SmoothPasses passes, seedAgain, 2 passes, finishWorld.
+	//! Seeds the generator, resets every block and lays the first seeding.
+	void seedHeights(irr::u32 seed);
+	//! Lays the second seeding, a tenth as many.
+	void seedAgain();
+	//! Classifies the smoothed heights and runs the steps (E_WORLD_STEP bits, with those they read).
+	void finishWorld(irr::u32 steps, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
+
 	//! The block at any coordinates, wrapped and mirrored into the grid.
 	MapBlock& getMapBlock(irr::s32 x, irr::s32 y);
 	//! The same, read only.

@@ -5,7 +5,7 @@
 #include "ProgramMessage.h"
 #include "WavefrontSmooth.h"
 #include "WorldOptions.h"
-#include "world/WorldMap.h"
+#include "world/WorldLanes.h"
 
 #include <algorithm>
 #include <atomic>
@@ -118,10 +118,11 @@ std::string completeLine(u64 from, u64 to, u64 hits)
 
 // Seeds a batch holds: some tenth of a second of one core's work, so that a
 // stop is heard soon and the cores share the range evenly.
-u64 batchSeeds(const SWorldParameters& parameters)
+u64 batchSeeds(const SWorldParameters& parameters, u32 together)
 {
 	const u64 cells = static_cast<u64>(parameters.MapWidth) * static_cast<u64>(parameters.MapHeight);
-	return std::max<u64>(1, std::min<u64>(256, 640000 / std::max<u64>(cells, 1)));
+	const u64 seeds = std::max<u64>(1, std::min<u64>(256, 640000 / std::max<u64>(cells, 1)));
+	return (seeds + together - 1) / together * together; // whole sets of worlds made together
 }
 
 // One batch's outcome: its hits' lines, in seed order.
@@ -362,7 +363,8 @@ int runFind(const FindRequest& request)
 		std::fflush(stdout);
 	}
 
-	const u64 perBatch = batchSeeds(request.Parameters);
+	const u64 perBatch = batchSeeds(request.Parameters, WorldLanes(request.Parameters,
+		static_cast<E_SMOOTH_PATH>(request.Parameters.SmoothPath)).capacity());
 	const u64 start = done.Next;
 	const u64 batches = start > request.To ? 0 : (request.To - start) / perBatch + 1;
 	const u32 threads = static_cast<u32>(std::max<u64>(1, std::min<u64>(request.Threads ? request.Threads : defaultWorkers(), batches)));
@@ -377,11 +379,10 @@ int runFind(const FindRequest& request)
 
 	catchStops();
 	const auto worker = [&]() {
-		SWorldParameters parameters = request.Parameters;
-		parameters.Threads = 1; // each core its own worlds
-		parameters.BuildVertexArrays = false;
-		WorldMap world(parameters);
+		// each core its own worlds, many side by side
+		WorldLanes lanes(request.Parameters, static_cast<E_SMOOTH_PATH>(request.Parameters.SmoothPath));
 		std::vector<double> values;
+		std::vector<u32> seeds;
 		for (;;)
 		{
 			u64 k;
@@ -395,22 +396,28 @@ int runFind(const FindRequest& request)
 			Batch batch;
 			const u64 first = start + k * perBatch, last = std::min(request.To, first + perBatch - 1);
 			batch.Whole = true;
-			for (u64 seed = first; seed <= last; ++seed)
+			for (u64 from = first; from <= last && batch.Whole; from += lanes.capacity())
 			{
 				if (StopSignal.load() != 0)
 				{
 					batch.Whole = false;
 					break;
 				}
-				world.generate(static_cast<u32>(seed), steps);
-				measureWorld(world, columns, values);
-				if (!request.Query.matches(values, blocks))
-					continue;
-				std::string line = std::to_string(seed);
-				for (const SColumn& c : columns)
-					line += "\t" + formatValue(c, columnValue(c, values, blocks));
-				batch.Seeds.push_back(static_cast<u32>(seed));
-				batch.Lines.push_back(line + "\n");
+				seeds.clear();
+				for (u64 seed = from; seed <= last && seeds.size() < lanes.capacity(); ++seed)
+					seeds.push_back(static_cast<u32>(seed));
+				lanes.generate(seeds.data(), static_cast<u32>(seeds.size()), steps);
+				for (u32 i = 0; i < seeds.size(); ++i)
+				{
+					measureWorld(lanes.world(i), columns, values);
+					if (!request.Query.matches(values, blocks))
+						continue;
+					std::string line = std::to_string(seeds[i]);
+					for (const SColumn& c : columns)
+						line += "\t" + formatValue(c, columnValue(c, values, blocks));
+					batch.Seeds.push_back(seeds[i]);
+					batch.Lines.push_back(line + "\n");
+				}
 			}
 			std::lock_guard<std::mutex> held(lock);
 			results[k] = std::move(batch);
