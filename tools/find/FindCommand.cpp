@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <new>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -343,6 +344,18 @@ int runFind(const FindRequest& request)
 				+ "); remove it to start again");
 		if (read.Next < request.From || read.Next > request.To + 1)
 			return failure("cannot go on from " + checkpointPath + ": its next seed is outside the range");
+		// its hits: seeds of the range searched, in order
+		std::istringstream lines(read.Lines);
+		std::string line;
+		long long last = -1;
+		while (std::getline(lines, line))
+		{
+			u64 seed = 0;
+			if (!readNumber(line.substr(0, line.find('\t')), 0xffffffffull, seed) || seed < request.From
+				|| seed >= read.Next || static_cast<long long>(seed) <= last)
+				return failure("cannot go on from " + checkpointPath + ": a hit out of its range or order");
+			last = static_cast<long long>(seed);
+		}
 		done = read;
 	}
 	else if (request.Resume && platform::exists(request.Output))
@@ -378,7 +391,7 @@ int runFind(const FindRequest& request)
 	const double blocks = static_cast<double>(request.Parameters.MapWidth) * request.Parameters.MapHeight;
 
 	catchStops();
-	const auto worker = [&]() {
+	const auto search = [&]() {
 		// each core its own worlds, many side by side
 		WorldLanes lanes(request.Parameters, static_cast<E_SMOOTH_PATH>(request.Parameters.SmoothPath));
 		std::vector<double> values;
@@ -425,8 +438,23 @@ int runFind(const FindRequest& request)
 		}
 	};
 
-	std::vector<std::thread> workers;
 	std::string failed;
+	// whatever a worker meets (out of memory) stops the search, said once
+	const auto worker = [&]() {
+		try
+		{
+			search();
+		}
+		catch (const std::exception& e)
+		{
+			std::lock_guard<std::mutex> held(lock);
+			if (failed.empty())
+				failed = dynamic_cast<const std::bad_alloc*>(&e) ? "out of memory" : std::string("a worker failed: ") + e.what();
+			stopping = true;
+			changed.notify_all();
+		}
+	};
+	std::vector<std::thread> workers;
 	try
 	{
 		for (u32 t = 0; t < threads; ++t)
