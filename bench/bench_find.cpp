@@ -106,7 +106,9 @@ void BM_Lanes(benchmark::State& state)
 		state.SkipWithError("this processor cannot run it");
 		return;
 	}
-	WorldLanes lanes(parametersOf(static_cast<s32>(state.range(0))), path);
+	SWorldParameters p = parametersOf(static_cast<s32>(state.range(0)));
+	p.SmoothPath = path; // one world at a time: its sums, as --isa gives them
+	WorldLanes lanes(p, path);
 	std::vector<double> values;
 	u32 seed = 0;
 	for (auto _ : state)
