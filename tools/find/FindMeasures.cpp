@@ -166,35 +166,55 @@ u32 stepsFor(const std::vector<SColumn>& columns)
 void measureWorld(const WorldMap& world, const std::vector<SColumn>& columns, std::vector<double>& values)
 {
 	values.assign(M_COUNT, 0.0);
-	bool components = false;
+	// the passes over the blocks the columns read: the types always, the
+	// splits, the rivers and the heights only when asked for
+	bool components = false, splits = false, rivers = false, heights = false;
 	for (const SColumn& c : columns)
-		components |= measures()[static_cast<size_t>(c.Measure)].Need == EMN_ISLANDS;
+	{
+		const int m = c.Measure;
+		components |= measures()[static_cast<size_t>(m)].Need == EMN_ISLANDS;
+		splits |= m == M_SPLIT1 || m == M_SPLIT2;
+		rivers |= m == M_RIVER_CELLS;
+		heights |= m == M_ICE_BEFORE_RIVERS || m == M_LOWEST || m == M_HIGHEST;
+	}
 
 	// as summary counts them: a block of each type, splits of 1 and 2, the
 	// dry land turned to water, the heights' extremes and those above the ice line
-	u32 types[BlockTypeCount] = {};
+	u32 types[BlockTypeCount + 1] = {}; // the last for codes of no type
 	u32 split[3] = {0, 0, 0};
-	u32 rivers = 0, iceBefore = 0;
+	u32 carved = 0, iceBefore = 0;
 	f32 low = 0.f, high = 0.f;
 	const u32 count = world.Blocks.size();
+	const MapBlock* const blocks = world.Blocks.const_pointer();
 	for (u32 i = 0; i < count; ++i)
 	{
-		const MapBlock& b = world.Blocks[i];
-		if (b.type >= 0 && b.type < BlockTypeCount)
-			++types[b.type];
-		if (b.diagonal == 1 || b.diagonal == 2)
-			++split[b.diagonal];
-		rivers += b.type == EMBT_WATER && b.height >= 0.f;
-		iceBefore += b.height > IceAbove;
-		if (i == 0 || b.height < low)
-			low = b.height;
-		if (i == 0 || b.height > high)
-			high = b.height;
+		const u32 t = static_cast<u32>(blocks[i].type);
+		++types[t < static_cast<u32>(BlockTypeCount) ? t : BlockTypeCount];
 	}
+	if (splits)
+		for (u32 i = 0; i < count; ++i)
+		{
+			const s32 d = blocks[i].diagonal;
+			split[1] += d == 1;
+			split[2] += d == 2;
+		}
+	if (rivers)
+		for (u32 i = 0; i < count; ++i)
+			carved += blocks[i].type == EMBT_WATER && blocks[i].height >= 0.f;
+	if (heights)
+		for (u32 i = 0; i < count; ++i)
+		{
+			const f32 h = blocks[i].height;
+			iceBefore += h > IceAbove;
+			if (i == 0 || h < low)
+				low = h;
+			if (i == 0 || h > high)
+				high = h;
+		}
 	for (s32 t = 0; t < BlockTypeCount; ++t)
 		values[static_cast<size_t>(t)] = types[t];
 	values[M_ICE_BEFORE_RIVERS] = iceBefore;
-	values[M_RIVER_CELLS] = rivers;
+	values[M_RIVER_CELLS] = carved;
 	values[M_SPLIT1] = split[1];
 	values[M_SPLIT2] = split[2];
 	values[M_LOWEST] = low;
