@@ -182,6 +182,29 @@ for b in "${bad[@]}"; do
 	[[ ! -s out.txt && ! -e never.tsv ]] || fail "--where '$where' wrote something"
 done
 
+# options find has no use for
+misuses=(
+	"find --seed 5|find searches the seeds from --from to --to, not --seed"
+	"find --merge|find --merge needs the files to merge"
+	"find --merge a.tsv --where ice>1|--merge takes the files and --output alone, not --where"
+	"find --merge a.tsv --size 50|--merge takes the files and --output alone, not --size"
+	"find --resume|--resume needs --output FILE, beside which its checkpoint lies"
+	"find --from 9 --to 3|--from 9 is after --to 3"
+	"find --to 9 --shard 2/2|--shard takes I/N, a part I from 0 to N - 1 of N, not '2/2'"
+	"find --to 9 --shard 0/11|--shard 0/11: 11 parts of 10 seeds leave some empty"
+	"find --show ice,frost|--show takes measures between commas; no measure 'frost'"
+	"find --isa mmx|--isa takes auto, scalar, sse2, avx2 or avx512, not 'mmx'"
+	"find extra|unexpected argument 'extra'"
+)
+for m in "${misuses[@]}"; do
+	args=${m%%|*} message=${m#*|}
+	status=0
+	# shellcheck disable=SC2086
+	"$tool" $args > out.txt 2> err.txt || status=$?
+	[[ $status == 2 && $(head -n 1 err.txt) == "selvarinth-world: $message" && ! -s out.txt ]] \
+		|| fail "'$args' exited $status saying '$(head -n 1 err.txt)', not '$message'"
+done
+
 # Ctrl+C and SIGTERM: stopped within a second, complete lines only, each
 # hit one of the uninterrupted search's, and where to go on said
 "$tool" find --where 'ice >= 300' --to 59999 --threads 2 --output full.tsv

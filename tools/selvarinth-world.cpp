@@ -641,8 +641,14 @@ std::string readFind(const OptionValues& values, Options& options)
 	if (options.Command->Bit != CMD_FIND)
 		return "";
 	FindRequest& find = options.Find;
+	for (const int id : {static_cast<int>(EWO_WORLD), static_cast<int>(EWO_SEED)})
+		if (values.given(id))
+			return "find searches the seeds from --from to --to, not --" + std::string(findOption(worldOptionRows(), id)->Long);
 	if (options.Merge)
 	{
+		for (const int id : {EWO_SIZE, EWO_SEEDS, EWO_SMOOTH_PASSES, EWO_SMOOTH_RADIUS, EWO_SHORE_RADIUS})
+			if (values.given(id))
+				return "--merge takes the files and --output alone, not --" + std::string(findOption(worldOptionRows(), id)->Long);
 		for (const int id : {OPT_WHERE, OPT_FROM, OPT_TO, OPT_COUNT, OPT_SHOW, OPT_SHARD, OPT_RESUME, OPT_THREADS, OPT_ISA})
 			if (values.given(id))
 				return "--merge takes the files and --output alone, not --" + std::string(findOption(ToolOptions, id)->Long);
