@@ -205,6 +205,22 @@ for m in "${misuses[@]}"; do
 		|| fail "'$args' exited $status saying '$(head -n 1 err.txt)', not '$message'"
 done
 
+# the progress line: on a terminal only (script(1) makes one), at most ten
+# updates a second, one line rewritten; -q silences it; the hits the same
+if command -v script > /dev/null; then
+	start=$(date +%s%N)
+	script -qec "'$tool' find --where 'ice >= 300' --to 29999 --threads 1 > progress.tsv" progress.txt > /dev/null
+	elapsed=$((($(date +%s%N) - start) / 1000000))
+	updates=$(tr '\r' '\n' < progress.txt | grep -c ' of 30000 seeds, [0-9]* seeds/s, [0-9]* hits, .* left' || true)
+	((updates >= 1)) || fail "no progress line on a terminal: $(head -c 300 progress.txt)"
+	((updates <= elapsed / 100 + 2)) || fail "$updates progress updates in $elapsed ms"
+	! grep -q ' seeds/s' <(tr '\r' '\n' < progress.txt | grep -v '^Script\|^$' | grep -v ' seeds/s, .* left') \
+		|| fail "the progress line is not rewritten in place"
+	"$tool" find --where 'ice >= 300' --to 29999 | cmp -s - progress.tsv || fail "the hits differ with a progress line"
+	script -qec "'$tool' find --where 'ice >= 300' --to 2999 -q > /dev/null" quiet.txt > /dev/null
+	! grep -q 'seeds/s' quiet.txt || fail "-q left a progress line"
+fi
+
 # Ctrl+C and SIGTERM: stopped within a second, complete lines only, each
 # hit one of the uninterrupted search's, and where to go on said
 "$tool" find --where 'ice >= 300' --to 59999 --threads 2 --output full.tsv
