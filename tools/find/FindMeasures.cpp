@@ -68,10 +68,10 @@ void countComponents(const WorldMap& world, double& islands, double& largest, do
 {
 	const s32 w = world.Parameters.MapWidth, h = world.Parameters.MapHeight;
 	const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
-	// one worker's buffers, kept from world to world
-	thread_local std::vector<u8> seen;
-	thread_local std::vector<u32> stack;
-	seen.assign(cells, 0);
+	// the world's own buffers: small beside its generation, and no
+	// thread-local objects, whose ends some threading libraries get wrong
+	std::vector<u8> seen(cells, 0);
+	std::vector<u32> stack;
 	islands = largest = lakes = 0;
 	for (size_t start = 0; start < cells; ++start)
 	{
