@@ -115,8 +115,9 @@ const std::vector<OptionRow> ToolOptions = {
 	{OPT_THREADS, "threads", 0, EOV_NUMBER, "N", 1, MostWorkers,
 		"cores find searches on (default: every one given)", CMD_FIND, false},
 	{OPT_ISA, "isa", 0, EOV_TEXT, "ISA", 0, 0,
-		"auto, scalar, sse2, avx2 or avx512: the instructions\n"
-		"find's smoothing sums with (default auto, the best)", CMD_FIND, false},
+		"auto, scalar, sse2, avx2 or avx512: the vectors find\n"
+		"smooths many worlds at once in (default auto, the best);\n"
+		"scalar: one world at a time, the reference", CMD_FIND, false},
 	{OPT_MERGE, "merge", 0, EOV_NONE, nullptr, 0, 0,
 		"find: the FILEs, shards' outputs, as one", CMD_FIND, false}};
 
