@@ -75,6 +75,9 @@ bool standardOutputIsTerminal();
 //! as by ">&-"), which nothing printed can reach.
 bool standardOutputIsClosed();
 
+//! Whether standard error is a terminal (a progress line is for one).
+bool standardErrorIsTerminal();
+
 //! While it lives, what is printed to standard output goes to standard error
 //! instead (nowhere when quiet, or when standard error is closed), so that a
 //! library's chatter stays out of the program's own output.

@@ -235,6 +235,11 @@ bool closeFile(int fd)
 	return ::close(fd) == 0;
 }
 
+bool standardErrorIsTerminal()
+{
+	return ::isatty(STDERR_FILENO) == 1;
+}
+
 bool standardOutputIsTerminal()
 {
 	return ::isatty(STDOUT_FILENO) == 1;

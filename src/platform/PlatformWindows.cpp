@@ -284,6 +284,11 @@ bool closeFile(int fd)
 	return ::_close(fd) == 0;
 }
 
+bool standardErrorIsTerminal()
+{
+	return ::_isatty(2) != 0;
+}
+
 bool standardOutputIsTerminal()
 {
 	return ::_isatty(1) != 0;

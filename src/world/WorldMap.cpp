@@ -75,6 +75,20 @@ MapBlock& WorldMap::getMapBlock(f32 x, f32 y)
 
 void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& classified)
 {
+	generate(seed, EWS_ALL, classified);
+}
+
+void WorldMap::generate(u32 seed, u32 steps, const std::function<void(u32 iceBlocks)>& classified)
+{
+	seedHeights(seed);
+	smooth(Parameters.SmoothPasses);
+	seedAgain();
+	smooth(2);
+	finishWorld(steps, classified);
+}
+
+void WorldMap::seedHeights(u32 seed)
+{
 	Seed = seed;
 	random().seed(seed);
 	if (Watch)
@@ -104,15 +118,25 @@ void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& clas
 	// first seeding: the fractions of single-precision constants
 	addSeeds(Parameters.SeedCount, fractionOf(Parameters.MapWidth, 0.7f), fractionOf(Parameters.MapWidth, 0.15f),
 		fractionOf(Parameters.MapHeight, 0.7f), fractionOf(Parameters.MapHeight, 0.15f));
+}
 
-	smooth(Parameters.SmoothPasses);
-
+void WorldMap::seedAgain()
+{
 	// second seeding: of double-precision ones, and only two passes spread it
 	addSeeds(Parameters.SeedCount / 10, fractionOf(Parameters.MapWidth, 0.7), fractionOf(Parameters.MapWidth, 0.15),
 		fractionOf(Parameters.MapHeight, 0.7), fractionOf(Parameters.MapHeight, 0.15));
+}
 
-	smooth(2);
+void WorldMap::finishWorld(u32 steps, const std::function<void(u32 iceBlocks)>& classified)
+{
+	// a step needs the ones it reads: the splits read the final types, the
+	// bands the shore and the rivers
+	if (steps & EWS_SPLITS)
+		steps |= EWS_BANDS;
+	if (steps & EWS_BANDS)
+		steps |= EWS_SHORE | EWS_RIVERS;
 
+	const u32 count = Parameters.MapWidth * Parameters.MapHeight;
 	core::array<core::vector2df> ice;
 	classifyBlocks(ice);
 	if (Watch)
@@ -121,20 +145,29 @@ void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& clas
 	if (classified)
 		classified(ice.size());
 
-	addShore();
+	// Rivers stop at water alone, and shore is never water: leaving the
+	// shore out changes no river. Each step after draws from the generator
+	// only after the ones before it.
+	if (steps & EWS_SHORE)
+		addShore();
 	if (Watch)
 		Watch->step(count * ShoreUnits);
 
-	if (ice.size() > 3)
+	if ((steps & EWS_RIVERS) && ice.size() > 3)
 	{
 		for (s32 i = 0; i < 3; ++i)
 			addRiver(ice[random().next() % ice.size()]);
 	}
 
+	if (!(steps & EWS_BANDS))
+		return;
 	for (s32 i = 0; i < 3; ++i)
 		addRegion(EMBT_REGION4);
 	for (s32 i = 0; i < 3; ++i)
 		addRegion(EMBT_REGION3);
+
+	if (!(steps & EWS_SPLITS))
+		return;
 
 	// Without vertex arrays the grid is still whole: every block's split is
 	// decided as the mesh would decide it. Nothing draws after the mesh's
@@ -181,7 +214,7 @@ void WorldMap::smooth(s32 passes)
 				Watch);
 	else
 		smoothOnWavefront(&Blocks[0].height, Parameters.MapWidth, Parameters.MapHeight, Parameters.SmoothRadius, static_cast<s32>(Parameters.Threads),
-			sizeof(MapBlock), passes, ESP_BEST, Watch);
+			sizeof(MapBlock), passes, static_cast<E_SMOOTH_PATH>(Parameters.SmoothPath), Watch);
 	if (Watch && Watch->stopped())
 		throw GenerationStopped(); // the passes ended early
 }

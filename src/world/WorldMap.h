@@ -19,6 +19,17 @@
 
 #include <functional>
 
+//! The steps of a generation after the classification that a caller may leave
+//! out when it reads nothing they decide; each implies the ones it reads.
+enum E_WORLD_STEP
+{
+	EWS_SHORE = 1,  //!< plain next to water turns to shore
+	EWS_RIVERS = 2, //!< rivers carve water down from the ice; they read no shore
+	EWS_BANDS = 4,  //!< the forest and steppe bands over the plains, after shore and rivers
+	EWS_SPLITS = 8, //!< every block's diagonal (or the mesh), from the final types
+	EWS_ALL = 15    //!< the whole world, as generate(seed) makes it
+};
+
 //! The grid and mesh of one world.
 class WorldMap
 {
@@ -31,6 +42,19 @@ public:
 	//! classified, if given, hears the ice blocks counted before the rivers run.
 	//! With a Watch, throws GenerationStopped once it is told to stop, the world part made.
 	void generate(irr::u32 seed, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
+	//! The same with only the steps (E_WORLD_STEP bits, with those they read)
+	//! after the classification: the heights and the blocks the steps decide
+	//! are those of the whole world; the rest is left as it stood before them.
+	void generate(irr::u32 seed, irr::u32 steps, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
+
+	// generate's phases, for a caller that smooths the heights itself (several
+	// worlds at once): seedHeights, SmoothPasses passes, seedAgain, 2 passes, finishWorld.
+	//! Seeds the generator, resets every block and lays the first seeding.
+	void seedHeights(irr::u32 seed);
+	//! Lays the second seeding, a tenth as many.
+	void seedAgain();
+	//! Classifies the smoothed heights and runs the steps (E_WORLD_STEP bits, with those they read).
+	void finishWorld(irr::u32 steps, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
 
 	//! The units of work (GenerationWatch) generate takes with these parameters.
 	irr::u64 generationUnits() const;
