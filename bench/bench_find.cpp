@@ -8,10 +8,10 @@
 //   build/bench/bench_find 2>&1
 
 #include "BenchmarkMain.h"
-#include "FindMeasures.h"
-#include "FindQuery.h"
-#include "ParallelChunks.h"
-#include "WorldOptions.h"
+#include "find/FindMeasures.h"
+#include "find/FindQuery.h"
+#include "world/ParallelChunks.h"
+#include "options/WorldOptions.h"
 #include "world/WorldLanes.h"
 
 #include <benchmark/benchmark.h>

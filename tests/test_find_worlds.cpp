@@ -2,8 +2,8 @@
 // bit for bit the world generated alone; the steps a measure needs giving the
 // measure the whole world gives; and the query's arithmetic and logic.
 
-#include "FindMeasures.h"
-#include "FindQuery.h"
+#include "find/FindMeasures.h"
+#include "find/FindQuery.h"
 #include "world/WorldLanes.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,9 @@
 // and the view's aspect ratio; and what the viewer says when it gets no
 // window or loses its display.
 
-#include "FrameRules.h"
-#include "WindowFailure.h"
+#include "viewer/FrameRules.h"
+#include "platform/ProgramMessage.h"
+#include "platform/WindowFailure.h"
 #include "WorldFixture.h"
 
 #include <gtest/gtest.h>
@@ -95,8 +96,10 @@ TEST(ViewerDevice, IsAQuietWindowOf1024By768At16BitsWithoutStencilOrVsync)
 	EXPECT_EQ(p.LoggingLevel, irr::ELL_NONE); // the engine's log would go to standard output
 }
 
+// The lines as the viewer writes them, its name set as main sets it.
 TEST(WindowFailureMessage, OneLineNamingNoDisplayOrTheDisplayAndOpenGL)
 {
+	setProgramName("selvarinth");
 	const struct { const char* display; std::string expected; } cases[] = {
 		{ nullptr, "selvarinth: cannot open the window: no display (DISPLAY is not set)\n" },
 		{ "", "selvarinth: cannot open the window: no display (DISPLAY is not set)\n" },
@@ -106,18 +109,19 @@ TEST(WindowFailureMessage, OneLineNamingNoDisplayOrTheDisplayAndOpenGL)
 		{ ":1\x1b]0;OWNED\a\n:2", "selvarinth: cannot open the window on display :1\\x1b]0;OWNED\\x07\\x0a:2: it cannot be reached, or it offers no OpenGL\n" },
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(displayFailureMessage(c.display), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
+		EXPECT_EQ(programLine(displayFailureMessage(c.display)), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
 }
 
 TEST(DisplayLostMessage, OneLineNamingTheDisplayPrintably)
 {
+	setProgramName("selvarinth");
 	const struct { const char* display; std::string expected; } cases[] = {
 		{ ":99", "selvarinth: lost the connection to display :99; the window is gone\n" },
 		{ nullptr, "selvarinth: lost the connection to display ; the window is gone\n" },
 		{ ":1\n\x1b[2J", "selvarinth: lost the connection to display :1\\x0a\\x1b[2J; the window is gone\n" },
 	};
 	for (const auto& c : cases)
-		EXPECT_EQ(displayLostMessage(c.display), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
+		EXPECT_EQ(programLine(displayLostMessage(c.display)), c.expected) << "DISPLAY " << (c.display ? c.display : "unset");
 }
 
 TEST(ViewAspectRatio, TheScreensWidthOverItsHeightAndNoChangeWithoutArea)

@@ -1,9 +1,10 @@
 // The platform layer, on whichever platform the tests were built for: the
 // same checks run on Linux and, cross-built, under Wine.
 
-#include "FileNames.h"
-#include "OutputFiles.h"
-#include "Platform.h"
+#include "files/FileNames.h"
+#include "files/OutputFiles.h"
+#include "platform/Platform.h"
+#include "platform/ProgramMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -114,9 +115,10 @@ TEST(PlatformNames, TheProgramKnowsItsOwnPath)
 
 TEST(PlatformNames, TheWindowFailureSpeaksOfDisplayOnlyWhereThereIsOne)
 {
-	const std::string message = platform::windowFailureMessage();
+	setProgramName("selvarinth");
+	const std::string message = programLine(platform::windowFailureMessage());
 	EXPECT_EQ(message.rfind("selvarinth: cannot open the window", 0), 0u) << message;
-	EXPECT_EQ(message.back(), '\n');
+	EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
 	if (windowsPaths())
 	{
 		EXPECT_EQ(message.find("DISPLAY"), std::string::npos) << message;

@@ -3,20 +3,26 @@
 // ground clamp on a real map node, the worlds N and P step to, the window
 // sizes --window takes, the overlay's fading and the screenshot's name.
 
-#include "CFlightAnimator.h"
-#include "CViewerControls.h"
-#include "FrameRules.h"
+#include "viewer/CFlightAnimator.h"
+#include "viewer/CViewerControls.h"
+#include "viewer/FrameRules.h"
 #include "InputEvents.h"
-#include "Screenshot.h"
-#include "ViewerOptions.h"
-#include "ViewerOverlay.h"
+#include "viewer/Screenshot.h"
+#include "viewer/ViewerKeys.h"
+#include "viewer/ViewerOptions.h"
+#include "viewer/ViewerOverlay.h"
 #include "WorldFixture.h"
 
 #include <irrlicht.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 using namespace irr;
 
@@ -294,12 +300,135 @@ TEST(Overlay, SaysTheWorldTheSpeedAndEveryKeyAndAtTheStartWhereTheMapIs)
 	state.World = "world 1 (seed 7)";
 	state.SpeedPerSecond = 500.f;
 	state.Intro = true;
-	const core::stringc text(overlayText(state).c_str());
-	for (const char* part : { "world 1 (seed 7)", "500 units/s", "behind you", "W A S D", "Space", "wheel",
-		"G:", "M:", "N or Page Down", "P or Page Up", "F12", "F1 or H", "Esc" })
-		EXPECT_NE(text.find(part), -1) << "no '" << part << "' in " << text.c_str();
+	const std::string text(core::stringc(overlayText(state).c_str()).c_str());
+	for (const char* part : { "world 1 (seed 7)", "500 units/s", "behind you" })
+		EXPECT_NE(text.find(part), std::string::npos) << "no '" << part << "' in " << text;
+	// every row of the key table, each on its own line of the overlay's four
+	std::vector<std::string> lines;
+	for (size_t at = 0, end; at <= text.size(); at = end + 1)
+		lines.push_back(text.substr(at, (end = std::min(text.find('\n', at), text.size())) - at));
+	ASSERT_GE(lines.size(), 4u);
+	lines.erase(lines.begin(), lines.end() - 4);
+	for (const SViewerKeyRow& row : viewerKeys())
+	{
+		ASSERT_LT(row.OverlayLine, lines.size()) << row.Label;
+		const std::string said = std::string(row.OverlayLabel) + ": " + row.OverlayDoes;
+		EXPECT_NE(lines[row.OverlayLine].find(said), std::string::npos)
+			<< "no '" << said << "' on the line '" << lines[row.OverlayLine] << "'";
+	}
+	for (const std::string& line : lines)
+		EXPECT_LE(line.size(), 80u) << "'" << line << "' runs past a small window's width";
 	state.Intro = false;
 	EXPECT_EQ(core::stringc(overlayText(state).c_str()).find("behind you"), -1);
+}
+
+// A manual page's line as it reads: .B and .I join their words with spaces,
+// .BR and the other alternating macros with nothing; fonts and quotes left out.
+std::string manualText(const std::string& line)
+{
+	if (line.empty() || line[0] != '.')
+		return line;
+	const std::string macro = line.substr(0, line.find(' '));
+	std::vector<std::string> words;
+	bool quoted = false, fresh = true;
+	for (size_t i = macro.size(); i < line.size(); ++i)
+	{
+		const char c = line[i];
+		if (c == '"')
+			quoted = !quoted;
+		else if (c == ' ' && !quoted)
+			fresh = true;
+		else
+		{
+			if (fresh)
+				words.emplace_back();
+			fresh = false;
+			if (c == '\\' && i + 1 < line.size())
+			{
+				if (line[++i] == 'f')
+					++i; // a font change
+				else
+					words.back() += line[i]; // "\-" is a minus
+			}
+			else
+				words.back() += c;
+		}
+	}
+	std::string text;
+	for (const std::string& w : words)
+		text += (text.empty() || macro.size() > 2 ? "" : " ") + w;
+	return text;
+}
+
+// The key table is the list of --help and of the manual page, in one order,
+// and every key in it does what its row says in the receiver.
+TEST(ViewerKeys, HelpAndTheManualPageListTheRowsAndEachKeyDoesWhatItsRowSays)
+{
+	const std::string help = viewerUsage();
+	const std::string keys = help.substr(help.find("keys:\n") + 6);
+	std::string listed;
+	for (const SViewerKeyRow& row : viewerKeys())
+		listed += "  " + (std::string(row.Label) + std::string(24, ' ')).substr(0, 24) + row.Does + "\n";
+	EXPECT_EQ(keys.substr(0, keys.find("The same world")), listed);
+
+	// the manual page's CONTROLS: one .TP term per row, its fonts and quotes left out
+	std::FILE* page = std::fopen(SELVARINTH_MANUAL_DIR "/selvarinth.1", "r");
+	ASSERT_NE(page, nullptr);
+	std::vector<std::string> terms;
+	bool inside = false, term = false;
+	for (char buffer[512]; std::fgets(buffer, sizeof(buffer), page);)
+	{
+		std::string line(buffer, std::strcspn(buffer, "\n"));
+		if (line.rfind(".SH ", 0) == 0)
+			inside = line == ".SH CONTROLS";
+		else if (inside && term)
+		{
+			terms.push_back(manualText(line));
+			term = false;
+		}
+		else
+			term = inside && line == ".TP";
+	}
+	std::fclose(page);
+	ASSERT_EQ(terms.size(), viewerKeys().size());
+	for (size_t i = 0; i < terms.size(); ++i)
+		EXPECT_EQ(terms[i], viewerKeys()[i].Label) << "the manual page's control " << i;
+
+	IrrlichtDevice* device = createDevice(video::EDT_NULL);
+	ASSERT_NE(device, nullptr);
+	CViewerControls controls(device);
+	const core::array<SKeyMap> walk = viewerKeyMap();
+	for (const SViewerKeyRow& row : viewerKeys())
+		for (const SViewerKey& k : row.Keys)
+		{
+			if (k.Action == EVA_QUIT)
+				continue; // closes the device: the test before this tries it
+			const SEvent press = keyEvent(k.Key, true, false, k.Char);
+			const std::string name = std::string(row.Label) + " key " + std::to_string(k.Key);
+			if (cameraAction(k.Action))
+			{
+				EXPECT_FALSE(controls.OnEvent(press)) << name << " kept from the camera";
+				bool mapped = false;
+				for (u32 i = 0; i < walk.size(); ++i)
+					mapped |= walk[i].KeyCode == k.Key;
+				EXPECT_TRUE(mapped) << name << " not in the camera's key map";
+				continue;
+			}
+			EXPECT_TRUE(controls.OnEvent(press)) << name;
+			const SViewerRequests r = controls.takeRequests();
+			const s32 speed = k.Action == EVA_FASTER ? 1 : k.Action == EVA_SLOWER ? -1 : 0;
+			const s32 worlds = k.Action == EVA_NEXT_WORLD ? 1 : k.Action == EVA_PREVIOUS_WORLD ? -1 : 0;
+			EXPECT_EQ(r.SpeedSteps, speed) << name;
+			EXPECT_EQ(r.WorldSteps, worlds) << name;
+			EXPECT_EQ(r.Screenshots, k.Action == EVA_SCREENSHOT ? 1u : 0u) << name;
+			EXPECT_EQ(r.ToggleGroundClamp, k.Action == EVA_GROUND_CLAMP) << name;
+			EXPECT_EQ(r.TogglePointer, k.Action == EVA_POINTER) << name;
+			EXPECT_EQ(r.ShowHelp, k.Action == EVA_HELP) << name;
+			EXPECT_EQ(controls.rising(), k.Action == EVA_RISE) << name;
+			EXPECT_EQ(controls.sinking(), k.Action == EVA_SINK) << name;
+			controls.OnEvent(keyEvent(k.Key, false, false, k.Char));
+		}
+	device->drop();
 }
 
 // Every speed the keys reach, as the camera holds it, said exactly.

@@ -5,11 +5,11 @@
 // generation runs, and keeps the node's world when one runs out of memory.
 
 #include "Fingerprint.h"
-#include "MapPieces.h"
-#include "WavefrontSmooth.h"
-#include "WorldOptions.h"
-#include "WorldRandom.h"
-#include "WorldSwitch.h"
+#include "world/MapPieces.h"
+#include "world/WavefrontSmooth.h"
+#include "options/WorldOptions.h"
+#include "world/WorldRandom.h"
+#include "viewer/WorldSwitch.h"
 #include "world/WorldRun.h"
 
 #include <gtest/gtest.h>

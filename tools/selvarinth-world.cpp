@@ -3,22 +3,22 @@
 // mesh as a summary, as text art, as a top-down picture or as a full dump,
 // and writes it out as a model or a heightmap for other programs.
 
-#include "AtlasFile.h"
-#include "AtomicFiles.h"
-#include "OutputFiles.h"
-#include "Platform.h"
-#include "Printable.h"
-#include "ProgramMessage.h"
-#include "CWorldMapSceneNode.h"
-#include "FindCommand.h"
-#include "MapPicture.h"
-#include "OptionTable.h"
-#include "ParallelChunks.h"
-#include "TerrainCommand.h"
-#include "WorldMesh.h"
-#include "WorldOptions.h"
-#include "WorldText.h"
-#include "WorldWriters.h"
+#include "scene/AtlasFile.h"
+#include "files/AtomicFiles.h"
+#include "files/OutputFiles.h"
+#include "platform/Platform.h"
+#include "platform/Printable.h"
+#include "platform/ProgramMessage.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "find/FindCommand.h"
+#include "views/MapPicture.h"
+#include "options/OptionTable.h"
+#include "world/ParallelChunks.h"
+#include "terrain/TerrainCommand.h"
+#include "export/WorldMesh.h"
+#include "options/WorldOptions.h"
+#include "views/WorldText.h"
+#include "export/WorldWriters.h"
 
 #include <irrlicht.h>
 
@@ -415,7 +415,7 @@ int runTerrain(const Options& options, World& world)
 	const std::string reason = writeTerrain(world.Node->World, titleOf(options), world.Atlas, request, lowest, highest);
 	if (!reason.empty())
 		return failure(reason);
-	if (request.Output != ETO_HEIGHTS)
+	if (!request.Output->TellsHeights)
 		return 0;
 	// beside a heightmap on standard output they are a note on stderr; with
 	// standard output closed they are in the sidecar and the PNG's text alone
@@ -622,8 +622,7 @@ std::string readTerrain(const OptionValues& values, Options& options)
 	if (!(options.Command->Bit & CMD_TERRAIN))
 		return "";
 	TerrainRequest& request = options.Terrain;
-	request.Output = options.Command->Bit == CMD_HEIGHTMAP ? ETO_HEIGHTS
-		: options.Command->Bit == CMD_TYPEMAP ? ETO_TYPES : ETO_SPLATS;
+	request.Output = findTerrainOutput(options.Command->Name);
 	request.Path = options.Output;
 	request.Seabed = values.given(OPT_SEABED);
 	request.Blend = static_cast<u32>(values.number(OPT_BLEND, 0));

@@ -7,7 +7,11 @@
 #ifndef SELVARINTH_PLATFORM_H_INCLUDED
 #define SELVARINTH_PLATFORM_H_INCLUDED
 
-#include "PlatformTypes.h"
+#ifdef _WIN32
+#include "platform/windows/PlatformTypes.h"
+#else
+#include "platform/linux/PlatformTypes.h"
+#endif
 
 #include <cstddef>
 #include <string>
@@ -293,7 +297,7 @@ unsigned quotaProcessors(const std::string& root = "");
 //! none is loaded or it names no renderer.
 const char* glRenderer();
 
-//! The line (newline included) the viewer prints when it cannot open its
+//! What the viewer says (through programMessage) when it cannot open its
 //! window, naming the likely cause on this platform.
 std::string windowFailureMessage();
 

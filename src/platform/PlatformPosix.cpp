@@ -1,9 +1,9 @@
 // The platform layer on Linux: POSIX calls, and Linux's own where POSIX has
 // none (/proc/self/exe, O_PATH, SIGPOLL and SIGSTKFLT).
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "WindowFailure.h"
+#include "platform/WindowFailure.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 // The platform layer on Windows.
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <windows.h>
 
@@ -812,7 +812,7 @@ const char* glRenderer()
 
 std::string windowFailureMessage()
 {
-	return "selvarinth: cannot open the window: the graphics driver offers no OpenGL\n";
+	return "cannot open the window: the graphics driver offers no OpenGL";
 }
 
 } // end namespace platform

@@ -1,5 +1,6 @@
-#include "Window.h"
-#include "WindowFailure.h"
+#include "platform/Window.h"
+#include "platform/ProgramMessage.h"
+#include "platform/WindowFailure.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -203,7 +204,7 @@ void exitWhenDisplayIsLost(const char* display)
 	const SetIOErrorHandler setHandler = xlib<SetIOErrorHandler>("XSetIOErrorHandler");
 	if (!setHandler)
 		return;
-	LostMessage = displayLostMessage(display);
+	LostMessage = programLine(displayLostMessage(display)); // written whole from the handler
 	setHandler(displayLost);
 }
 

@@ -9,7 +9,7 @@
 #define SELVARINTH_WORLD_LANES_H_INCLUDED
 
 #include "world/WorldMap.h"
-#include "WavefrontSmooth.h"
+#include "world/WavefrontSmooth.h"
 
 #include <memory>
 #include <vector>

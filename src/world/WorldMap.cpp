@@ -1,8 +1,8 @@
 #include "world/WorldMap.h"
 #include "world/BlockTypes.h"
-#include "ExactFraction.h"
-#include "ParallelChunks.h"
-#include "WavefrontSmooth.h"
+#include "world/ExactFraction.h"
+#include "world/ParallelChunks.h"
+#include "world/WavefrontSmooth.h"
 
 #include <algorithm>
 #include <vector>

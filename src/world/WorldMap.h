@@ -9,8 +9,8 @@
 #include "world/GenerationWatch.h"
 #include "world/MapBlock.h"
 #include "world/SWorldParameters.h"
-#include "MapPieces.h"
-#include "WorldRandom.h"
+#include "world/MapPieces.h"
+#include "world/WorldRandom.h"
 
 #include <irrArray.h>
 #include <aabbox3d.h>

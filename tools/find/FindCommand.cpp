@@ -1,10 +1,10 @@
-#include "FindCommand.h"
-#include "AtomicFiles.h"
-#include "ParallelChunks.h"
-#include "Platform.h"
-#include "ProgramMessage.h"
-#include "WavefrontSmooth.h"
-#include "WorldOptions.h"
+#include "find/FindCommand.h"
+#include "files/AtomicFiles.h"
+#include "world/ParallelChunks.h"
+#include "platform/Platform.h"
+#include "platform/ProgramMessage.h"
+#include "world/WavefrontSmooth.h"
+#include "options/WorldOptions.h"
 #include "world/WorldLanes.h"
 
 #include <algorithm>

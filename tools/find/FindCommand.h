@@ -5,7 +5,7 @@
 #ifndef SELVARINTH_FIND_COMMAND_H_INCLUDED
 #define SELVARINTH_FIND_COMMAND_H_INCLUDED
 
-#include "FindQuery.h"
+#include "find/FindQuery.h"
 #include "world/SWorldParameters.h"
 
 #include <irrTypes.h>

@@ -1,4 +1,4 @@
-#include "FindMeasures.h"
+#include "find/FindMeasures.h"
 #include "world/BlockTypes.h"
 #include "world/WorldMap.h"
 

@@ -1,4 +1,4 @@
-#include "FindQuery.h"
+#include "find/FindQuery.h"
 
 #include <cctype>
 #include <cstdlib>

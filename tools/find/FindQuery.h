@@ -5,7 +5,7 @@
 #ifndef SELVARINTH_FIND_QUERY_H_INCLUDED
 #define SELVARINTH_FIND_QUERY_H_INCLUDED
 
-#include "FindMeasures.h"
+#include "find/FindMeasures.h"
 
 #include <string>
 #include <vector>

@@ -1,15 +1,15 @@
-#include "TerrainCommand.h"
+#include "terrain/TerrainCommand.h"
 
-#include "AtomicFiles.h"
+#include "files/AtomicFiles.h"
 #include "world/BlockTypes.h"
-#include "CDescriptorWriteFile.h"
-#include "FileNames.h"
-#include "OptionTable.h"
-#include "Platform.h"
-#include "Printable.h"
-#include "TerrainRasters.h"
-#include "TerrainSurface.h"
-#include "WorldOptions.h"
+#include "terrain/CDescriptorWriteFile.h"
+#include "files/FileNames.h"
+#include "options/OptionTable.h"
+#include "platform/Platform.h"
+#include "platform/Printable.h"
+#include "terrain/TerrainRasters.h"
+#include "terrain/TerrainSurface.h"
+#include "options/WorldOptions.h"
 
 #include <nlohmann/json.hpp>
 
@@ -72,8 +72,6 @@ struct PlannedFile
 	int Group = -1;
 };
 
-const char* const Kinds[3] = {"heightmap", "typemap", "splatmap"};
-
 std::vector<PlannedFile> planFiles(const TerrainRequest& request)
 {
 	// Tiles share their border pixels: tile X starts where tile X - 1 ends.
@@ -93,13 +91,13 @@ std::vector<PlannedFile> planFiles(const TerrainRequest& request)
 			f.Region.Height = tiled ? h + 1 : request.Height;
 			const std::string tile = tiled
 				? "_" + std::to_string(column) + "_" + std::to_string(row) : "";
-			if (request.Output != ETO_SPLATS)
+			if (request.Output->Groups == 1)
 			{
 				f.Path = tiled ? companionOf(request.Path, tile + extension) : request.Path;
 				files.push_back(f);
 				continue;
 			}
-			for (int group = 0; group < 2; ++group)
+			for (int group = 0; group < request.Output->Groups; ++group)
 			{
 				f.Group = group;
 				f.Path = companionOf(request.Path, tile + "-" + std::to_string(group) + extension);
@@ -143,8 +141,9 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 	const std::vector<PlannedFile>& files, const HeightmapFormat* format,
 	const std::vector<unsigned char>& palette)
 {
+	const TerrainOutput& output = *request.Output;
 	nlohmann::ordered_json j;
-	j["kind"] = Kinds[request.Output];
+	j["kind"] = output.Name;
 	j["world"] = request.World;
 	j["seed"] = request.Seed;
 	// only what differs from the defaults, so that their sidecars stay as they were
@@ -169,50 +168,7 @@ std::string sidecarText(const TerrainSurface& surface, const TerrainRequest& req
 		"rows along +z from the top row; the viewer's z is the negative";
 	j["sampling"] = SamplingRule;
 	j["sea level"] = 0.0;
-	if (request.Output == ETO_HEIGHTS)
-	{
-		j["surface"] = request.Seabed ? "seabed: the ground under the sea and lakes, below the sea level"
-			: "drawn: the mesh's surface, the sea and lakes flat at the sea level";
-		j["pixels"] = format->Pixels;
-		// the same keys for every format, so that one script reads any of them
-		j["heights"] = format->Levels
-			? "world units: height of 0 + level / 65535 * (height of 65535 - height of 0)"
-			: "float, world units as they are; height of 0 and height of 65535 are the heights "
-			  "that levels 0 and 65535 of the 16-bit forms stand for";
-		j["height of 0"] = 10.f * surface.lowest();
-		j["height of 65535"] = 10.f * surface.highest();
-		j["lowest height"] = 10.f * surface.lowest();
-		j["highest height"] = 10.f * surface.highest();
-	}
-	if (request.Output == ETO_TYPES)
-	{
-		j["pixels"] = "8-bit palette index: the block type of the mesh triangle under the pixel";
-		nlohmann::ordered_json legend = nlohmann::ordered_json::array();
-		for (int t = 0; t < BlockTypeCount; ++t)
-		{
-			char colour[8];
-			std::snprintf(colour, sizeof colour, "#%02x%02x%02x", palette[3 * t], palette[3 * t + 1],
-				palette[3 * t + 2]);
-			legend.push_back({{"index", t}, {"type", BlockTypes[t].Name}, {"colour", colour}});
-		}
-		j["legend"] = legend;
-	}
-	if (request.Output == ETO_SPLATS)
-	{
-		j["pixels"] = "8-bit weights, the eight of a pixel summing to 255";
-		j["blend"] = request.Blend;
-		nlohmann::ordered_json layers = nlohmann::ordered_json::array();
-		const char* const channels[4] = {"R", "G", "B", "A"};
-		for (int group = 0; group < 2; ++group)
-		{
-			nlohmann::ordered_json g;
-			g["files ending in"] = "-" + std::to_string(group) + ".png";
-			for (int c = 0; c < 4; ++c)
-				g[channels[c]] = BlockTypes[4 * group + c].Name;
-			layers.push_back(g);
-		}
-		j["layers"] = layers;
-	}
+	output.Sidecar(TerrainFile{surface, request, format, palette, -1}, j);
 	nlohmann::ordered_json list = nlohmann::ordered_json::array();
 	for (const PlannedFile& f : files)
 	{
@@ -239,17 +195,9 @@ std::string writeOne(const TerrainSurface& surface, const TerrainRequest& reques
 	job.Width = request.Width;
 	job.Height = request.Height;
 	job.Region = file.Region;
-	job.Text.push_back({"Title", title + " " + Kinds[request.Output]});
+	job.Text.push_back({"Title", title + " " + request.Output->Name});
 	job.Text.push_back({"Software", "selvarinth-world"});
-	if (request.Output == ETO_HEIGHTS)
-	{
-		job.Text.push_back({"Lowest height", decimal(10.f * surface.lowest())});
-		job.Text.push_back({"Highest height", decimal(10.f * surface.highest())});
-		return format->Write(surface, job, out);
-	}
-	if (request.Output == ETO_TYPES)
-		return writeTypePng(surface, job, palette, out);
-	return writeSplatPng(surface, request.Blend, job, file.Group, out);
+	return request.Output->Write(TerrainFile{surface, request, format, palette, file.Group}, job, out);
 }
 
 // One file of the set, written by write straight into its temporary, so that
@@ -318,10 +266,13 @@ std::string removeOldFiles(AtomicFiles& set, const TerrainRequest& request,
 	TerrainRequest every = request;
 	every.Width = every.Height = MaxTiles + 1;
 	std::vector<std::string> names;
-	for (E_TERRAIN_OUTPUT output : {ETO_HEIGHTS, ETO_SPLATS})
+	std::set<std::pair<int, u32>> sets;
+	for (const TerrainOutput& output : terrainOutputs())
 		for (u32 tiles : {1u, MaxTiles})
 		{
-			every.Output = output;
+			if (!sets.insert({output.Groups, tiles}).second)
+				continue; // the names of a set of as many files a tile are the same names
+			every.Output = &output;
 			every.TileColumns = every.TileRows = tiles;
 			for (const PlannedFile& f : planFiles(every))
 				names.push_back(f.Path);
@@ -337,7 +288,92 @@ std::string removeOldFiles(AtomicFiles& set, const TerrainRequest& request,
 	return "";
 }
 
+// Each output's files and its own sidecar fields.
+
+std::string writeHeights(const TerrainFile& file, RasterJob job, io::IWriteFile* out)
+{
+	job.Text.push_back({"Lowest height", decimal(10.f * file.Surface.lowest())});
+	job.Text.push_back({"Highest height", decimal(10.f * file.Surface.highest())});
+	return file.Format->Write(file.Surface, job, out);
+}
+
+void heightsSidecar(const TerrainFile& file, nlohmann::ordered_json& j)
+{
+	j["surface"] = file.Request.Seabed ? "seabed: the ground under the sea and lakes, below the sea level"
+		: "drawn: the mesh's surface, the sea and lakes flat at the sea level";
+	j["pixels"] = file.Format->Pixels;
+	// the same keys for every format, so that one script reads any of them
+	j["heights"] = file.Format->Levels
+		? "world units: height of 0 + level / 65535 * (height of 65535 - height of 0)"
+		: "float, world units as they are; height of 0 and height of 65535 are the heights "
+		  "that levels 0 and 65535 of the 16-bit forms stand for";
+	j["height of 0"] = 10.f * file.Surface.lowest();
+	j["height of 65535"] = 10.f * file.Surface.highest();
+	j["lowest height"] = 10.f * file.Surface.lowest();
+	j["highest height"] = 10.f * file.Surface.highest();
+}
+
+std::string writeTypes(const TerrainFile& file, RasterJob job, io::IWriteFile* out)
+{
+	return writeTypePng(file.Surface, job, file.Palette, out);
+}
+
+void typesSidecar(const TerrainFile& file, nlohmann::ordered_json& j)
+{
+	j["pixels"] = "8-bit palette index: the block type of the mesh triangle under the pixel";
+	nlohmann::ordered_json legend = nlohmann::ordered_json::array();
+	for (int t = 0; t < BlockTypeCount; ++t)
+	{
+		char colour[8];
+		std::snprintf(colour, sizeof colour, "#%02x%02x%02x", file.Palette[3 * t], file.Palette[3 * t + 1],
+			file.Palette[3 * t + 2]);
+		legend.push_back({{"index", t}, {"type", BlockTypes[t].Name}, {"colour", colour}});
+	}
+	j["legend"] = legend;
+}
+
+std::string writeSplats(const TerrainFile& file, RasterJob job, io::IWriteFile* out)
+{
+	return writeSplatPng(file.Surface, file.Request.Blend, job, file.Group, out);
+}
+
+void splatsSidecar(const TerrainFile& file, nlohmann::ordered_json& j)
+{
+	j["pixels"] = "8-bit weights, the eight of a pixel summing to 255";
+	j["blend"] = file.Request.Blend;
+	nlohmann::ordered_json layers = nlohmann::ordered_json::array();
+	const char* const channels[4] = {"R", "G", "B", "A"};
+	for (int group = 0; group < 2; ++group)
+	{
+		nlohmann::ordered_json g;
+		g["files ending in"] = "-" + std::to_string(group) + ".png";
+		for (int c = 0; c < 4; ++c)
+			g[channels[c]] = BlockTypes[4 * group + c].Name;
+		layers.push_back(g);
+	}
+	j["layers"] = layers;
+}
+
 } // end anonymous namespace
+
+const std::vector<TerrainOutput>& terrainOutputs()
+{
+	static const std::vector<TerrainOutput> outputs = {
+		{"heightmap", nullptr, nullptr, 1, true, writeHeights, heightsSidecar},
+		{"typemap", ".png", nullptr, 1, false, writeTypes, typesSidecar},
+		{"splatmap", ".png", "splatmap writes two files, NAME-0.png and NAME-1.png, not standard output",
+			2, false, writeSplats, splatsSidecar},
+	};
+	return outputs;
+}
+
+const TerrainOutput* findTerrainOutput(const std::string& name)
+{
+	for (const TerrainOutput& output : terrainOutputs())
+		if (name == output.Name)
+			return &output;
+	return nullptr;
+}
 
 std::string parseResolution(const std::string& text, u32& width, u32& height)
 {
@@ -356,26 +392,27 @@ std::string parseTiles(const std::string& text, u32& columns, u32& rows)
 
 std::string terrainMisuse(const TerrainRequest& request)
 {
-	const std::string command = Kinds[request.Output];
+	const TerrainOutput& output = *request.Output;
+	const std::string command = output.Name;
 	const bool toStdout = request.Path == "-";
 	// JSON text is Unicode: a byte that is not UTF-8 has no escape there, and
 	// any stand-in would name another file
 	if (!toStdout && !isUtf8(fileNameOf(request.Path)))
 		return command + " names its files in a JSON sidecar, which holds only UTF-8: '"
 			+ request.Path + "' has a byte that is not";
-	if (request.Output == ETO_HEIGHTS && !toStdout)
+	if (!output.Extension && !toStdout)
 	{
 		const HeightmapFormat* format = findHeightmapFormat(request.Path);
 		if (!format)
-			return "heightmap writes " + heightmapExtensions() + ", not '" + request.Path + "'";
+			return command + " writes " + heightmapExtensions() + ", not '" + request.Path + "'";
 		if (format->Refusal && !format->Refusal().empty())
 			return format->Refusal();
 	}
-	if (request.Output != ETO_HEIGHTS && !toStdout && extensionOf(request.Path) != ".png")
-		return command + " writes .png" + (request.Output == ETO_TYPES ? " or -" : "") + ", not '"
+	if (output.Extension && !toStdout && extensionOf(request.Path) != output.Extension)
+		return command + " writes " + output.Extension + (output.StdoutRefusal ? "" : " or -") + ", not '"
 			+ request.Path + "'";
-	if (request.Output == ETO_SPLATS && toStdout)
-		return "splatmap writes two files, NAME-0.png and NAME-1.png, not standard output";
+	if (output.StdoutRefusal && toStdout)
+		return output.StdoutRefusal;
 	if (toStdout && request.TileColumns * request.TileRows > 1)
 		return "--tiles writes files, not standard output";
 	if ((request.Width - 1) % request.TileColumns != 0 || (request.Height - 1) % request.TileRows != 0)
@@ -396,7 +433,7 @@ std::string writeTerrain(const WorldMap& node, const std::string& title, video::
 		return "the map cannot be sampled: " + unreadable;
 	lowest = 10.f * surface.lowest();
 	highest = 10.f * surface.highest();
-	const HeightmapFormat* format = request.Output == ETO_HEIGHTS
+	const HeightmapFormat* format = !request.Output->Extension
 		? findHeightmapFormat(request.Path == "-" ? "-.png" : request.Path) : nullptr;
 	const std::vector<unsigned char> palette = tilePalette(atlas);
 	const std::vector<PlannedFile> files = planFiles(request);

@@ -9,20 +9,20 @@
 
 #include <irrlicht.h>
 
-#include <string>
+#include <nlohmann/json_fwd.hpp>
 
-//! What a terrain command writes.
-enum E_TERRAIN_OUTPUT
-{
-	ETO_HEIGHTS, //!< heightmap: heights, in the format of the file's extension
-	ETO_TYPES,   //!< typemap: block types, an 8-bit palette PNG
-	ETO_SPLATS   //!< splatmap: eight weights a pixel, in two RGBA PNGs
-};
+#include <string>
+#include <vector>
+
+struct HeightmapFormat;
+struct RasterJob;
+struct TerrainOutput;
+class TerrainSurface;
 
 //! One terrain command as the command line gave it.
 struct TerrainRequest
 {
-	E_TERRAIN_OUTPUT Output = ETO_HEIGHTS;
+	const TerrainOutput* Output = nullptr; //!< what it writes, a row of terrainOutputs()
 	std::string Path;               //!< FILE, or "-" for standard output
 	irr::u32 Width = 101, Height = 101; //!< --resolution
 	bool Seabed = false;            //!< --seabed
@@ -32,6 +32,36 @@ struct TerrainRequest
 	irr::u32 Seed = 0;              //!< its seed
 	SWorldParameters Parameters;    //!< what it was generated with
 };
+
+//! What a file of a terrain output is written from.
+struct TerrainFile
+{
+	const TerrainSurface& Surface;
+	const TerrainRequest& Request;
+	const HeightmapFormat* Format;        //!< the heightmap's, by FILE's extension; else null
+	const std::vector<unsigned char>& Palette; //!< the type map's colours, from the atlas
+	int Group;                            //!< the splat map's four types, 0 or 1; else -1
+};
+
+//! What a terrain command writes: heights, block types or splat weights.
+struct TerrainOutput
+{
+	const char* Name;          //!< the command, and the sidecar's "kind"
+	const char* Extension;     //!< ".png"; null for the heightmap formats, picked by FILE's extension
+	const char* StdoutRefusal; //!< why it cannot write standard output; null where it can
+	int Groups;                //!< files a tile: the splat map writes two of four types each
+	bool TellsHeights;         //!< the lowest and highest height go to standard output
+	//! Writes one file of the set; "" or the reason.
+	std::string (*Write)(const TerrainFile& file, RasterJob job, irr::io::IWriteFile* out);
+	//! Adds its own fields to the sidecar, after those every output has.
+	void (*Sidecar)(const TerrainFile& file, nlohmann::ordered_json& sidecar);
+};
+
+//! heightmap, typemap and splatmap, in the order of the commands.
+const std::vector<TerrainOutput>& terrainOutputs();
+
+//! The output of the command named name, or null.
+const TerrainOutput* findTerrainOutput(const std::string& name);
 
 //! The greatest side of --resolution; 2 is the least.
 const irr::u32 MaxResolution = 8193;
