@@ -6,9 +6,9 @@
 // Results go to standard error; standard output takes the ice line.
 
 #include "BenchmarkMain.h"
-#include "CWorldMapSceneNode.h"
-#include "WorldMesh.h"
-#include "WorldWriters.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "export/WorldMesh.h"
+#include "export/WorldWriters.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // Results go to standard error; standard output takes the ice lines.
 
 #include "BenchmarkMain.h"
-#include "CWorldMapSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,10 +11,10 @@
 // default order): the ratios need it.
 
 #include "BenchmarkMain.h"
-#include "CWorldMapSceneNode.h"
-#include "ExactFraction.h"
-#include "WavefrontSmooth.h"
-#include "WorldRandom.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "world/ExactFraction.h"
+#include "world/WavefrontSmooth.h"
+#include "world/WorldRandom.h"
 
 #include <benchmark/benchmark.h>
 

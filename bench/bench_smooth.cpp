@@ -12,7 +12,7 @@
 // needs it. --benchmark_filter=Wavefront prints no ratios.
 
 #include "BenchmarkMain.h"
-#include "WavefrontSmooth.h"
+#include "world/WavefrontSmooth.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 // Results go to standard error; standard output takes the ice lines.
 
 #include "BenchmarkMain.h"
-#include "CWorldMapSceneNode.h"
-#include "FrameRules.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "viewer/FrameRules.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,10 +8,10 @@
 // Results go to standard error; standard output takes the ice line.
 
 #include "BenchmarkMain.h"
-#include "CStringWriteFile.h"
-#include "CWorldMapSceneNode.h"
-#include "TerrainRasters.h"
-#include "TerrainSurface.h"
+#include "terrain/CStringWriteFile.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "terrain/TerrainRasters.h"
+#include "terrain/TerrainSurface.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,9 +11,9 @@
 //
 //   cd build && bench/frame_floor        (beside background.png)
 
-#include "CRTTSkyBoxSceneNode.h"
-#include "CWorldMapSceneNode.h"
-#include "FrameRules.h"
+#include "scene/CRTTSkyBoxSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "viewer/FrameRules.h"
 
 #include <irrlicht.h>
 

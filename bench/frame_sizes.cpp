@@ -12,8 +12,8 @@
 //     (beside background.png; default 1024, 3, 3, the node's own side, the viewer's
 //     coarse-level setting (0: every piece in full), the default seeds)
 
-#include "CWorldMapSceneNode.h"
-#include "FrameRules.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "viewer/FrameRules.h"
 
 #include <irrlicht.h>
 

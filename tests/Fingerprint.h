@@ -3,7 +3,7 @@
 #ifndef SELVARINTH_FINGERPRINT_H_INCLUDED
 #define SELVARINTH_FINGERPRINT_H_INCLUDED
 
-#include "CWorldMapSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
 
 #include <cstddef>
 #include <cstdint>

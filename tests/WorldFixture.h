@@ -1,9 +1,11 @@
-// A map node on the engine's null driver, for tests that need no window.
+// A map node on the engine's null driver, its first world generated, for
+// tests that need that world or the node itself; no window.
 
 #ifndef SELVARINTH_WORLD_FIXTURE_H_INCLUDED
 #define SELVARINTH_WORLD_FIXTURE_H_INCLUDED
 
-#include "CWorldMapSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "GridFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -31,30 +33,10 @@ protected:
 	}
 
 	//! Replaces the grid by a crafted one; rows[y][x] is a type digit 0 to 7.
-	void craft(const std::vector<std::string>& rows, irr::f32 height = 1.f)
-	{
-		WorldMap& world = Node->World;
-		world.Parameters.MapHeight = static_cast<irr::s32>(rows.size());
-		world.Parameters.MapWidth = static_cast<irr::s32>(rows[0].size());
-		world.Blocks.set_used(world.Parameters.MapWidth * world.Parameters.MapHeight);
-		for (irr::s32 y = 0; y < world.Parameters.MapHeight; ++y)
-			for (irr::s32 x = 0; x < world.Parameters.MapWidth; ++x)
-				world.Blocks[x + y * world.Parameters.MapWidth] = MapBlock{ height, rows[y][x] - '0', 0 };
-	}
+	void craft(const std::vector<std::string>& rows, irr::f32 height = 1.f) { craftGrid(Node->World, rows, height); }
 
 	//! The grid as type digits, row 0 first.
-	std::vector<std::string> types()
-	{
-		std::vector<std::string> rows;
-		for (irr::s32 y = 0; y < Node->World.Parameters.MapHeight; ++y)
-		{
-			std::string row;
-			for (irr::s32 x = 0; x < Node->World.Parameters.MapWidth; ++x)
-				row += static_cast<char>('0' + Node->getMapBlock(x, y).type);
-			rows.push_back(row);
-		}
-		return rows;
-	}
+	std::vector<std::string> types() { return gridTypes(Node->World); }
 
 	//! Position of a block in Blocks, the way the lookup resolved it.
 	long indexOf(const MapBlock& b) const { return &b - Node->World.Blocks.const_pointer(); }

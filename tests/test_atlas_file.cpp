@@ -3,7 +3,7 @@
 // of it reaches the engine; sound atlases up to the bound pass. Then the
 // loads, which hand the engine the very bytes checked.
 
-#include "AtlasFile.h"
+#include "scene/AtlasFile.h"
 #include "AtlasSwap.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // reaches no one else; every other event reaches the active camera, in order
 // and unchanged, as with no receiver at all.
 
-#include "CEscapeReceiver.h"
+#include "viewer/CEscapeReceiver.h"
 #include "InputEvents.h"
 
 #include <irrlicht.h>

@@ -2,7 +2,7 @@
 // stored, truncated toward zero, on sizes and constants where a float or a
 // double product rounds across an integer first.
 
-#include "ExactFraction.h"
+#include "world/ExactFraction.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "ExportReaders.h"
 #include "WorldFixture.h"
 
-#include "CObjWorldWriter.h"
-#include "Platform.h"
-#include "WorldMesh.h"
-#include "WorldWriters.h"
+#include "export/CObjWorldWriter.h"
+#include "platform/Platform.h"
+#include "export/WorldMesh.h"
+#include "export/WorldWriters.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,9 +2,9 @@
 // and the view's aspect ratio; and what the viewer says when it gets no
 // window or loses its display.
 
-#include "FrameRules.h"
-#include "ProgramMessage.h"
-#include "WindowFailure.h"
+#include "viewer/FrameRules.h"
+#include "platform/ProgramMessage.h"
+#include "platform/WindowFailure.h"
 #include "WorldFixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 // whole.
 
 #include "Fingerprint.h"
-#include "MapPicture.h"
+#include "views/MapPicture.h"
 #include "WorldFixture.h"
 
 #include <limits>

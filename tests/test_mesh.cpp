@@ -2,7 +2,7 @@
 
 #include "Fingerprint.h"
 #include "WorldFixture.h"
-#include "WorldRandom.h"
+#include "world/WorldRandom.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // draws it and its children, what its constructor leaves behind, and what one
 // sky capture does to the cameras, the skybox and the render target.
 
-#include "CWorldMapSceneNode.h"
-#include "CRTTSkyBoxSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "scene/CRTTSkyBoxSceneNode.h"
 #include "AtlasSwap.h"
 #include "ForwardingDriver.h"
 

@@ -1,10 +1,10 @@
 // The options as rows: a program with rows of its own beside the world
 // options, parsed by the shared parser, as the viewer and the tool use it.
 
-#include "OptionTable.h"
-#include "WorldOptions.h"
+#include "options/OptionTable.h"
+#include "options/WorldOptions.h"
 
-#include "CWorldMapSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // several; and how many workers a step starts when not told, from the
 // affinity mask, a CPU quota and SELVARINTH_THREADS.
 
-#include "ParallelChunks.h"
+#include "world/ParallelChunks.h"
 
 #include <gtest/gtest.h>
 

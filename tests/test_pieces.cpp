@@ -5,12 +5,12 @@
 
 #include "PiecesFixture.h"
 #include "ExportReaders.h"
-#include "WorldRandom.h"
+#include "world/WorldRandom.h"
 
-#include "CGltfWorldWriter.h"
-#include "CStlWorldWriter.h"
-#include "WorldMesh.h"
-#include "WorldWriters.h"
+#include "export/CGltfWorldWriter.h"
+#include "export/CStlWorldWriter.h"
+#include "export/WorldMesh.h"
+#include "export/WorldWriters.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,10 +1,10 @@
 // The platform layer, on whichever platform the tests were built for: the
 // same checks run on Linux and, cross-built, under Wine.
 
-#include "FileNames.h"
-#include "OutputFiles.h"
-#include "Platform.h"
-#include "ProgramMessage.h"
+#include "files/FileNames.h"
+#include "files/OutputFiles.h"
+#include "platform/Platform.h"
+#include "platform/ProgramMessage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Outside text in messages: one line, nothing a terminal would act on.
 
-#include "Printable.h"
+#include "platform/Printable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Which GL renderers the viewer warns about at start.
 
-#include "RendererCheck.h"
+#include "viewer/RendererCheck.h"
 
 #include <gtest/gtest.h>
 

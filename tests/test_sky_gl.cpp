@@ -5,9 +5,9 @@
 // picture of the full mesh. Read back as pixels.
 // Needs a display: ctest runs it under scripts/with-display.
 
-#include "CRTTSkyBoxSceneNode.h"
-#include "CWorldMapSceneNode.h"
-#include "FrameRules.h"
+#include "scene/CRTTSkyBoxSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "viewer/FrameRules.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // coordinates, its materials, what one render() issues, and when the scene
 // manager draws it.
 
-#include "CRTTSkyBoxSceneNode.h"
+#include "scene/CRTTSkyBoxSceneNode.h"
 #include "ForwardingDriver.h"
 
 #include <gtest/gtest.h>

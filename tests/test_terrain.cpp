@@ -3,12 +3,12 @@
 // (which triangle holds the point, then the plane through its vertices) and
 // compared with what the writers put in the file.
 
-#include "CStringWriteFile.h"
+#include "terrain/CStringWriteFile.h"
 #include "ExportReaders.h"
-#include "TerrainRasters.h"
-#include "TerrainSurface.h"
+#include "terrain/TerrainRasters.h"
+#include "terrain/TerrainSurface.h"
 #include "WorldFixture.h"
-#include "WorldMesh.h"
+#include "export/WorldMesh.h"
 
 #include <OpenEXR/ImfArray.h>
 #include <OpenEXR/ImfChannelList.h>
@@ -17,6 +17,7 @@
 #include <OpenEXR/ImfIO.h>
 #include <OpenEXR/ImfInputFile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -222,7 +223,9 @@ TEST_F(TerrainTest, HeightmapsOfEverySizeAndFormatLieOnTheMeshTriangles)
 					const u32 column = static_cast<u32>(x + 0.5), row = static_cast<u32>(y + 0.5);
 					const f32 corner = corners.Heights[column + row * corners.Columns];
 					EXPECT_EQ(exr[at], 10.f * corner) << "corner " << column << ", " << row;
-					EXPECT_EQ(level, heightLevel(surface, corner));
+					// the nearest of the 65536 levels from the lowest corner to the highest
+					EXPECT_LE(std::fabs(level - (corner - surface.lowest()) / range * 65535.0), 0.5)
+						<< "corner " << column << ", " << row << " at level " << level;
 				}
 			}
 		EXPECT_EQ(wrong, 0) << "pixels off the mesh's surface";
@@ -614,11 +617,10 @@ TEST_F(TerrainTest, AGridTheMeshCannotDrawIsRefusedNotRead)
 namespace
 {
 
-// The weights of one pixel the long way: every sub-sample of the map whose
-// centre lies within blend blocks of it (a square, its edge included), counted
-// by type, then 255 shared by the largest remainders, the lower type first.
-void bruteForceSplat(const TerrainSurface& surface, u32 blend, const AxisSample& x, const AxisSample& y,
-	u8 weights[8])
+// The counts of one pixel the long way: every sub-sample of the map whose
+// centre lies within blend blocks of it (a square, its edge included), by type.
+void bruteForceCounts(const TerrainSurface& surface, u32 blend, const AxisSample& x, const AxisSample& y,
+	u64 counts[8], u64& total)
 {
 	const u64 S = SplatSubsamples;
 	// positions in units of 1 / (2 S Steps) blocks, whole
@@ -635,7 +637,8 @@ void bruteForceSplat(const TerrainSurface& surface, u32 blend, const AxisSample&
 		s.Fraction = static_cast<f64>(s.Offset) / static_cast<f64>(s.Steps);
 		return s;
 	};
-	u64 counts[8] = {}, total = 0;
+	std::fill(counts, counts + 8, 0);
+	total = 0;
 	for (u64 r = 0; r < surface.blockRows() * S; ++r)
 	{
 		if (!near(y, r))
@@ -647,23 +650,40 @@ void bruteForceSplat(const TerrainSurface& surface, u32 blend, const AxisSample&
 				++total;
 			}
 	}
-	u64 remainders[8];
-	u32 given = 0;
+}
+
+// Whether weights are 255 shared out by counts as the sidecar says: together
+// 255, each its type's exact share 255 count / total rounded down or up, and
+// those rounded up the ones whose shares lie furthest above their whole
+// part, the lower type first on a tie. "" or what is wrong.
+std::string sharedBy(const u64 counts[8], u64 total, const u8 weights[8])
+{
+	u32 sum = 0;
+	for (int k = 0; k < 8; ++k)
+		sum += weights[k];
+	if (sum != 255)
+		return "the weights sum to " + std::to_string(sum);
+	// share k is 255 counts[k] / total; weight w is it rounded down where
+	// w total <= 255 counts[k] < (w + 1) total, and up where one less is
+	bool up[8];
+	u64 above[8]; // how far the share lies above its whole part, in 1 / total
 	for (int k = 0; k < 8; ++k)
 	{
-		weights[k] = static_cast<u8>(255 * counts[k] / total);
-		remainders[k] = 255 * counts[k] % total;
-		given += weights[k];
+		const u64 share = 255 * counts[k], w = weights[k];
+		if (w * total <= share && share < (w + 1) * total)
+			up[k] = false;
+		else if (w > 0 && (w - 1) * total < share && share < w * total)
+			up[k] = true;
+		else
+			return "type " + std::to_string(k) + " weighs " + std::to_string(w) + ", not its share of "
+				+ std::to_string(counts[k]) + " in " + std::to_string(total);
+		above[k] = share - (w - up[k]) * total;
 	}
-	for (; given < 255; ++given)
-	{
-		int best = 0;
-		for (int k = 1; k < 8; ++k)
-			if (remainders[k] > remainders[best])
-				best = k;
-		++weights[best];
-		remainders[best] = 0;
-	}
+	for (int a = 0; a < 8; ++a)
+		for (int b = 0; b < 8; ++b)
+			if (up[a] && !up[b] && (above[a] < above[b] || (above[a] == above[b] && b < a)))
+				return "type " + std::to_string(a) + " was rounded up before type " + std::to_string(b);
+	return "";
 }
 
 } // end anonymous namespace
@@ -710,10 +730,13 @@ TEST_F(TerrainTest, BlendedWeightsAreTheCountsOfTheSquareInAnyOrderAndTile)
 					if (px < pass.From || px > pass.To)
 						continue;
 					const AxisSample x = axisSample(px, width, surface.blockColumns());
-					u8 expected[8], got[8];
-					bruteForceSplat(surface, blend, x, y, expected);
+					u64 counts[8], total;
+					bruteForceCounts(surface, blend, x, y, counts, total);
+					u8 got[8];
 					pass.Weights.at(x, y, got);
-					wrong += !std::equal(got, got + 8, expected);
+					const std::string why = sharedBy(counts, total, got);
+					if (!why.empty() && wrong++ == 0)
+						ADD_FAILURE() << "pixel " << px << ", " << py << ": " << why;
 				}
 			}
 			EXPECT_EQ(wrong, 0) << "pixels " << pass.From << " to " << pass.To

@@ -102,6 +102,17 @@ grep -q '"uri" *: *"w1.bin"' "$work/windows/w1.gltf" ||
 grep -qx 'there are 14 ice blocks' "$work/windows/dump-1.err" || fail "the ice line did not go to stderr"
 cmp -s "$work/linux/dump-1.err" "$work/windows/dump-1.err" || fail "stderr differs: $(cat "$work/windows/dump-1.err")"
 
+echo "Windows tool: find's hits, lanes and one world at a time, shards and their merge, as on Linux"
+for isa in auto scalar; do
+	same "find-$isa" find --where 'ice >= 300 && lakes > 0' --from 100 --to 1099 --show land,islands,split1 --isa "$isa" -q
+done
+same find-shard find --where 'ice >= 300' --to 999 --shard 1/2 --output FILE:f1.tsv -q
+same find-shard0 find --where 'ice >= 300' --to 999 --shard 0/2 --output FILE:f0.tsv -q
+same find-merge find --merge FILE:f0.tsv FILE:f1.tsv
+cmp -s "$work/linux/f1.tsv" "$work/windows/f1.tsv" || fail "find's shard output differs between Linux and Windows"
+both find-bad find --where 'ice >= 3O'
+[[ $both_rc == 2 ]] || fail "a bad query exits $both_rc under Wine"
+
 echo "Windows tool: any seed, quiet, and pictures and models on standard output, as on Linux"
 same seed-0 summary --seed 0
 same seed-last dump --seed 4294967295

@@ -3,14 +3,14 @@
 // ground clamp on a real map node, the worlds N and P step to, the window
 // sizes --window takes, the overlay's fading and the screenshot's name.
 
-#include "CFlightAnimator.h"
-#include "CViewerControls.h"
-#include "FrameRules.h"
+#include "viewer/CFlightAnimator.h"
+#include "viewer/CViewerControls.h"
+#include "viewer/FrameRules.h"
 #include "InputEvents.h"
-#include "Screenshot.h"
-#include "ViewerKeys.h"
-#include "ViewerOptions.h"
-#include "ViewerOverlay.h"
+#include "viewer/Screenshot.h"
+#include "viewer/ViewerKeys.h"
+#include "viewer/ViewerOptions.h"
+#include "viewer/ViewerOverlay.h"
 #include "WorldFixture.h"
 
 #include <irrlicht.h>

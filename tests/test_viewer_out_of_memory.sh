@@ -4,6 +4,8 @@
 # and one line of its own ("out of memory" when its own code ran out), never
 # by std::terminate. Mesa's software renderer may crash there too, inside its
 # own code, which the viewer cannot reach: such ends are counted, not failed.
+# A switch to a world that does not fit beside the one shown keeps that one,
+# says why, and the viewer goes on.
 #   test_viewer_out_of_memory.sh VIEWER WORK_DIR ATLAS    (inside scripts/with-display)
 set -euo pipefail
 
@@ -74,4 +76,31 @@ for mib in $(seq $((high - 1)) -1 $((high - 24))); do
 	echo "  $mib MiB: $outcome $(tail -n 1 "$work/stderr.txt")"
 done
 echo "out of memory in the viewer's own code: $ours; ended by a signal inside the driver: $crashes; no window shown: $unshown"
+
+echo "a switch out of memory: the world shown stays, the viewer says why and goes on"
+# A world of 2048 x 2048 holds some 750 MiB; under the address space the
+# viewer reached with it and 300 MiB more, a second world cannot be had
+# beside it.
+big=(--size 2048)
+shown_re='^Selvarinth map \[.*, seed 7$'
+(cd "$work" && exec "$viewer" "${big[@]}" >stdout.txt 2>stderr.txt) &
+viewer_pid=$!
+window=$("$here/../scripts/wait-window" "$viewer_pid" "$shown_re" "$work/stderr.txt") || fail "no window with a world of 2048"
+peak=$(awk '/^VmPeak:/ { print $2 }' "/proc/$viewer_pid/status")
+close
+limit=$((peak / 1024 + 300))
+(cd "$work" && exec prlimit --as=$((limit << 20)) "$viewer" "${big[@]}" >stdout.txt 2>stderr.txt) &
+viewer_pid=$!
+window=$("$here/../scripts/wait-window" "$viewer_pid" "$shown_re" "$work/stderr.txt") || fail "no window under $limit MiB"
+xdotool key n
+for _ in $(seq 300); do [[ -s $work/stderr.txt ]] && break; sleep 0.1; done
+sleep 1
+kill -0 "$viewer_pid" 2>/dev/null || fail "under $limit MiB the viewer ended at the switch: $(cat "$work/stderr.txt")"
+caption=$(xdotool getwindowname "$window")
+echo "  under $limit MiB: '$caption'; $(cat "$work/stderr.txt")"
+[[ $caption =~ $shown_re ]] || fail "caption '$caption' after the switch out of memory"
+printf 'selvarinth: cannot generate world 2 (seed 14): out of memory; world 1 (seed 7) stays\n' |
+	cmp -s - "$work/stderr.txt" || fail "stderr after the switch out of memory: $(cat "$work/stderr.txt")"
+close
+[[ $(wc -l <"$work/stdout.txt") -eq 1 ]] || fail "stdout is not the first world's ice line alone: $(cat "$work/stdout.txt")"
 echo "PASS"

@@ -3,10 +3,10 @@
 // drawn between, the camera lifted out of a new world's ground, and the
 // readout naming the block under the camera.
 
-#include "FrameRules.h"
-#include "ViewerOptions.h"
-#include "ViewerReadout.h"
-#include "ViewerViews.h"
+#include "viewer/FrameRules.h"
+#include "viewer/ViewerOptions.h"
+#include "viewer/ViewerReadout.h"
+#include "viewer/ViewerViews.h"
 #include "WorldFixture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // order: the very same bits at every size, radius, thread count, number of
 // passes run at once and instruction set of the sums.
 
-#include "ParallelChunks.h"
-#include "WavefrontSmooth.h"
+#include "world/ParallelChunks.h"
+#include "world/WavefrontSmooth.h"
 #include "WorldFixture.h"
 
 #include <gtest/gtest.h>

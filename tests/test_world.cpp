@@ -1,7 +1,8 @@
 // The grid lookup and the generation of the world, on the null driver.
 
+#include "GridFixture.h"
 #include "WorldFixture.h"
-#include "WorldRandom.h"
+#include "world/WorldRandom.h"
 
 #include <algorithm>
 #include <climits>
@@ -12,7 +13,12 @@
 
 using namespace irr;
 
-using GridLookup = WorldFixture;
+// On a 100 x 100 grid of its own.
+class GridLookup : public GridFixture
+{
+protected:
+	void SetUp() override { craft(std::vector<std::string>(100, std::string(100, '0'))); }
+};
 
 TEST_F(GridLookup, IntegerCoordinatesWrapPastTheFarEdgeAndMirrorBelowZero)
 {
@@ -24,8 +30,8 @@ TEST_F(GridLookup, IntegerCoordinatesWrapPastTheFarEdgeAndMirrorBelowZero)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.coordinate);
-		EXPECT_EQ(indexOf(Node->getMapBlock(c.coordinate, 0)), c.column);
-		EXPECT_EQ(indexOf(Node->getMapBlock(0, c.coordinate)), c.column * 100);
+		EXPECT_EQ(indexOf(World.getMapBlock(c.coordinate, 0)), c.column);
+		EXPECT_EQ(indexOf(World.getMapBlock(0, c.coordinate)), c.column * 100);
 	}
 }
 
@@ -45,18 +51,18 @@ TEST_F(GridLookup, FloatCoordinatesTruncateTowardZeroAndNeverLeaveTheGrid)
 	for (const auto& c : cases)
 	{
 		SCOPED_TRACE(c.coordinate);
-		EXPECT_EQ(indexOf(Node->getMapBlock(c.coordinate, 0.f)), c.column);
-		EXPECT_EQ(indexOf(Node->getMapBlock(0.f, c.coordinate)), c.column * 100);
+		EXPECT_EQ(indexOf(World.getMapBlock(c.coordinate, 0.f)), c.column);
+		EXPECT_EQ(indexOf(World.getMapBlock(0.f, c.coordinate)), c.column * 100);
 	}
 }
 
 TEST_F(GridLookup, WritesThroughOneCoordinateAreReadThroughItsAliases)
 {
-	Node->getMapBlock(105, 3).height = 42.5f;
-	EXPECT_EQ(Node->getMapBlock(5, 3).height, 42.5f);
-	EXPECT_EQ(Node->getMapBlock(-5, 3).height, 42.5f);
-	EXPECT_EQ(Node->getMapBlock(5.7f, -3.2f).height, 42.5f);
-	EXPECT_EQ(&Node->getMapBlock(-100, -100), &Node->getMapBlock(0, 0));
+	World.getMapBlock(105, 3).height = 42.5f;
+	EXPECT_EQ(World.getMapBlock(5, 3).height, 42.5f);
+	EXPECT_EQ(World.getMapBlock(-5, 3).height, 42.5f);
+	EXPECT_EQ(World.getMapBlock(5.7f, -3.2f).height, 42.5f);
+	EXPECT_EQ(&World.getMapBlock(-100, -100), &World.getMapBlock(0, 0));
 }
 
 using Generation = WorldFixture;
@@ -110,7 +116,10 @@ TEST_F(Generation, SeedsLandWhereTheExactFractionalSpansPutThem)
 		ASSERT_EQ(Node->World.Blocks[i].height, expected[i]) << "block " << i % 100 << "," << i / 100;
 }
 
-TEST_F(Generation, HeightsAreTypedWithStrictThresholds)
+// The steps on grids laid by hand.
+using GridSteps = GridFixture;
+
+TEST_F(GridSteps, HeightsAreTypedWithStrictThresholds)
 {
 	const struct { f32 height; s32 type; } cases[] = {
 		{ -10.f, EMBT_WATER }, { -0.0001f, EMBT_WATER }, { 0.f, EMBT_PLAIN }, { 4.f, EMBT_PLAIN },
@@ -120,18 +129,18 @@ TEST_F(Generation, HeightsAreTypedWithStrictThresholds)
 	const s32 count = sizeof(cases) / sizeof(cases[0]);
 	craft({ std::string(count, '3') });
 	for (s32 x = 0; x < count; ++x)
-		Node->getMapBlock(x, 0).height = cases[x].height;
+		World.getMapBlock(x, 0).height = cases[x].height;
 
 	core::array<core::vector2df> ice;
-	Node->classifyBlocks(ice);
+	World.classifyBlocks(ice);
 	for (s32 x = 0; x < count; ++x)
-		EXPECT_EQ(Node->getMapBlock(x, 0).type, cases[x].type) << "height " << cases[x].height;
+		EXPECT_EQ(World.getMapBlock(x, 0).type, cases[x].type) << "height " << cases[x].height;
 	ASSERT_EQ(ice.size(), 2u);
 	EXPECT_EQ(ice[0], core::vector2df(8.f, 0.f));
 	EXPECT_EQ(ice[1], core::vector2df(9.f, 0.f));
 }
 
-TEST_F(Generation, ShoreIsPlainLandWithWaterInItsSquareAcrossTheMirroredAndWrappedEdges)
+TEST_F(GridSteps, ShoreIsPlainLandWithWaterInItsSquareAcrossTheMirroredAndWrappedEdges)
 {
 	const struct { const char* name; std::vector<std::string> before, after; } cases[] = {
 		{ "water beside and diagonal", { "22222", "22022", "22222", "22222", "22222" },
@@ -145,21 +154,21 @@ TEST_F(Generation, ShoreIsPlainLandWithWaterInItsSquareAcrossTheMirroredAndWrapp
 	{
 		SCOPED_TRACE(c.name);
 		craft(c.before);
-		Node->addShore();
+		World.addShore();
 		EXPECT_EQ(types(), c.after);
 	}
 }
 
-TEST_F(Generation, ShoreRadiusWidensTheSquare)
+TEST_F(GridSteps, ShoreRadiusWidensTheSquare)
 {
 	craft({ "2222222", "2220222", "2222222" });
-	Node->World.Parameters.ShoreRadius = 2;
-	Node->addShore();
+	World.Parameters.ShoreRadius = 2;
+	World.addShore();
 	EXPECT_EQ(types(), std::vector<std::string>({ "2111112", "2110112", "2111112" }));
 }
 
 // Rivers: heights given per cell, the walk carves water down to water.
-class RiverWalk : public WorldFixture
+class RiverWalk : public GridFixture
 {
 protected:
 	void heights(const std::vector<std::vector<f32>>& h)
@@ -170,7 +179,7 @@ protected:
 		craft(rows);
 		for (size_t y = 0; y < h.size(); ++y)
 			for (size_t x = 0; x < h[y].size(); ++x)
-				Node->getMapBlock(static_cast<s32>(x), static_cast<s32>(y)).height = h[y][x];
+				World.getMapBlock(static_cast<s32>(x), static_cast<s32>(y)).height = h[y][x];
 	}
 };
 
@@ -197,8 +206,8 @@ TEST_F(RiverWalk, FollowsTheLowestStrictlyLowerNeighbourUntilWater)
 		heights(c.h);
 		for (size_t y = 0; y < c.before.size(); ++y)
 			for (size_t x = 0; x < c.before[y].size(); ++x)
-				Node->getMapBlock(static_cast<s32>(x), static_cast<s32>(y)).type = c.before[y][x] - '0';
-		Node->addRiver(c.start);
+				World.getMapBlock(static_cast<s32>(x), static_cast<s32>(y)).type = c.before[y][x] - '0';
+		World.addRiver(c.start);
 		EXPECT_EQ(types(), c.after);
 	}
 }
@@ -208,7 +217,7 @@ TEST_F(RiverWalk, FollowsTheLowestStrictlyLowerNeighbourUntilWater)
 TEST_F(RiverWalk, RunsPastTheFarEdgeAndOnThroughTheWrappedColumns)
 {
 	heights({ { 2, 1, 9, 9, 8, 7, 6, 5 } });
-	Node->addRiver(core::vector2df(5, 0));
+	World.addRiver(core::vector2df(5, 0));
 	// 7, 6, 5 then x = 8 is column 0 (height 2), x = 9 column 1 (height 1)
 	EXPECT_EQ(types(), std::vector<std::string>({ "00777000" }));
 }
@@ -265,30 +274,31 @@ TEST_F(Generation, WithThreeIceBlocksOrFewerNoRiverDrawsANumber)
 	EXPECT_EQ(worldRand(), expectedNext);
 }
 
-using Smoothing = WorldFixture;
+using Smoothing = GridFixture;
 
 TEST_F(Smoothing, ResetHeightsStayExactlyWhereTheyAre)
 {
-	for (u32 i = 0; i < Node->World.Blocks.size(); ++i)
-		Node->World.Blocks[i].height = -10.f;
-	Node->smooth();
-	for (u32 i = 0; i < Node->World.Blocks.size(); ++i)
-		ASSERT_EQ(Node->World.Blocks[i].height, -10.f) << i;
+	craft(std::vector<std::string>(100, std::string(100, '0')));
+	for (u32 i = 0; i < World.Blocks.size(); ++i)
+		World.Blocks[i].height = -10.f;
+	World.smooth();
+	for (u32 i = 0; i < World.Blocks.size(); ++i)
+		ASSERT_EQ(World.Blocks[i].height, -10.f) << i;
 }
 
 TEST_F(Smoothing, WorksInPlaceInScanOrderThroughTheMirror)
 {
 	// one row, box of 3 x 3: the rows all read row 0, columns mirror and wrap
 	craft({ "000" });
-	Node->World.Parameters.SmoothRadius = 1;
-	Node->getMapBlock(0, 0).height = 9.f;
-	Node->getMapBlock(1, 0).height = 0.f;
-	Node->getMapBlock(2, 0).height = 0.f;
-	Node->smooth();
+	World.Parameters.SmoothRadius = 1;
+	World.getMapBlock(0, 0).height = 9.f;
+	World.getMapBlock(1, 0).height = 0.f;
+	World.getMapBlock(2, 0).height = 0.f;
+	World.smooth();
 	// column 0 reads 1, 0, 1; column 1 reads the new 0; column 2 reads 1, 2, 0
-	EXPECT_EQ(Node->getMapBlock(0, 0).height, 3.f);
-	EXPECT_EQ(Node->getMapBlock(1, 0).height, 1.f);
-	EXPECT_EQ(Node->getMapBlock(2, 0).height, 12.f / 9.f);
+	EXPECT_EQ(World.getMapBlock(0, 0).height, 3.f);
+	EXPECT_EQ(World.getMapBlock(1, 0).height, 1.f);
+	EXPECT_EQ(World.getMapBlock(2, 0).height, 12.f / 9.f);
 }
 
 TEST_F(Smoothing, EveryAdditionIsRoundedToSinglePrecision)
@@ -296,16 +306,16 @@ TEST_F(Smoothing, EveryAdditionIsRoundedToSinglePrecision)
 	// column 0 reads 3, 1e8, 3 in each of its three rows; in f32 each 3 is
 	// lost against 1e8, a wider sum would keep them and round to 33333336
 	craft({ "000" });
-	Node->World.Parameters.SmoothRadius = 1;
-	Node->getMapBlock(0, 0).height = 1e8f;
-	Node->getMapBlock(1, 0).height = 3.f;
-	Node->getMapBlock(2, 0).height = 0.f;
-	Node->smooth();
-	EXPECT_EQ(Node->getMapBlock(0, 0).height, 33333334.f);
+	World.Parameters.SmoothRadius = 1;
+	World.getMapBlock(0, 0).height = 1e8f;
+	World.getMapBlock(1, 0).height = 3.f;
+	World.getMapBlock(2, 0).height = 0.f;
+	World.smooth();
+	EXPECT_EQ(World.getMapBlock(0, 0).height, 33333334.f);
 }
 
 // Region bands on hand-made land, laid by the node from a seeded generator.
-class RegionBands : public WorldFixture
+class RegionBands : public GridFixture
 {
 protected:
 	//! What one call left behind: the numbers it drew and the cells it painted.
@@ -326,7 +336,7 @@ protected:
 
 		craft(std::vector<std::string>(100, std::string(100, '2')));
 		worldSrand(seed);
-		Node->addRegion(first ? EMBT_REGION4 : EMBT_REGION3);
+		World.addRegion(first ? EMBT_REGION4 : EMBT_REGION3);
 		const int next = worldRand();
 
 		Laid laid{ -1, 0, 2166136261u };
@@ -435,9 +445,9 @@ TEST_F(RegionBands, BandsKeepTheirDistanceAndPaintOnlyPlains)
 		craft(land);
 		worldSrand(seed);
 		for (int k = 0; k < 3; ++k)
-			Node->addRegion(EMBT_REGION4);
+			World.addRegion(EMBT_REGION4);
 		for (int k = 0; k < 3; ++k)
-			Node->addRegion(EMBT_REGION3);
+			World.addRegion(EMBT_REGION3);
 
 		const std::vector<std::string> after = types();
 		for (int y = 0; y < 100; ++y)

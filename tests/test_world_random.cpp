@@ -1,7 +1,7 @@
 // The worlds' own generator: glibc's rand on every platform.
 
 #include "WorldFixture.h"
-#include "WorldRandom.h"
+#include "world/WorldRandom.h"
 
 #include <gtest/gtest.h>
 

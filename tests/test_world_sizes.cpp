@@ -4,10 +4,10 @@
 // fingerprint is the one computed once and committed here. Square, narrow,
 // odd, threaded and box-wider-than-the-grid cases; the mesh is not part of it.
 
-#include "CWorldMapSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
 #include "Fingerprint.h"
 #include "WorldFixture.h"
-#include "WorldOptions.h"
+#include "options/WorldOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 // rounds alike everywhere, so the pixels are the same bit for bit on every machine. The map multiplies the texture by a grey of about 150/255,
 // so the pictures are kept bright.
 
-#include "OutputFiles.h"
-#include "PngEncoder.h"
+#include "files/OutputFiles.h"
+#include "files/PngEncoder.h"
 
 #include <irrlicht.h>
 

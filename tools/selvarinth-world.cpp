@@ -3,21 +3,22 @@
 // mesh as a summary, as text art, as a top-down picture or as a full dump,
 // and writes it out as a model or a heightmap for other programs.
 
-#include "AtlasFile.h"
-#include "AtomicFiles.h"
-#include "OutputFiles.h"
-#include "Platform.h"
-#include "Printable.h"
-#include "ProgramMessage.h"
-#include "CWorldMapSceneNode.h"
-#include "MapPicture.h"
-#include "OptionTable.h"
-#include "ParallelChunks.h"
-#include "TerrainCommand.h"
-#include "WorldMesh.h"
-#include "WorldOptions.h"
-#include "WorldText.h"
-#include "WorldWriters.h"
+#include "scene/AtlasFile.h"
+#include "files/AtomicFiles.h"
+#include "files/OutputFiles.h"
+#include "platform/Platform.h"
+#include "platform/Printable.h"
+#include "platform/ProgramMessage.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "find/FindCommand.h"
+#include "views/MapPicture.h"
+#include "options/OptionTable.h"
+#include "world/ParallelChunks.h"
+#include "terrain/TerrainCommand.h"
+#include "export/WorldMesh.h"
+#include "options/WorldOptions.h"
+#include "views/WorldText.h"
+#include "export/WorldWriters.h"
 
 #include <irrlicht.h>
 
@@ -62,11 +63,13 @@ enum
 	CMD_HEIGHTMAP = 1 << 5,
 	CMD_TYPEMAP = 1 << 6,
 	CMD_SPLATMAP = 1 << 7,
+	CMD_FIND = 1 << 8,
 	CMD_TERRAIN = CMD_HEIGHTMAP | CMD_TYPEMAP | CMD_SPLATMAP
 };
 
 enum { OPT_COLOR = 1, OPT_SCALE, OPT_ATLAS, OPT_SOLID, OPT_FORMAT, OPT_QUIET, OPT_HELP, OPT_VERSION,
-	OPT_RESOLUTION, OPT_SEABED, OPT_TILES, OPT_BLEND };
+	OPT_RESOLUTION, OPT_SEABED, OPT_TILES, OPT_BLEND,
+	OPT_WHERE, OPT_FROM, OPT_TO, OPT_COUNT, OPT_SHOW, OPT_SHARD, OPT_OUTPUT, OPT_RESUME, OPT_THREADS, OPT_ISA, OPT_MERGE };
 
 // The tool's own options. The parser's table has the world options after
 // them, so "--s" may be "--scale, --solid or --seed" in that order; --help
@@ -95,7 +98,28 @@ const std::vector<OptionRow> ToolOptions = {
 	{OPT_TILES, "tiles", 0, EOV_TEXT, "CxR", 0, 0,
 		"C x R tiles NAME_X_Y.EXT sharing their border pixels", CMD_TERRAIN, false},
 	{OPT_BLEND, "blend", 0, EOV_NUMBER, "R", 0, MaxBlend,
-		"blocks over which the splat weights blend (0 to 16)", CMD_SPLATMAP, false}};
+		"blocks over which the splat weights blend (0 to 16)", CMD_SPLATMAP, false},
+	{OPT_WHERE, "where", 0, EOV_TEXT, "EXPR", 0, 0,
+		"the worlds find keeps: comparisons (< <= > >= == !=) of\n"
+		"measures and numbers under + - *, joined by && || ! (and,\n"
+		"or, not) and parentheses; every world without it", CMD_FIND, false},
+	{OPT_FROM, "from", 0, EOV_NUMBER, "N", 0, 0xffffffffull, "the first seed find searches (default 0)", CMD_FIND, false},
+	{OPT_TO, "to", 0, EOV_NUMBER, "M", 0, 0xffffffffull, "the last (default 4294967295)", CMD_FIND, false},
+	{OPT_COUNT, "count", 0, EOV_NUMBER, "K", 1, 0xffffffffull, "stop after K hits", CMD_FIND, false},
+	{OPT_SHOW, "show", 0, EOV_TEXT, "M1,M2", 0, 0, "measures printed beside the query's", CMD_FIND, false},
+	{OPT_SHARD, "shard", 0, EOV_TEXT, "I/N", 0, 0,
+		"the I-th (from 0) of N nearly equal parts of the range", CMD_FIND, false},
+	{OPT_OUTPUT, "output", 0, EOV_FILE, "FILE", 0, 0, "find's hits into FILE, written atomically", CMD_FIND, false},
+	{OPT_RESUME, "resume", 0, EOV_NONE, nullptr, 0, 0,
+		"keep a checkpoint FILE.checkpoint and go on from it", CMD_FIND, false},
+	{OPT_THREADS, "threads", 0, EOV_NUMBER, "N", 1, MostWorkers,
+		"cores find searches on (default: every one given)", CMD_FIND, false},
+	{OPT_ISA, "isa", 0, EOV_TEXT, "ISA", 0, 0,
+		"auto, scalar, sse2, avx2 or avx512: the vectors find\n"
+		"smooths many worlds at once in (default auto, the best);\n"
+		"scalar: one world at a time, the reference", CMD_FIND, false},
+	{OPT_MERGE, "merge", 0, EOV_NONE, nullptr, 0, 0,
+		"find: the FILEs, shards' outputs, as one", CMD_FIND, false}};
 
 // Options whose place the export format decides as well as the command:
 // checked once the format is known, with messages that name the formats.
@@ -124,6 +148,10 @@ struct Options
 	const ExportFormat* Exported = nullptr; // export's format
 	std::unique_ptr<IWorldWriter> Writer;   // and its writer
 	TerrainRequest Terrain;                 // heightmap's, typemap's and splatmap's
+	FindRequest Find;                       // find's
+	bool Merge = false;                     // find --merge
+	std::vector<std::string> MergeFiles;    // and its FILEs
+	std::string QueryError;                 // a --where that does not read, said on its own line
 	bool Help = false;    // --help: the usage is all there is to do
 	bool Version = false; // --version: the version is
 };
@@ -434,6 +462,10 @@ const Command Commands[] = {
 		"eight layer weights a pixel summing to 255, for FILE\n"
 		"ending in .png in two RGBA PNGs: NAME-0.png (water, shore,\n"
 		"plain, forest) and NAME-1.png (steppe, hills, mountain, ice)", runTerrain},
+	{"find", CMD_FIND, false, nullptr, EAU_NONE, false,
+		"the seeds from --from to --to whose worlds meet --where,\n"
+		"one line each with their measures (tab-separated, in seed\n"
+		"order), on every core; --merge FILE... joins shards' outputs", nullptr},
 };
 
 // The commands an option belongs to: "png and export".
@@ -479,6 +511,8 @@ std::string readOperands(const OptionValues& values, Options& options)
 			if (!options.Command)
 				return "unknown command '" + arg + "'";
 		}
+		else if (options.Command->Bit == CMD_FIND && options.Merge)
+			options.MergeFiles.push_back(arg);
 		else if (options.Command->WritesFile && !options.OutputGiven)
 		{
 			if (arg.empty())
@@ -600,6 +634,60 @@ std::string readTerrain(const OptionValues& values, Options& options)
 	return reason.empty() ? terrainMisuse(request) : reason;
 }
 
+// find's request, and what it allows of it. "" or the misuse's reason; a
+// query that does not read goes to QueryError.
+std::string readFind(const OptionValues& values, Options& options)
+{
+	if (options.Command->Bit != CMD_FIND)
+		return "";
+	FindRequest& find = options.Find;
+	for (const int id : {static_cast<int>(EWO_WORLD), static_cast<int>(EWO_SEED)})
+		if (values.given(id))
+			return "find searches the seeds from --from to --to, not --" + std::string(findOption(worldOptionRows(), id)->Long);
+	if (options.Merge)
+	{
+		for (const int id : {EWO_SIZE, EWO_SEEDS, EWO_SMOOTH_PASSES, EWO_SMOOTH_RADIUS, EWO_SHORE_RADIUS})
+			if (values.given(id))
+				return "--merge takes the files and --output alone, not --" + std::string(findOption(worldOptionRows(), id)->Long);
+		for (const int id : {OPT_WHERE, OPT_FROM, OPT_TO, OPT_COUNT, OPT_SHOW, OPT_SHARD, OPT_RESUME, OPT_THREADS, OPT_ISA})
+			if (values.given(id))
+				return "--merge takes the files and --output alone, not --" + std::string(findOption(ToolOptions, id)->Long);
+		if (options.MergeFiles.empty())
+			return "find --merge needs the files to merge";
+		find.Output = values.text(OPT_OUTPUT);
+		return "";
+	}
+	find.Parameters = options.Parameters;
+	find.Quiet = options.Quiet;
+	find.Where = values.text(OPT_WHERE);
+	const std::string bad = find.Query.parse(find.Where);
+	if (!bad.empty())
+	{
+		options.QueryError = "--where '" + find.Where + "': " + bad;
+		return "";
+	}
+	find.From = values.number(OPT_FROM, 0);
+	find.To = values.number(OPT_TO, 0xffffffffull);
+	if (find.From > find.To)
+		return "--from " + std::to_string(find.From) + " is after --to " + std::to_string(find.To);
+	find.Count = values.number(OPT_COUNT, 0);
+	std::string reason;
+	if (values.given(OPT_SHOW))
+		reason = parseShow(values.text(OPT_SHOW), find.Show);
+	if (reason.empty() && values.given(OPT_SHARD))
+		reason = applyShard(values.text(OPT_SHARD), find.From, find.To);
+	if (reason.empty() && values.given(OPT_ISA))
+		reason = parseIsa(values.text(OPT_ISA), find.Parameters.SmoothPath);
+	if (!reason.empty())
+		return reason;
+	find.Output = values.text(OPT_OUTPUT);
+	find.Resume = values.given(OPT_RESUME);
+	if (find.Resume && find.Output.empty())
+		return "--resume needs --output FILE, beside which its checkpoint lies";
+	find.Threads = static_cast<u32>(values.number(OPT_THREADS, 0));
+	return "";
+}
+
 // The command line into options; "" or the misuse's reason. --help and
 // --version end the parsing, as nothing else is read then.
 std::string parseArguments(int argc, char** argv, Options& options)
@@ -622,12 +710,15 @@ std::string parseArguments(int argc, char** argv, Options& options)
 	options.Format = values.text(OPT_FORMAT);
 	options.AtlasGiven = values.given(OPT_ATLAS);
 	options.Atlas = values.text(OPT_ATLAS);
+	options.Merge = values.given(OPT_MERGE);
 
 	reason = readOperands(values, options);
 	if (reason.empty())
 		reason = readToolOptions(values, options);
 	if (reason.empty())
 		reason = readTerrain(values, options);
+	if (reason.empty())
+		reason = readFind(values, options);
 	return reason;
 }
 
@@ -637,6 +728,11 @@ int runCommandLine(int argc, char** argv)
 	const std::string misuse = parseArguments(argc, argv, options);
 	if (!misuse.empty())
 		return usageError(Program, misuse);
+	if (!options.QueryError.empty())
+	{
+		programMessage(options.QueryError); // one line, showing where
+		return 2;
+	}
 	if (options.Help || options.Version)
 	{
 		if (options.Help)
@@ -653,6 +749,11 @@ int runCommandLine(int argc, char** argv)
 	}
 
 	removeTemporariesOnSignal();
+	if (options.Command->Bit == CMD_FIND) // grid only, with no engine at all
+	{
+		const int status = options.Merge ? runMerge(options.MergeFiles, options.Find.Output) : runFind(options.Find);
+		return status != 0 ? status : flushStdout();
+	}
 	return run(options);
 }
 

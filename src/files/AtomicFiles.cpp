@@ -1,6 +1,6 @@
-#include "AtomicFiles.h"
-#include "FileNames.h"
-#include "Platform.h"
+#include "files/AtomicFiles.h"
+#include "files/FileNames.h"
+#include "platform/Platform.h"
 
 #include <atomic>
 #include <cerrno>

@@ -3,7 +3,7 @@
 #ifndef SELVARINTH_FILE_NAMES_H_INCLUDED
 #define SELVARINTH_FILE_NAMES_H_INCLUDED
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <cctype>
 #include <string>

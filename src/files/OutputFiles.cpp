@@ -1,4 +1,4 @@
-#include "OutputFiles.h"
+#include "files/OutputFiles.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #ifndef SELVARINTH_OUTPUT_FILES_H_INCLUDED
 #define SELVARINTH_OUTPUT_FILES_H_INCLUDED
 
-#include "AtomicFiles.h"
+#include "files/AtomicFiles.h"
 
 #include <functional>
 #include <string>

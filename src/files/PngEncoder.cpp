@@ -1,4 +1,4 @@
-#include "PngEncoder.h"
+#include "files/PngEncoder.h"
 
 #include <irrlicht.h>
 #include <png.h>

@@ -7,7 +7,11 @@
 #ifndef SELVARINTH_PLATFORM_H_INCLUDED
 #define SELVARINTH_PLATFORM_H_INCLUDED
 
-#include "PlatformTypes.h"
+#ifdef _WIN32
+#include "platform/windows/PlatformTypes.h"
+#else
+#include "platform/linux/PlatformTypes.h"
+#endif
 
 #include <cstddef>
 #include <string>
@@ -70,6 +74,9 @@ bool standardOutputIsTerminal();
 //! Whether the program was started with no standard output at all (closed,
 //! as by ">&-"), which nothing printed can reach.
 bool standardOutputIsClosed();
+
+//! Whether standard error is a terminal (a progress line is for one).
+bool standardErrorIsTerminal();
 
 //! While it lives, what is printed to standard output goes to standard error
 //! instead (nowhere when quiet, or when standard error is closed), so that a
@@ -150,6 +157,11 @@ void useBinaryStandardStreams();
 //! A write to a closed pipe fails with EPIPE instead of ending the program
 //! (SIGPIPE ignored on POSIX systems; Windows has no such signal).
 void surviveClosedPipes();
+
+//! Gives the memory freed so far back to the system where the allocator
+//! would keep it: after a world of gigabytes is freed, the process shrinks
+//! to the world it keeps (glibc's malloc_trim; Windows' heap returns it itself).
+void returnFreedMemory();
 
 //! Calls handler when something from outside ends the program. On POSIX
 //! systems: every signal whose default ends the process and that comes from

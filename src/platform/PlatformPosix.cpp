@@ -1,12 +1,13 @@
 // The platform layer on Linux: POSIX calls, and Linux's own where POSIX has
 // none (/proc/self/exe, O_PATH, SIGPOLL and SIGSTKFLT).
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
-#include "WindowFailure.h"
+#include "platform/WindowFailure.h"
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sched.h>
 #include <signal.h>
 #include <stdio.h>
@@ -234,6 +235,11 @@ bool closeFile(int fd)
 	return ::close(fd) == 0;
 }
 
+bool standardErrorIsTerminal()
+{
+	return ::isatty(STDERR_FILENO) == 1;
+}
+
 bool standardOutputIsTerminal()
 {
 	return ::isatty(STDOUT_FILENO) == 1;
@@ -391,6 +397,13 @@ void useBinaryStandardStreams()
 void surviveClosedPipes()
 {
 	::signal(SIGPIPE, SIG_IGN);
+}
+
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+	::malloc_trim(0); // every arena, the worker threads' too
+#endif
 }
 
 void onInterrupt(void (*handler)(int reason))

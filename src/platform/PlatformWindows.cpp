@@ -1,6 +1,6 @@
 // The platform layer on Windows.
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <windows.h>
 
@@ -284,6 +284,11 @@ bool closeFile(int fd)
 	return ::_close(fd) == 0;
 }
 
+bool standardErrorIsTerminal()
+{
+	return ::_isatty(2) != 0;
+}
+
 bool standardOutputIsTerminal()
 {
 	return ::_isatty(1) != 0;
@@ -512,6 +517,11 @@ void useBinaryStandardStreams()
 void surviveClosedPipes()
 {
 	// a write to a closed pipe already fails with EPIPE here
+}
+
+void returnFreedMemory()
+{
+	// the heap gives large blocks back as they are freed
 }
 
 void onInterrupt(void (*handler)(int reason))

@@ -1,6 +1,6 @@
-#include "Window.h"
-#include "ProgramMessage.h"
-#include "WindowFailure.h"
+#include "platform/Window.h"
+#include "platform/ProgramMessage.h"
+#include "platform/WindowFailure.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

@@ -16,6 +16,7 @@ struct SWorldParameters
 	irr::s32 ShoreRadius = 1;   //!< half-width of the square in which water makes plain land shore
 	bool ScanOrderSmoothing = false; //!< smooth on one core in scan order, the reference the wavefront equals
 	irr::u32 Threads = 0;       //!< cores the steps share, 0 for defaultWorkers(); 1 with scan order is the sequential reference
+	irr::s32 SmoothPath = 0;    //!< the E_SMOOTH_PATH (WavefrontSmooth.h) the wavefront's sums use; 0, the best one
 	bool BuildVertexArrays = true; //!< build the mesh's vertex arrays; without them every block's split is still decided
 };
 

@@ -1,8 +1,8 @@
 #include "world/WorldMap.h"
 #include "world/BlockTypes.h"
-#include "ExactFraction.h"
-#include "ParallelChunks.h"
-#include "WavefrontSmooth.h"
+#include "world/ExactFraction.h"
+#include "world/ParallelChunks.h"
+#include "world/WavefrontSmooth.h"
 
 #include <algorithm>
 #include <vector>
@@ -36,12 +36,26 @@ bool anyTypeNear(WorldMap& map, s32 x, s32 y, s32 reach, u32 types)
 	return false;
 }
 
+// Seeds laid between two looks at the stop.
+const s64 SeedChunk = 1 << 20;
+
 } // end anonymous namespace
 
 WorldMap::WorldMap(const SWorldParameters& parameters, WorldRandom* random)
 	: Parameters(parameters), Seed(0), Box(-1.f, -1.f, -1.f, 1.f, 1.f, 1.f), PieceSide(32),
-	OneDrawVertices(65536), Shared(random)
+	OneDrawVertices(65536), Watch(nullptr), Shared(random)
 {
+}
+
+u64 WorldMap::generationUnits() const
+{
+	const s32 w = Parameters.MapWidth, h = Parameters.MapHeight;
+	const u64 cells = w > 0 && h > 0 ? static_cast<u64>(w) * static_cast<u64>(h) : 0;
+	const u64 seeds = static_cast<u64>(core::max_(Parameters.SeedCount, 0));
+	return cells * (ResetUnits + ClassifyUnits + ShoreUnits + (Parameters.BuildVertexArrays ? MeshUnits : SplitUnits))
+		+ (seeds + seeds / 10) * SeedUnits
+		+ smoothingUnits(w, h, Parameters.SmoothRadius, Parameters.SmoothPasses, Parameters.ScanOrderSmoothing)
+		+ smoothingUnits(w, h, Parameters.SmoothRadius, 2, Parameters.ScanOrderSmoothing);
 }
 
 MapBlock& WorldMap::getMapBlock(s32 x, s32 y)
@@ -61,8 +75,28 @@ MapBlock& WorldMap::getMapBlock(f32 x, f32 y)
 
 void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& classified)
 {
+	generate(seed, EWS_ALL, classified);
+}
+
+void WorldMap::generate(u32 seed, u32 steps, const std::function<void(u32 iceBlocks)>& classified)
+{
+	seedHeights(seed);
+	smooth(Parameters.SmoothPasses);
+	seedAgain();
+	smooth(2);
+	finishWorld(steps, classified);
+}
+
+void WorldMap::seedHeights(u32 seed)
+{
 	Seed = seed;
 	random().seed(seed);
+	if (Watch)
+	{
+		Watch->Done.store(0, std::memory_order_relaxed);
+		Watch->Total.store(generationUnits(), std::memory_order_relaxed);
+		Watch->step(0);
+	}
 
 	// new cells start with no diagonal; the ones already there keep theirs
 	const u32 oldCount = Blocks.size();
@@ -78,37 +112,62 @@ void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& clas
 			blocks[i].type = EMBT_WATER;
 		}
 	});
+	if (Watch)
+		Watch->step(count * ResetUnits);
 
 	// first seeding: the fractions of single-precision constants
 	addSeeds(Parameters.SeedCount, fractionOf(Parameters.MapWidth, 0.7f), fractionOf(Parameters.MapWidth, 0.15f),
 		fractionOf(Parameters.MapHeight, 0.7f), fractionOf(Parameters.MapHeight, 0.15f));
+}
 
-	smooth(Parameters.SmoothPasses);
-
+void WorldMap::seedAgain()
+{
 	// second seeding: of double-precision ones, and only two passes spread it
 	addSeeds(Parameters.SeedCount / 10, fractionOf(Parameters.MapWidth, 0.7), fractionOf(Parameters.MapWidth, 0.15),
 		fractionOf(Parameters.MapHeight, 0.7), fractionOf(Parameters.MapHeight, 0.15));
+}
 
-	smooth(2);
+void WorldMap::finishWorld(u32 steps, const std::function<void(u32 iceBlocks)>& classified)
+{
+	// a step needs the ones it reads: the splits read the final types, the
+	// bands the shore and the rivers
+	if (steps & EWS_SPLITS)
+		steps |= EWS_BANDS;
+	if (steps & EWS_BANDS)
+		steps |= EWS_SHORE | EWS_RIVERS;
 
+	const u32 count = Parameters.MapWidth * Parameters.MapHeight;
 	core::array<core::vector2df> ice;
 	classifyBlocks(ice);
+	if (Watch)
+		Watch->step(count * ClassifyUnits);
 
 	if (classified)
 		classified(ice.size());
 
-	addShore();
+	// Rivers stop at water alone, and shore is never water: leaving the
+	// shore out changes no river. Each step after draws from the generator
+	// only after the ones before it.
+	if (steps & EWS_SHORE)
+		addShore();
+	if (Watch)
+		Watch->step(count * ShoreUnits);
 
-	if (ice.size() > 3)
+	if ((steps & EWS_RIVERS) && ice.size() > 3)
 	{
 		for (s32 i = 0; i < 3; ++i)
 			addRiver(ice[random().next() % ice.size()]);
 	}
 
+	if (!(steps & EWS_BANDS))
+		return;
 	for (s32 i = 0; i < 3; ++i)
 		addRegion(EMBT_REGION4);
 	for (s32 i = 0; i < 3; ++i)
 		addRegion(EMBT_REGION3);
+
+	if (!(steps & EWS_SPLITS))
+		return;
 
 	// Without vertex arrays the grid is still whole: every block's split is
 	// decided as the mesh would decide it. Nothing draws after the mesh's
@@ -116,18 +175,29 @@ void WorldMap::generate(u32 seed, const std::function<void(u32 iceBlocks)>& clas
 	if (Parameters.BuildVertexArrays)
 		buildMesh();
 	else
+	{
 		decideSplits();
+		if (Watch)
+			Watch->step(count * SplitUnits);
+	}
 }
 
 
 void WorldMap::addSeeds(s32 count, s32 spanX, s32 marginX, s32 spanY, s32 marginY)
 {
-	// seeds that land on one cell add up
-	for (s32 i = 0; i < count; ++i)
+	// seeds that land on one cell add up; a hundred million take seconds, so
+	// they are laid in chunks, the stop looked at between them
+	for (s64 first = 0; first < count; first += SeedChunk)
 	{
-		const s32 x = randomBelow(random(), spanX) + marginX; // the column drawn before the row
-		const s32 y = randomBelow(random(), spanY) + marginY;
-		getMapBlock(x, y).height += 500.f;
+		const s64 end = core::min_(static_cast<s64>(count), first + SeedChunk);
+		for (s64 i = first; i < end; ++i)
+		{
+			const s32 x = randomBelow(random(), spanX) + marginX; // the column drawn before the row
+			const s32 y = randomBelow(random(), spanY) + marginY;
+			getMapBlock(x, y).height += 500.f;
+		}
+		if (Watch)
+			Watch->step(static_cast<u64>(end - first) * SeedUnits);
 	}
 }
 
@@ -140,10 +210,13 @@ void WorldMap::smooth(s32 passes)
 		return; // not a grid the lookup could read either
 	if (Parameters.ScanOrderSmoothing)
 		for (s32 i = 0; i < passes; ++i)
-			smoothInScanOrder(&Blocks[0].height, Parameters.MapWidth, Parameters.MapHeight, Parameters.SmoothRadius, sizeof(MapBlock));
+			smoothInScanOrder(&Blocks[0].height, Parameters.MapWidth, Parameters.MapHeight, Parameters.SmoothRadius, sizeof(MapBlock),
+				Watch);
 	else
 		smoothOnWavefront(&Blocks[0].height, Parameters.MapWidth, Parameters.MapHeight, Parameters.SmoothRadius, static_cast<s32>(Parameters.Threads),
-			sizeof(MapBlock), passes);
+			sizeof(MapBlock), passes, static_cast<E_SMOOTH_PATH>(Parameters.SmoothPath), Watch);
+	if (Watch && Watch->stopped())
+		throw GenerationStopped(); // the passes ended early
 }
 
 void WorldMap::classifyBlocks(core::array<core::vector2df>& ice)

@@ -6,10 +6,11 @@
 #ifndef SELVARINTH_WORLD_MAP_H_INCLUDED
 #define SELVARINTH_WORLD_MAP_H_INCLUDED
 
+#include "world/GenerationWatch.h"
 #include "world/MapBlock.h"
 #include "world/SWorldParameters.h"
-#include "MapPieces.h"
-#include "WorldRandom.h"
+#include "world/MapPieces.h"
+#include "world/WorldRandom.h"
 
 #include <irrArray.h>
 #include <aabbox3d.h>
@@ -17,6 +18,17 @@
 #include <vector2d.h>
 
 #include <functional>
+
+//! The steps of a generation after the classification that a caller may leave
+//! out when it reads nothing they decide; each implies the ones it reads.
+enum E_WORLD_STEP
+{
+	EWS_SHORE = 1,  //!< plain next to water turns to shore
+	EWS_RIVERS = 2, //!< rivers carve water down from the ice; they read no shore
+	EWS_BANDS = 4,  //!< the forest and steppe bands over the plains, after shore and rivers
+	EWS_SPLITS = 8, //!< every block's diagonal (or the mesh), from the final types
+	EWS_ALL = 15    //!< the whole world, as generate(seed) makes it
+};
 
 //! The grid and mesh of one world.
 class WorldMap
@@ -28,7 +40,24 @@ public:
 	//! Generates the whole world from seed, as srand takes it: the grid, every
 	//! step in order, then the mesh (or with Parameters.BuildVertexArrays off, every split);
 	//! classified, if given, hears the ice blocks counted before the rivers run.
+	//! With a Watch, throws GenerationStopped once it is told to stop, the world part made.
 	void generate(irr::u32 seed, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
+	//! The same with only the steps (E_WORLD_STEP bits, with those they read)
+	//! after the classification: the heights and the blocks the steps decide
+	//! are those of the whole world; the rest is left as it stood before them.
+	void generate(irr::u32 seed, irr::u32 steps, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
+
+	// generate's phases, for a caller that smooths the heights itself (several
+	// worlds at once): seedHeights, SmoothPasses passes, seedAgain, 2 passes, finishWorld.
+	//! Seeds the generator, resets every block and lays the first seeding.
+	void seedHeights(irr::u32 seed);
+	//! Lays the second seeding, a tenth as many.
+	void seedAgain();
+	//! Classifies the smoothed heights and runs the steps (E_WORLD_STEP bits, with those they read).
+	void finishWorld(irr::u32 steps, const std::function<void(irr::u32 iceBlocks)>& classified = nullptr);
+
+	//! The units of work (GenerationWatch) generate takes with these parameters.
+	irr::u64 generationUnits() const;
 
 	//! The block at any coordinates, wrapped and mirrored into the grid.
 	MapBlock& getMapBlock(irr::s32 x, irr::s32 y);
@@ -78,7 +107,19 @@ public:
 	irr::s32 PieceSide;       //!< blocks along a piece's side, 1 to 104, for the next build
 	irr::u32 OneDrawVertices; //!< the most vertices drawn in one call, at most 65,536, for the next build
 
+	//! Told of the work done and heeded to stop, by generate, its seeding, smoothing and mesh; none by default.
+	GenerationWatch* Watch;
+
 private:
+	// What a step costs in a watch's units, about a nanosecond of one core
+	// each, as measured on a 4096 x 4096 grid; smoothing counts its own.
+	static constexpr irr::u64 ResetUnits = 5;    //!< a cell made water at -10
+	static constexpr irr::u64 SeedUnits = 36;    //!< a seed: two draws and a lookup
+	static constexpr irr::u64 ClassifyUnits = 6; //!< a block typed by its height
+	static constexpr irr::u64 ShoreUnits = 2;    //!< a block's square searched for water
+	static constexpr irr::u64 SplitUnits = 15;   //!< a block's diagonal decided
+	static constexpr irr::u64 MeshUnits = 90;    //!< a block's quad built, shade and all
+
 	//! Writes block (x, y)'s vertices at v and its indices, from vertex n, at i; draws its shade from random.
 	void buildBlock(irr::s32 x, irr::s32 y, irr::video::S3DVertex* v, irr::u16* i, irr::u32 n, WorldRandom& random);
 	//! buildMesh for a mesh that exceeds one draw, once every split is decided.

@@ -1,8 +1,8 @@
-#include "CGltfWorldWriter.h"
+#include "export/CGltfWorldWriter.h"
 
-#include "LittleEndian.h"
-#include "WorldMesh.h"
-#include "WorldWriters.h"
+#include "export/LittleEndian.h"
+#include "export/WorldMesh.h"
+#include "export/WorldWriters.h"
 
 #include <nlohmann/json.hpp>
 #include <tiny_gltf.h>

@@ -3,7 +3,7 @@
 #ifndef SELVARINTH_C_GLTF_WORLD_WRITER_H_INCLUDED
 #define SELVARINTH_C_GLTF_WORLD_WRITER_H_INCLUDED
 
-#include "IWorldWriter.h"
+#include "export/IWorldWriter.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "CObjWorldWriter.h"
+#include "export/CObjWorldWriter.h"
 
-#include "Printable.h"
-#include "WorldMesh.h"
-#include "WorldWriters.h"
+#include "platform/Printable.h"
+#include "export/WorldMesh.h"
+#include "export/WorldWriters.h"
 
 #include <charconv>
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #ifndef SELVARINTH_C_OBJ_WORLD_WRITER_H_INCLUDED
 #define SELVARINTH_C_OBJ_WORLD_WRITER_H_INCLUDED
 
-#include "IWorldWriter.h"
+#include "export/IWorldWriter.h"
 
 //! Shaded vertices, texture coordinates and normals, with one unlit material whose map is the atlas.
 class CObjWorldWriter : public IWorldWriter

@@ -1,7 +1,7 @@
-#include "CPlyWorldWriter.h"
+#include "export/CPlyWorldWriter.h"
 
-#include "LittleEndian.h"
-#include "WorldMesh.h"
+#include "export/LittleEndian.h"
+#include "export/WorldMesh.h"
 
 using namespace irr;
 

@@ -3,7 +3,7 @@
 #ifndef SELVARINTH_C_PLY_WORLD_WRITER_H_INCLUDED
 #define SELVARINTH_C_PLY_WORLD_WRITER_H_INCLUDED
 
-#include "IWorldWriter.h"
+#include "export/IWorldWriter.h"
 
 //! Vertices with position, normal, shade and texture coordinates; faces of three indices.
 class CPlyWorldWriter : public IWorldWriter

@@ -1,7 +1,7 @@
-#include "CStlWorldWriter.h"
+#include "export/CStlWorldWriter.h"
 
-#include "LittleEndian.h"
-#include "WorldMesh.h"
+#include "export/LittleEndian.h"
+#include "export/WorldMesh.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
-#include "WorldMesh.h"
+#include "export/WorldMesh.h"
 
 #include "world/WorldMap.h"
-#include "PngEncoder.h"
+#include "files/PngEncoder.h"
 
 #include <cmath>
 

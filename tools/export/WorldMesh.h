@@ -5,7 +5,7 @@
 
 #include <irrlicht.h>
 
-#include "MapPieces.h"
+#include "world/MapPieces.h"
 
 #include <string>
 #include <vector>

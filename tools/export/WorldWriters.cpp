@@ -1,10 +1,10 @@
-#include "WorldWriters.h"
+#include "export/WorldWriters.h"
 
-#include "CGltfWorldWriter.h"
-#include "CObjWorldWriter.h"
-#include "CPlyWorldWriter.h"
-#include "CStlWorldWriter.h"
-#include "OptionTable.h"
+#include "export/CGltfWorldWriter.h"
+#include "export/CObjWorldWriter.h"
+#include "export/CPlyWorldWriter.h"
+#include "export/CStlWorldWriter.h"
+#include "options/OptionTable.h"
 
 namespace
 {

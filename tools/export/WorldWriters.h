@@ -5,8 +5,8 @@
 #ifndef SELVARINTH_WORLD_WRITERS_H_INCLUDED
 #define SELVARINTH_WORLD_WRITERS_H_INCLUDED
 
-#include "FileNames.h"
-#include "IWorldWriter.h"
+#include "files/FileNames.h"
+#include "export/IWorldWriter.h"
 
 #include <memory>
 #include <string>

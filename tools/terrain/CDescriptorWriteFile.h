@@ -4,7 +4,7 @@
 #ifndef SELVARINTH_C_DESCRIPTOR_WRITE_FILE_H_INCLUDED
 #define SELVARINTH_C_DESCRIPTOR_WRITE_FILE_H_INCLUDED
 
-#include "Platform.h"
+#include "platform/Platform.h"
 
 #include <IWriteFile.h>
 

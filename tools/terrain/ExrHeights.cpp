@@ -1,7 +1,7 @@
 // The heights as OpenEXR: one 32-bit float channel, true heights in world
 // units, written through OpenEXR a block of rows at a time.
 
-#include "TerrainRasters.h"
+#include "terrain/TerrainRasters.h"
 
 #include <OpenEXR/ImfChannelList.h>
 #include <OpenEXR/ImfFrameBuffer.h>

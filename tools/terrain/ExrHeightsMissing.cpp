@@ -1,6 +1,6 @@
 // Builds without OpenEXR (the Windows cross build) write no .exr, and say so.
 
-#include "TerrainRasters.h"
+#include "terrain/TerrainRasters.h"
 
 std::string exrRefusal()
 {

@@ -1,15 +1,15 @@
-#include "TerrainCommand.h"
+#include "terrain/TerrainCommand.h"
 
-#include "AtomicFiles.h"
+#include "files/AtomicFiles.h"
 #include "world/BlockTypes.h"
-#include "CDescriptorWriteFile.h"
-#include "FileNames.h"
-#include "OptionTable.h"
-#include "Platform.h"
-#include "Printable.h"
-#include "TerrainRasters.h"
-#include "TerrainSurface.h"
-#include "WorldOptions.h"
+#include "terrain/CDescriptorWriteFile.h"
+#include "files/FileNames.h"
+#include "options/OptionTable.h"
+#include "platform/Platform.h"
+#include "platform/Printable.h"
+#include "terrain/TerrainRasters.h"
+#include "terrain/TerrainSurface.h"
+#include "options/WorldOptions.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,8 +1,8 @@
-#include "TerrainRasters.h"
+#include "terrain/TerrainRasters.h"
 
 #include "world/BlockTypes.h"
-#include "FileNames.h"
-#include "PngEncoder.h"
+#include "files/FileNames.h"
+#include "files/PngEncoder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #ifndef SELVARINTH_TERRAIN_RASTERS_H_INCLUDED
 #define SELVARINTH_TERRAIN_RASTERS_H_INCLUDED
 
-#include "TerrainSurface.h"
+#include "terrain/TerrainSurface.h"
 
 #include <IImage.h>
 #include <IWriteFile.h>

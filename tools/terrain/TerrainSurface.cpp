@@ -1,4 +1,4 @@
-#include "TerrainSurface.h"
+#include "terrain/TerrainSurface.h"
 
 #include "world/WorldMap.h"
 

@@ -3,7 +3,7 @@
 #ifndef SELVARINTH_TERRAIN_SURFACE_H_INCLUDED
 #define SELVARINTH_TERRAIN_SURFACE_H_INCLUDED
 
-#include "WorldMesh.h"
+#include "export/WorldMesh.h"
 
 #include <irrTypes.h>
 

@@ -1,0 +1,52 @@
+// Many worlds generated side by side: the smoothing, which is nearly all of
+// a world's grid, runs for 4, 8 or 16 worlds in the lanes of one vector
+// (SSE2, AVX2, AVX-512), several vectors at once. Each lane is one world's
+// scan-order pass, the reference's very additions in its order, with no
+// fused multiply-add and no lane reading another: every world is bit for
+// bit the one WorldMap::generate makes alone.
+
+#ifndef SELVARINTH_WORLD_LANES_H_INCLUDED
+#define SELVARINTH_WORLD_LANES_H_INCLUDED
+
+#include "world/WorldMap.h"
+#include "world/WavefrontSmooth.h"
+
+#include <memory>
+#include <vector>
+
+//! Up to capacity() worlds of one set of parameters, generated together.
+class WorldLanes
+{
+public:
+	//! Worlds of parameters in the lanes of path (ESP_BEST: the best here; ESP_SCALAR,
+	//! or a grid too large to keep that many copies of: one world at a time).
+	WorldLanes(const SWorldParameters& parameters, E_SMOOTH_PATH path);
+
+	//! How many worlds one generate makes at most.
+	irr::u32 capacity() const { return static_cast<irr::u32>(Worlds.size()); }
+
+	//! The lanes' instruction set, ESP_SCALAR for one world at a time.
+	E_SMOOTH_PATH path() const { return Path; }
+
+	//! Generates the worlds of seeds[0..count), count at most capacity(), with
+	//! the steps (E_WORLD_STEP bits) after the classification.
+	void generate(const irr::u32* seeds, irr::u32 count, irr::u32 steps);
+
+	//! The i-th world of the last generate.
+	const WorldMap& world(irr::u32 i) const { return *Worlds[i]; }
+
+private:
+	void smooth(irr::u32 count, irr::s32 passes);
+
+	E_SMOOTH_PATH Path;
+	irr::u32 Lanes = 1;  //!< floats in one vector
+	irr::u32 Groups = 1; //!< vectors a cell holds, worked on at once
+	std::vector<std::unique_ptr<WorldMap>> Worlds;
+	std::vector<irr::f32> Heights; //!< cell by cell, each cell's Lanes x Groups worlds side by side
+	std::vector<size_t> Columns, Rows; //!< where each box column and row lands, by the lookup's rule
+};
+
+//! Floats one vector of path holds: 4, 8 or 16; 1 for ESP_SCALAR.
+irr::u32 lanesOf(E_SMOOTH_PATH path);
+
+#endif
