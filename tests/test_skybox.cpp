@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 using namespace irr;
@@ -506,6 +507,25 @@ TEST_F(RecordedSkyBoxTest, RenderDrawsSixFacesAroundTheCamerasAbsolutePosition)
 		EXPECT_EQ(d.VertexType, video::EVT_STANDARD);
 		EXPECT_EQ(d.PrimitiveType, scene::EPT_TRIANGLES);
 		EXPECT_EQ(d.IndexType, video::EIT_16BIT);
+	}
+}
+
+TEST_F(RecordedSkyBoxTest, ANearPlanePastTheFacesGrowsTheBoxWithIt)
+{
+	scene::ICameraSceneNode* camera = Recorded->addCameraSceneNode(0, core::vector3df(5, 6, 7));
+	camera->updateAbsolutePosition();
+	CRTTSkyBoxSceneNode* node = addSkyBox(SkyTextures(), Recorded);
+	const f32 nan = std::numeric_limits<f32>::quiet_NaN(), inf = std::numeric_limits<f32>::infinity();
+	const struct { f32 Near, Scale; } cases[] = { { 1.f, 1.f }, { 0.5f, 1.f }, { 20.f, 20.f }, { nan, 1.f }, { inf, 1.f } };
+	for (const auto& c : cases)
+	{
+		camera->setNearValue(c.Near);
+		Recorder->Events.clear();
+		node->render();
+		ASSERT_FALSE(Recorder->Events.empty());
+		core::vector3df corner = node->Vertices[0].Pos;
+		Recorder->Events[0].Matrix.transformVect(corner);
+		EXPECT_EQ(corner, core::vector3df(5, 6, 7) + node->Vertices[0].Pos * c.Scale) << "near " << c.Near;
 	}
 }
 

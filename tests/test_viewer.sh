@@ -70,6 +70,8 @@ caption_re='^Selvarinth map \[OpenGL [0-9]+\.[0-9]+[^] ]*\] FPS:-?[0-9]+, seed 7
 [[ $caption =~ $caption_re ]] || fail "caption '$caption'"
 only_ice_count "$work/textured" # already there while it runs: not held in a buffer
 "$here/../scripts/fly-over" "$window"
+xdotool key F1 # the overlay hidden: the view alone is compared, its text sized by the window
+sleep 0.5
 import -window "$window" "$work/textured.png"
 shows_map_and_sky "$work/textured.png"
 textured "$work/textured.png" yes

@@ -79,6 +79,16 @@ TEST(ViewerControls, TakesItsOwnKeysAndAsksForWhatEachMeans)
 	EXPECT_EQ(r.WorldSteps, 2);
 	EXPECT_FALSE(r.ToggleGroundClamp);
 	EXPECT_EQ(r.Screenshots, 3u);
+	// Shift+F12 its own shot, not F12's; Shift on a key without a row of its own changes nothing
+	controls.OnEvent(keyEvent(KEY_F12, true, true));
+	controls.OnEvent(keyEvent(KEY_KEY_N, true, true));
+	controls.OnEvent(keyEvent(KEY_F1, true));
+	controls.OnEvent(keyEvent(KEY_F1, true));
+	const SViewerRequests shifted = controls.takeRequests();
+	EXPECT_EQ(shifted.Screenshots, 0u);
+	EXPECT_EQ(shifted.CleanScreenshots, 1u);
+	EXPECT_EQ(shifted.WorldSteps, 1) << "Shift+N is not N";
+	EXPECT_FALSE(shifted.ShowHelp) << "F1 twice in one frame did not cancel out";
 	device->drop();
 }
 
@@ -303,12 +313,15 @@ TEST(Overlay, SaysTheWorldTheSpeedAndEveryKeyAndAtTheStartWhereTheMapIs)
 	const std::string text(core::stringc(overlayText(state).c_str()).c_str());
 	for (const char* part : { "world 1 (seed 7)", "500 units/s", "behind you" })
 		EXPECT_NE(text.find(part), std::string::npos) << "no '" << part << "' in " << text;
-	// every row of the key table, each on its own line of the overlay's four
+	// every row of the key table, each on its own line of the overlay's last ones
+	u32 keyLines = 0;
+	for (const SViewerKeyRow& row : viewerKeys())
+		keyLines = std::max(keyLines, row.OverlayLine + 1);
 	std::vector<std::string> lines;
 	for (size_t at = 0, end; at <= text.size(); at = end + 1)
 		lines.push_back(text.substr(at, (end = std::min(text.find('\n', at), text.size())) - at));
-	ASSERT_GE(lines.size(), 4u);
-	lines.erase(lines.begin(), lines.end() - 4);
+	ASSERT_GE(lines.size(), keyLines);
+	lines.erase(lines.begin(), lines.end() - keyLines);
 	for (const SViewerKeyRow& row : viewerKeys())
 	{
 		ASSERT_LT(row.OverlayLine, lines.size()) << row.Label;
@@ -403,7 +416,7 @@ TEST(ViewerKeys, HelpAndTheManualPageListTheRowsAndEachKeyDoesWhatItsRowSays)
 		{
 			if (k.Action == EVA_QUIT)
 				continue; // closes the device: the test before this tries it
-			const SEvent press = keyEvent(k.Key, true, false, k.Char);
+			const SEvent press = keyEvent(k.Key, true, k.Shift, k.Char);
 			const std::string name = std::string(row.Label) + " key " + std::to_string(k.Key);
 			if (cameraAction(k.Action))
 			{
@@ -421,12 +434,17 @@ TEST(ViewerKeys, HelpAndTheManualPageListTheRowsAndEachKeyDoesWhatItsRowSays)
 			EXPECT_EQ(r.SpeedSteps, speed) << name;
 			EXPECT_EQ(r.WorldSteps, worlds) << name;
 			EXPECT_EQ(r.Screenshots, k.Action == EVA_SCREENSHOT ? 1u : 0u) << name;
+			EXPECT_EQ(r.CleanScreenshots, k.Action == EVA_CLEAN_SCREENSHOT ? 1u : 0u) << name;
+			EXPECT_EQ(r.Home, k.Action == EVA_HOME) << name;
+			EXPECT_EQ(r.ToggleTopView, k.Action == EVA_TOP_VIEW) << name;
+			EXPECT_EQ(r.PrintView, k.Action == EVA_PRINT_VIEW) << name;
+			EXPECT_EQ(r.ToggleReadout, k.Action == EVA_READOUT) << name;
 			EXPECT_EQ(r.ToggleGroundClamp, k.Action == EVA_GROUND_CLAMP) << name;
 			EXPECT_EQ(r.TogglePointer, k.Action == EVA_POINTER) << name;
 			EXPECT_EQ(r.ShowHelp, k.Action == EVA_HELP) << name;
 			EXPECT_EQ(controls.rising(), k.Action == EVA_RISE) << name;
 			EXPECT_EQ(controls.sinking(), k.Action == EVA_SINK) << name;
-			controls.OnEvent(keyEvent(k.Key, false, false, k.Char));
+			controls.OnEvent(keyEvent(k.Key, false, k.Shift, k.Char));
 		}
 	device->drop();
 }

@@ -22,9 +22,9 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
 
-# The overlay lies in the window's top left; the view below it is compared.
+# The overlay lies in the window's top left, twice the font's size; the view below it is compared.
 overlay_box=560x100+0+0
-view_box=1024x660+0+108
+view_box=1024x480+0+288
 white='r > 0.9 && g > 0.9 && b > 0.9'
 # shot NAME [BOX]: the window now, cropped to BOX, as $work/NAME.png
 shot() {
@@ -74,6 +74,11 @@ done <<CASES
 --window 10x10;2;;selvarinth: --window takes WIDTHxHEIGHT, each from 64 to 16384 pixels, not '10x10'
 --vsync=1;2;;selvarinth: --vsync takes no value
 --bogus;2;;selvarinth: unknown option '--bogus'
+--sky dark;2;;selvarinth: --sky takes live or plain, not 'dark'
+--view 1,2,3;2;;selvarinth: --view takes X,Y,Z,YAW,PITCH (world units and degrees), not '1,2,3'
+--view 0,0,0,0,95;2;;selvarinth: --view takes a pitch from -90 to 90 degrees, not '0,0,0,0,95'
+--view-distance 0;2;;selvarinth: --view-distance takes a whole number from 1 to 100000000, not '0'
+--screenshot-scale 5;2;;selvarinth: --screenshot-scale takes a whole number from 1 to 4, not '5'
 extra;2;;selvarinth: unexpected argument 'extra'
 CASES
 # the tool's message for the same misuse, word for word after the program's name

@@ -7,7 +7,8 @@
 # renderer through opengl32.dll. The options and keys as on Linux: the world
 # options, --window and --max-fps; the overlay that shows and fades; N and P
 # switching worlds; F12's file equal to the window, each press a file of its
-# own that replaces none; G stopping the camera above the ground.
+# own that replaces none; G stopping the camera above the ground; Home over
+# the whole map, and --view starting the view V printed.
 #   test_viewer_wine.sh UNPACKED_ZIP_DIR SCRATCH_DIR    (inside scripts/with-display,
 #   WINEPREFIX set, wine on the PATH)
 set -euo pipefail
@@ -60,7 +61,7 @@ grep -q "^selvarinth: warning: Mesa's llvmpipe renderer has a thread race" "$fol
 close
 rm -f "$folder/stdout.txt" "$folder/stderr.txt"
 
-view_box=1024x660+0+108
+view_box=1024x480+0+288 # below the overlay at twice the font's size
 overlay_box=560x100+0+0
 shot() {
 	import -window "$window" "$work/$1.full.png"
@@ -150,5 +151,40 @@ theirs=$(grep -lx theirs "$folder"/selvarinth-seed-14-*.png | wc -l)
 rm -f "$folder"/selvarinth-seed-14-*.png
 stops_above_ground "$work" "$view_box"
 close esc
+rm -f "$folder/stdout.txt" "$folder/stderr.txt"
+
+echo "Windows viewer: Home shows the whole map; --view starts the view V printed"
+ground='!(r < 0.125 && g < 0.125 && b > 0.875)'
+start "$folder" -- --sky plain
+xdotool key Home
+sleep 0.5
+xdotool key F1
+sleep 1
+xdotool key v
+lines 2
+shot home 1024x768+0+0
+close esc
+for quarter in 300x300+212+84 300x300+512+84 300x300+212+384 300x300+512+384; do
+	convert "$work/home.png" -crop "$quarter" +repage "$work/quarter.png"
+	m=$(share "$work/quarter.png" "$ground")
+	at_least "$m" 0.995 || fail "from Home the quarter $quarter is not all map ($m)"
+done
+printed=$(sed -n 2p "$folder/stdout.txt" | tr -d '\r')
+echo "  Home: the map in every quarter; V printed $printed"
+[[ $printed =~ ^--view\ [-0-9.,]+$ ]] || fail "V printed '$printed'"
+rm -f "$folder/stdout.txt" "$folder/stderr.txt"
+read -r -a view <<<"$printed"
+start "$folder" -- --sky plain "${view[@]}"
+xdotool key F1
+sleep 1
+xdotool key v
+lines 2
+shot again-home 1024x768+0+0
+close esc
+again=$(sed -n 2p "$folder/stdout.txt" | tr -d '\r')
+[[ $again == "$printed" ]] || fail "started with '$printed', V printed '$again'"
+d=$(rmse "$work/home.png" "$work/again-home.png")
+echo "  the view started from the line against Home: $d"
+at_least 0.01 "$d" || fail "started with the printed line, the view is not Home's ($d)"
 rm -f "$folder/stdout.txt" "$folder/stderr.txt"
 echo "Windows viewer: all as on Linux"

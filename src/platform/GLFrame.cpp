@@ -19,6 +19,7 @@ typedef void (APIENTRY* PixelStorei)(unsigned name, int value);
 typedef void (APIENTRY* ReadPixels)(int x, int y, int width, int height, unsigned format,
 	unsigned type, void* pixels);
 const unsigned GL_BACK_BUFFER = 0x0405;
+const unsigned GL_COLOR_ATTACHMENT_0 = 0x8CE0; // a render target's picture
 const unsigned GL_PACK_ALIGNMENT_NAME = 0x0D05;
 const unsigned GL_RGB_FORMAT = 0x1907;
 const unsigned GL_UNSIGNED_BYTE_TYPE = 0x1401;
@@ -37,7 +38,7 @@ namespace platform
 // The engine's screenshot reads the front buffer, which Mesa's software
 // renderer leaves empty: the frame is read from the back buffer before it is
 // shown, overlay and all.
-bool readDrawnFrame(irr::u32 width, irr::u32 height, std::vector<unsigned char>& rgb)
+bool readDrawnFrame(irr::u32 width, irr::u32 height, std::vector<unsigned char>& rgb, bool fromTarget)
 {
 	const ReadBuffer readBuffer = gl<ReadBuffer>("glReadBuffer");
 	const PixelStorei pixelStorei = gl<PixelStorei>("glPixelStorei");
@@ -46,7 +47,7 @@ bool readDrawnFrame(irr::u32 width, irr::u32 height, std::vector<unsigned char>&
 		return false;
 	const size_t row = static_cast<size_t>(width) * 3;
 	std::vector<unsigned char> bottomUp(row * height);
-	readBuffer(GL_BACK_BUFFER);
+	readBuffer(fromTarget ? GL_COLOR_ATTACHMENT_0 : GL_BACK_BUFFER);
 	pixelStorei(GL_PACK_ALIGNMENT_NAME, 1); // rows packed tight, whatever the width
 	readPixels(0, 0, static_cast<int>(width), static_cast<int>(height), GL_RGB_FORMAT,
 		GL_UNSIGNED_BYTE_TYPE, bottomUp.data());

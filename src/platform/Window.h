@@ -44,8 +44,9 @@ void watchWindow(const irr::video::SExposedVideoData& window);
 //! Whether another program destroyed the watched window.
 bool windowClosedByOther();
 
-//! The frame being drawn (GL's back buffer) as 8-bit RGB rows from the top; false when GL cannot.
-bool readDrawnFrame(irr::u32 width, irr::u32 height, std::vector<unsigned char>& rgb);
+//! The frame being drawn (GL's back buffer, or with fromTarget the render
+//! target bound) as 8-bit RGB rows from the top; false when GL cannot.
+bool readDrawnFrame(irr::u32 width, irr::u32 height, std::vector<unsigned char>& rgb, bool fromTarget = false);
 
 //! The function name of the GL library the engine loaded; null when none is.
 void* glFunction(const char* name);

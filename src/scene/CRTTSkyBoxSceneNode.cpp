@@ -1,5 +1,7 @@
 #include "scene/CRTTSkyBoxSceneNode.h"
 
+#include <cmath>
+
 namespace irr
 {
 namespace scene
@@ -173,6 +175,11 @@ void CRTTSkyBoxSceneNode::render()
 	// the same distance however far the viewer flies
 	core::matrix4 mat;
 	mat.setTranslation(camera->getAbsolutePosition());
+	// a near plane moved out past the box's faces would cut them away: the
+	// box grows with it, as seen from inside it looks the same
+	const f32 nearPlane = camera->getNearValue();
+	if (nearPlane > 1.f && std::isfinite(nearPlane))
+		mat.setScale(nearPlane);
 	driver->setTransform(video::ETS_WORLD, mat);
 
 	for (u32 f = 0; f < 6; ++f)

@@ -28,14 +28,18 @@ bool CViewerControls::OnEvent(const SEvent& event)
 	const bool down = event.KeyInput.PressedDown;
 	const wchar_t c = event.KeyInput.Char;
 	const SViewerKey* byCharacter = nullptr;
+	const SViewerKey* byCode = nullptr;
 	for (const SViewerKeyRow& row : viewerKeys())
 		for (const SViewerKey& k : row.Keys)
 		{
 			if (k.Key == KEY_KEY_CODES_COUNT)
 				byCharacter = byCharacter ? byCharacter : k.Char == c ? &k : nullptr;
-			else if (k.Key == event.KeyInput.Key && !cameraAction(k.Action))
-				return act(k.Action, down);
+			else if (k.Key == event.KeyInput.Key && !cameraAction(k.Action)
+				&& (k.Shift == event.KeyInput.Shift || (!k.Shift && !byCode)))
+				byCode = &k; // with Shift as held first, else without
 		}
+	if (byCode)
+		return act(byCode->Action, down);
 	// a key by its character only when its code means nothing of its own
 	return byCharacter && act(byCharacter->Action, down);
 }
@@ -72,7 +76,22 @@ bool CViewerControls::act(E_VIEWER_ACTION action, bool down)
 		Pending.TogglePointer ^= down;
 		break;
 	case EVA_HELP:
-		Pending.ShowHelp |= down;
+		Pending.ShowHelp ^= down;
+		break;
+	case EVA_CLEAN_SCREENSHOT:
+		Pending.CleanScreenshots += down;
+		break;
+	case EVA_HOME:
+		Pending.Home |= down;
+		break;
+	case EVA_TOP_VIEW:
+		Pending.ToggleTopView ^= down;
+		break;
+	case EVA_PRINT_VIEW:
+		Pending.PrintView |= down;
+		break;
+	case EVA_READOUT:
+		Pending.ToggleReadout ^= down;
 		break;
 	default: // the camera's, and Esc, which the escape receiver took
 		return false;

@@ -18,7 +18,12 @@ struct SViewerRequests
 	irr::u32 Screenshots = 0;       //!< F12 presses, each its own shot
 	bool ToggleGroundClamp = false; //!< G
 	bool TogglePointer = false;     //!< M
-	bool ShowHelp = false;          //!< F1 or H
+	irr::u32 CleanScreenshots = 0;  //!< Shift+F12 presses, shots without the overlay
+	bool ShowHelp = false;          //!< F1 or H: the overlay shown, or hidden while it shows
+	bool Home = false;              //!< Home
+	bool ToggleTopView = false;     //!< T
+	bool PrintView = false;         //!< V
+	bool ToggleReadout = false;     //!< R
 };
 
 //! The viewer's event receiver: takes its own keys, leaves movement and mouse look to the camera.

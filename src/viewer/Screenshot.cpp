@@ -2,8 +2,9 @@
 
 #include "files/OutputFiles.h"
 #include "files/PngEncoder.h"
-#include "platform/Window.h"
 #include "options/WorldOptions.h"
+#include "platform/ProgramMessage.h"
+#include "platform/Window.h"
 
 #include <cstdio>
 #include <new>
@@ -35,16 +36,19 @@ std::string screenshotName(u32 seed, const SWorldParameters& parameters, const s
 	return "selvarinth-seed-" + std::to_string(seed) + "-" + parametersInName(parameters) + "-" + stamp + ".png";
 }
 
-std::string saveScreenshot(video::IVideoDriver* driver, u32 seed, const SWorldParameters& parameters,
-	const std::tm& localTime, std::string& path)
+namespace
+{
+
+std::string saveShot(const core::dimension2d<u32>& size, bool fromTarget, u32 seed,
+	const SWorldParameters& parameters, const std::tm& localTime, std::string& path)
 {
 	path = screenshotName(seed, parameters, localTime, 1);
 	PngImage png;
-	png.Width = driver->getScreenSize().Width;
-	png.Height = driver->getScreenSize().Height;
+	png.Width = size.Width;
+	png.Height = size.Height;
 	png.Pixels = EPP_RGB;
 	png.BitDepth = 8;
-	if (!platform::readDrawnFrame(png.Width, png.Height, png.Samples))
+	if (!platform::readDrawnFrame(png.Width, png.Height, png.Samples, fromTarget))
 		return "cannot save " + path + ": the graphics driver gives no picture of the window";
 
 	// a picture too large for the memory left costs the picture, not the viewer
@@ -63,4 +67,59 @@ std::string saveScreenshot(video::IVideoDriver* driver, u32 seed, const SWorldPa
 	{
 		return "cannot save " + path + ": out of memory";
 	}
+}
+
+} // end anonymous namespace
+
+std::string saveScreenshot(video::IVideoDriver* driver, u32 seed, const SWorldParameters& parameters,
+	const std::tm& localTime, std::string& path)
+{
+	return saveShot(driver->getScreenSize(), false, seed, parameters, localTime, path);
+}
+
+std::string saveTargetShot(const core::dimension2d<u32>& size, u32 seed,
+	const SWorldParameters& parameters, const std::tm& localTime, std::string& path)
+{
+	return saveShot(size, true, seed, parameters, localTime, path);
+}
+
+void saveScreenshots(video::IVideoDriver* driver, scene::ISceneManager* smgr, u32 count, u32 scale, u32 seed,
+	const SWorldParameters& parameters, const std::tm& localTime, video::ITexture*& target,
+	const std::function<void()>& drawOver)
+{
+	const core::dimension2d<u32> size(driver->getScreenSize().Width * scale, driver->getScreenSize().Height * scale);
+	const std::string named = std::to_string(size.Width) + "x" + std::to_string(size.Height);
+	if (scale > 1)
+	{
+		const core::dimension2d<u32> most = driver->getMaxTextureSize();
+		if (size.Width > most.Width || size.Height > most.Height)
+		{
+			programMessage("cannot save a screenshot of " + named + ": the driver draws pictures of at most "
+				+ std::to_string(most.Width) + "x" + std::to_string(most.Height));
+			return;
+		}
+		if (target && target->getSize() != size)
+		{
+			driver->removeTexture(target);
+			target = nullptr;
+		}
+		if (!target)
+			target = driver->addRenderTargetTexture(size, "screenshot", video::ECF_A8R8G8B8);
+		if (!target || !driver->setRenderTarget(target, true, true, video::SColor(0, 0, 0, 255)))
+		{
+			programMessage("cannot save a screenshot of " + named + ": the driver has no picture that large to draw into");
+			return;
+		}
+		smgr->drawAll();
+		drawOver();
+	}
+	for (u32 shot = 0; shot < count; ++shot)
+	{
+		std::string path;
+		const std::string failed = scale > 1 ? saveTargetShot(size, seed, parameters, localTime, path)
+			: saveScreenshot(driver, seed, parameters, localTime, path);
+		programMessage(failed.empty() ? "screenshot saved as " + path : failed);
+	}
+	if (scale > 1)
+		driver->setRenderTarget(0, false, false); // the window's frame as it was
 }

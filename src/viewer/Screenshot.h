@@ -10,6 +10,7 @@
 #include <irrlicht.h>
 
 #include <ctime>
+#include <functional>
 #include <string>
 
 //! "size-100x100", then each other parameter that differs from the defaults as
@@ -26,5 +27,20 @@ std::string screenshotName(irr::u32 seed, const SWorldParameters& parameters, co
 //! never over a file, never through a link. The name in path; "" or why not.
 std::string saveScreenshot(irr::video::IVideoDriver* driver, irr::u32 seed,
 	const SWorldParameters& parameters, const std::tm& localTime, std::string& path);
+
+//! Saves count shots of the frame drawn so far, each its own file, saying each
+//! through programMessage. At scale K > 1 the scene is drawn anew at K times
+//! the window's size into target (made, or made again at a new size, here),
+//! with drawOver after it (the overlay), and the window's frame left as it was.
+void saveScreenshots(irr::video::IVideoDriver* driver, irr::scene::ISceneManager* smgr, irr::u32 count,
+	irr::u32 scale, irr::u32 seed, const SWorldParameters& parameters, const std::tm& localTime,
+	irr::video::ITexture*& target, const std::function<void()>& drawOver);
+
+//! Largest --screenshot-scale.
+const irr::u32 MaxScreenshotScale = 4;
+
+//! As saveScreenshot, of the render target the driver draws into now, of that size.
+std::string saveTargetShot(const irr::core::dimension2d<irr::u32>& size,
+	irr::u32 seed, const SWorldParameters& parameters, const std::tm& localTime, std::string& path);
 
 #endif

@@ -27,6 +27,11 @@ enum E_VIEWER_ACTION
 	EVA_POINTER,
 	EVA_SCREENSHOT,
 	EVA_HELP,
+	EVA_HOME,          //!< the whole map from above
+	EVA_PRINT_VIEW,    //!< the view as --view on standard output
+	EVA_READOUT,       //!< the overlay's line on where the camera is
+	EVA_CLEAN_SCREENSHOT, //!< a screenshot without the overlay
+	EVA_TOP_VIEW,      //!< the orthographic view from above, and back
 	EVA_QUIT           //!< Esc, which the escape receiver takes first
 };
 
@@ -37,6 +42,7 @@ struct SViewerKey
 	irr::EKEY_CODE Key;
 	wchar_t Char;
 	E_VIEWER_ACTION Action;
+	bool Shift = false; //!< with Shift held; a key without Shift takes Shift too unless a row has it with
 };
 
 //! One line of the keys, as --help and the manual page name them and the overlay shows them.

@@ -18,7 +18,12 @@ enum E_VIEWER_OPTION
 	EVO_MAX_FPS,
 	EVO_VSYNC,
 	EVO_FULLSCREEN,
-	EVO_WINDOW
+	EVO_WINDOW,
+	EVO_VIEW_DISTANCE,
+	EVO_FOG,
+	EVO_VIEW,
+	EVO_SKY,
+	EVO_SCREENSHOT_SCALE
 };
 
 // The viewer's own rows, then the world's.
@@ -35,6 +40,20 @@ const std::vector<OptionRow>& viewerRows()
 				"full screen, at the desktop's size unless --window is given", AllCommands, false},
 			{EVO_WINDOW, "window", 0, EOV_TEXT, "WxH", 0, 0,
 				"the window's size in pixels (default 1024x768)", AllCommands, false},
+			{EVO_VIEW_DISTANCE, "view-distance", 0, EOV_NUMBER, "N", 1, MaxViewDistance,
+				"draw N world units far (1 to 100000000); by default far\nenough to see the whole map from the camera's height",
+				AllCommands, false},
+			{EVO_FOG, "fog", 0, EOV_NONE, nullptr, 0, 0,
+				"distance fog in the sky's colour", AllCommands, false},
+			{EVO_VIEW, "view", 0, EOV_TEXT, "X,Y,Z,YAW,PITCH", 0, 0,
+				"start the camera at X, Y, Z (world units, Y up) looking\nalong YAW and PITCH (degrees); V prints the view so",
+				AllCommands, false},
+			{EVO_SKY, "sky", 0, EOV_TEXT, "live|plain", 0, 0,
+				"live: the scene captured around the camera (default);\nplain: the clear colour, no captures",
+				AllCommands, false},
+			{EVO_SCREENSHOT_SCALE, "screenshot-scale", 0, EOV_NUMBER, "K", 1, 4,
+				"screenshots at K times the window's size (1 to 4), drawn\nanew into a picture of that size",
+				AllCommands, false},
 			{EVO_HELP, "help", 'h', EOV_NONE, nullptr, 0, 0, "print this help and exit", AllCommands, true},
 			{EVO_VERSION, "version", 0, EOV_NONE, nullptr, 0, 0, "print the version and exit",
 				AllCommands, true}};
@@ -89,8 +108,10 @@ std::string worldStepStop(const WorldChoice& choice, irr::s32 steps)
 std::string viewerUsage()
 {
 	return "usage: selvarinth " + worldSynopsis() + " [--max-fps N] [--vsync] [--fullscreen] [--window WxH]\n"
+		"       [--view-distance N] [--fog] [--view X,Y,Z,YAW,PITCH] [--sky live|plain]\n"
+		"       [--screenshot-scale K]\n"
 		"Opens a window and flies over a generated world map. The map lies behind you\n"
-		"at the start: turn around with the mouse.\n"
+		"at the start: turn around with the mouse, or press Home for the whole map.\n"
 		"options:\n" + optionHelp(viewerRows()) +
 		"Seeds 0 and 1 give the same world: the C library's generator takes 0 for 1.\n"
 		"keys:\n" + keysHelp() +
@@ -137,5 +158,19 @@ int parseViewerOptions(int argc, char** argv, const char* version, ViewerOptions
 		return usageError(Program, "--window takes WIDTHxHEIGHT, each from "
 			+ std::to_string(MinWindowSide) + " to " + std::to_string(MaxWindowSide)
 			+ " pixels, not '" + values.text(EVO_WINDOW) + "'");
+	options.ViewDistance = static_cast<irr::f32>(values.number(EVO_VIEW_DISTANCE, 0));
+	options.Fog = values.given(EVO_FOG);
+	options.ViewGiven = values.given(EVO_VIEW);
+	if (options.ViewGiven)
+	{
+		reason = parseView(values.text(EVO_VIEW), options.View);
+		if (!reason.empty())
+			return usageError(Program, reason);
+	}
+	const std::string sky = values.text(EVO_SKY);
+	if (values.given(EVO_SKY) && sky != "live" && sky != "plain")
+		return usageError(Program, "--sky takes live or plain, not '" + sky + "'");
+	options.PlainSky = sky == "plain";
+	options.ScreenshotScale = static_cast<irr::u32>(values.number(EVO_SCREENSHOT_SCALE, 1));
 	return -1;
 }

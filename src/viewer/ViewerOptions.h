@@ -5,6 +5,7 @@
 #define SELVARINTH_VIEWER_OPTIONS_H_INCLUDED
 
 #include "options/WorldOptions.h"
+#include "viewer/ViewerViews.h"
 
 #include <irrlicht.h>
 
@@ -19,6 +20,9 @@ const irr::u32 MinWindowSide = 64;
 //! Largest side --window takes, in pixels.
 const irr::u32 MaxWindowSide = 16384;
 
+//! Largest --view-distance, in world units.
+const unsigned long long MaxViewDistance = 100000000;
+
 //! What the viewer was asked for.
 struct ViewerOptions
 {
@@ -29,6 +33,12 @@ struct ViewerOptions
 	bool Fullscreen = false;
 	bool WindowGiven = false;
 	irr::core::dimension2d<irr::u32> Window = irr::core::dimension2d<irr::u32>(1024, 768);
+	irr::f32 ViewDistance = 0.f; //!< --view-distance; 0: the far plane follows the world
+	bool Fog = false;            //!< --fog
+	bool ViewGiven = false;      //!< --view
+	SViewPose View;              //!< where --view starts the camera
+	bool PlainSky = false;       //!< --sky plain: the clear colour, no captures
+	irr::u32 ScreenshotScale = 1; //!< --screenshot-scale: shots at that many times the window's size
 };
 
 //! The world steps worlds on from choice: a world by its number, from 1 to

@@ -44,7 +44,7 @@ core::stringw overlayText(const SOverlayState& state)
 		text += "The map lies behind you: turn around with the mouse.\n";
 	text += "Fly speed " + speedText(state.SpeedPerSecond) + " units/s, ground clamp "
 		+ (state.GroundClamp ? "on" : "off") + (state.PointerReleased ? ", pointer released" : "")
-		+ "\n" + overlayKeys();
+		+ "\n" + (state.Readout.empty() ? "" : state.Readout + "\n") + overlayKeys();
 	return core::stringw(text.c_str());
 }
 
@@ -58,23 +58,90 @@ u32 overlayAlpha(u32 shownMs, u32 nowMs)
 	return 255 - (age - OverlayShownMs) * 255 / OverlayFadeMs;
 }
 
-void drawOverlay(gui::IGUIFont* font, const core::stringw& text, u32 alpha)
+namespace
 {
-	if (!font || alpha == 0)
-		return;
-	// one line at a time: the engine's font draws no line breaks
+
+// The texture's size: wide and high enough for the overlay's lines.
+const core::dimension2d<u32> OverlayTextureSize(1024, 256);
+
+// Draws text line by line at (x, y), in black around and white inside.
+core::dimension2d<u32> drawOutlined(gui::IGUIFont* font, const core::stringw& text, s32 x, s32 y, u32 alpha)
+{
+	static const s32 around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 	const s32 lineHeight = font->getDimension(L"Ag").Height + 2;
-	s32 y = 10;
-	s32 start = 0;
-	while (start <= static_cast<s32>(text.size()))
+	u32 width = 0, lines = 0;
+	for (s32 start = 0; start <= static_cast<s32>(text.size()); ++lines)
 	{
 		s32 end = text.findNext(L'\n', start);
 		if (end < 0)
 			end = text.size();
 		const core::stringw line = text.subString(start, end - start);
-		font->draw(line, core::rect<s32>(11, y + 1, 1024, y + 1 + lineHeight), video::SColor(alpha, 0, 0, 0));
-		font->draw(line, core::rect<s32>(10, y, 1024, y + lineHeight), video::SColor(alpha, 255, 255, 255));
-		y += lineHeight;
+		width = core::max_(width, font->getDimension(line.c_str()).Width);
+		const s32 top = y + static_cast<s32>(lines) * lineHeight;
+		for (const s32* d : around)
+			font->draw(line, core::rect<s32>(x + d[0], top + d[1], x + d[0] + 2048, top + d[1] + lineHeight),
+				video::SColor(alpha, 0, 0, 0));
+		font->draw(line, core::rect<s32>(x, top, x + 2048, top + lineHeight), video::SColor(alpha, 255, 255, 255));
 		start = end + 1;
 	}
+	return core::dimension2d<u32>(width, lines * lineHeight);
+}
+
+} // end anonymous namespace
+
+void COverlayPicture::update(video::IVideoDriver* driver, gui::IGUIFont* font, const core::stringw& text)
+{
+	Font = font;
+	if (!font || (text == Drawn && TextSize.Width))
+		return;
+	Drawn = text;
+	if (!TriedTexture && driver->queryFeature(video::EVDF_RENDER_TO_TARGET))
+	{
+		const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+		Texture = driver->addRenderTargetTexture(OverlayTextureSize, "overlay", video::ECF_A8R8G8B8);
+		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+	}
+	TriedTexture = true;
+	if (!Texture || !driver->setRenderTarget(Texture, true, true, video::SColor(0, 0, 0, 0)))
+	{
+		Texture = nullptr;
+		TextSize = core::dimension2d<u32>(1, 1); // drawn straight each frame
+		return;
+	}
+	const core::dimension2d<u32> size = drawOutlined(font, text, OverlayPadding, OverlayPadding, 255);
+	TextSize = core::dimension2d<u32>(core::min_(size.Width + 2 * OverlayPadding, OverlayTextureSize.Width),
+		core::min_(size.Height + 2 * OverlayPadding, OverlayTextureSize.Height));
+	driver->setRenderTarget(0, false, false);
+}
+
+u32 COverlayPicture::scaleFor(const core::dimension2d<u32>& screen) const
+{
+	return TextSize.Width * 2 + 20 <= screen.Width && TextSize.Height * 2 + 20 <= screen.Height ? 2 : 1;
+}
+
+void COverlayPicture::draw(video::IVideoDriver* driver, u32 alpha) const
+{
+	if (!Font || alpha == 0)
+		return;
+	const s32 left = 10 - OverlayPadding, top = 10 - OverlayPadding;
+	if (!Texture)
+	{
+		drawOutlined(Font, Drawn, 10, 10, alpha);
+		return;
+	}
+	const s32 k = static_cast<s32>(scaleFor(driver->getCurrentRenderTargetSize()));
+	const core::rect<s32> shown(left, top, left + k * static_cast<s32>(TextSize.Width),
+		top + k * static_cast<s32>(TextSize.Height));
+	const video::SColor tint(alpha, 255, 255, 255);
+	const video::SColor corners[4] = {tint, tint, tint, tint};
+	// pixels doubled, not blurred
+	video::SMaterial& flat = driver->getMaterial2D();
+	const bool bilinear = flat.TextureLayer[0].BilinearFilter;
+	flat.TextureLayer[0].BilinearFilter = false;
+	driver->enableMaterial2D(true);
+	driver->draw2DImage(Texture, shown,
+		core::rect<s32>(0, 0, static_cast<s32>(TextSize.Width), static_cast<s32>(TextSize.Height)), 0, corners, true);
+	driver->enableMaterial2D(false);
+	flat.TextureLayer[0].BilinearFilter = bilinear;
 }

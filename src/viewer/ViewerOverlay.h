@@ -26,6 +26,7 @@ struct SOverlayState
 	bool GroundClamp = false;
 	bool PointerReleased = false;
 	bool Intro = false;         //!< the first showing, with the line on where the map is
+	std::string Readout;        //!< the line on where the camera is (ViewerReadout.h); "" for none
 };
 
 //! The fly speed as the overlay says it, exact: "62.5", "500", "8000".
@@ -40,7 +41,34 @@ irr::core::stringw overlayText(const SOverlayState& state);
 //! The overlay's opacity, 0 to 255, at nowMs for one shown at shownMs.
 irr::u32 overlayAlpha(irr::u32 shownMs, irr::u32 nowMs);
 
-//! Draws text at the window's top left in the font, white on a shadow, at alpha.
-void drawOverlay(irr::gui::IGUIFont* font, const irr::core::stringw& text, irr::u32 alpha);
+//! Pixels around the overlay's text in its picture: room for the outline.
+const irr::s32 OverlayPadding = 4;
+
+//! The overlay as a picture: its text drawn once into a texture, outlined in
+//! black so that it reads on any ground, whenever it changes, and shown as
+//! one quad, twice the font's size where the window has room for it.
+class COverlayPicture
+{
+public:
+
+	//! Draws text into the texture when it differs from the last; call it
+	//! before the scene, where the driver may change its render target.
+	void update(irr::video::IVideoDriver* driver, irr::gui::IGUIFont* font, const irr::core::stringw& text);
+
+	//! Shows the picture at the window's top left at alpha; the text straight
+	//! in the font where the driver has no render target for it.
+	void draw(irr::video::IVideoDriver* driver, irr::u32 alpha) const;
+
+	//! How many times the font's size the picture shows at in a window of that size, 1 or 2.
+	irr::u32 scaleFor(const irr::core::dimension2d<irr::u32>& screen) const;
+
+private:
+
+	irr::video::ITexture* Texture = nullptr; //!< the driver's, made on first use
+	bool TriedTexture = false;
+	irr::gui::IGUIFont* Font = nullptr;
+	irr::core::stringw Drawn;
+	irr::core::dimension2d<irr::u32> TextSize; //!< the text's pixels in the texture, padding included
+};
 
 #endif

@@ -8,23 +8,26 @@
 #include <ctime>
 #include <new>
 
-#include "scene/AtlasFile.h"
 #include "files/AtomicFiles.h"
-#include "viewer/CFlightAnimator.h"
-#include "viewer/CViewerControls.h"
-#include "scene/CWorldMapSceneNode.h"
-#include "viewer/FrameRules.h"
-#include "world/ParallelChunks.h"
 #include "platform/Platform.h"
 #include "platform/ProgramMessage.h"
+#include "platform/Window.h"
+#include "platform/WindowFailure.h"
+#include "scene/AtlasFile.h"
+#include "scene/CRTTSkyBoxSceneNode.h"
+#include "scene/CWorldMapSceneNode.h"
+#include "viewer/CFlightAnimator.h"
+#include "viewer/CViewerControls.h"
+#include "viewer/FrameRules.h"
 #include "viewer/RendererCheck.h"
 #include "viewer/Screenshot.h"
 #include "viewer/ViewerAtlas.h"
 #include "viewer/ViewerOptions.h"
 #include "viewer/ViewerOverlay.h"
-#include "platform/Window.h"
-#include "platform/WindowFailure.h"
+#include "viewer/ViewerReadout.h"
+#include "viewer/ViewerViews.h"
 #include "viewer/WorldSwitch.h"
+#include "world/ParallelChunks.h"
 
 using namespace irr;
 
@@ -134,6 +137,11 @@ try
 	CFlightAnimator* flight = new CFlightAnimator(map, &controls, walk);
 	map->Camera->addAnimator(flight);
 	flight->drop(); // the camera keeps it
+	if (options.ViewGiven)
+		applyPose(*map->Camera, options.View);
+	map->Material.FogEnable = options.Fog;
+	if (options.PlainSky)
+		map->SkyBox->setVisible(false); // the clear colour all around
 
 	// the overlay: shown at the start, on F1 or H, and when a control changes
 	gui::IGUIFont* font = device->getGUIEnvironment()->getBuiltInFont();
@@ -144,10 +152,24 @@ try
 	overlay.Intro = true;
 	core::stringw overlayLines = overlayText(overlay);
 	u32 overlayShown = timer->getRealTime();
+	bool overlayHidden = false; // by F1 or H while it showed
+	bool readout = true;        // R
+	bool topShown = false;      // T: orthographic from above
+	SViewPose beforeTop;        // the view T comes back to
+	COverlayPicture overlayPicture;
 	bool cursorWasVisible = device->getCursorControl()->isVisible();
 	bool temporariesGuarded = false;
 	f64 frameDue = -1.0; // when the frame cap lets the next frame start
 	std::string captionGeneration; // the generation line the caption shows, "" for none
+	video::ITexture* shotTarget = 0; // --screenshot-scale's picture, made on the first shot
+	auto saveShots = [&](u32 count, bool withOverlay, u32 alpha) {
+		if (!temporariesGuarded)
+			removeTemporariesOnSignal(); // an interrupted save leaves no temporary
+		temporariesGuarded = true;
+		const std::time_t now = std::time(0);
+		saveScreenshots(driver, smgr, count, options.ScreenshotScale, seedOf(options.World), options.Parameters,
+			*std::localtime(&now), shotTarget, [&] { if (withOverlay) overlayPicture.draw(driver, alpha); });
+	};
 
 	// Esc and the window's close button still end the program at once: the
 	// worker is told to stop and waited for as this leaves main
@@ -171,7 +193,15 @@ try
 		}
 
 		const SViewerRequests asked = controls.takeRequests();
-		bool changed = asked.ShowHelp;
+		bool changed = false;
+		if (asked.ShowHelp)
+		{
+			// hidden at once while it shows, else shown again
+			if (!overlayHidden && overlayAlpha(overlayShown, timer->getRealTime()) > 0)
+				overlayHidden = true;
+			else
+				changed = true;
+		}
 		std::string notice; // said once, until the next change
 
 		// a world the worker finished goes into the node; the camera keeps its place
@@ -196,6 +226,7 @@ try
 			overlay.World = worldName(options.World);
 			if (hadWorld)
 			{
+				liftAboveGround(*map, *map->Camera); // never inside the new world's ground
 				programMessage(overlay.World);
 				changed = true;
 			}
@@ -242,9 +273,38 @@ try
 			overlay.PointerReleased = release;
 			changed = true;
 		}
+		if (asked.ToggleReadout)
+		{
+			readout = !readout;
+			changed = true;
+		}
+		if (asked.ToggleTopView)
+		{
+			// the view before is where T comes back to
+			topShown = !topShown;
+			if (topShown)
+				beforeTop = poseOf(*map->Camera);
+			applyPose(*map->Camera, topShown ? topView(*map) : beforeTop);
+			if (!topShown) // perspective again, as the camera builds it
+				map->Camera->setFOV(map->Camera->getFOV());
+			map->Camera->setProjectionMatrix(map->Camera->getProjectionMatrix(), topShown);
+		}
+		if (asked.Home)
+			applyPose(*map->Camera, homeView(*map, map->Camera->getFOV(),
+				viewAspectRatio(driver->getScreenSize(), map->Camera->getAspectRatio())));
+		if (asked.PrintView)
+		{
+			// one line, as the ice lines are, that --view takes back
+			const SViewPose pose = poseOf(*map->Camera);
+			std::printf("%s\n", viewOption(pose).c_str());
+			std::fflush(stdout);
+			if (worlds.hasShown()) // where that is, on stderr
+				programMessage(readoutText(*map, pose, walk->getMoveSpeed() * 1000.f));
+		}
 		if (changed)
 		{
 			overlay.Intro = false;
+			overlayHidden = false;
 			overlay.Notice = notice;
 			overlay.Generating = generation;
 			overlayLines = overlayText(overlay);
@@ -257,6 +317,14 @@ try
 			if (generation.empty())
 				overlayShown = timer->getRealTime(); // fades from the end of the generation
 		}
+		const u32 alpha = overlayHidden ? 0
+			: generation.empty() ? overlayAlpha(overlayShown, timer->getRealTime()) : 255;
+		if (alpha)
+		{
+			overlay.Readout = readout && worlds.hasShown()
+				? readoutText(*map, poseOf(*map->Camera), walk->getMoveSpeed() * 1000.f) : "";
+			overlayLines = overlayText(overlay);
+		}
 
 		if (!device->isWindowActive())
 		{
@@ -266,37 +334,30 @@ try
 
 		driver->beginScene(true, true, video::SColor(0, 0, 0, 255));
 
+		if (alpha)
+			overlayPicture.update(driver, font, overlayLines);
 		if (worlds.hasShown()) // before the first world, the sky's plain blue
 		{
 			// the view keeps the window's shape when the window manager resizes it
 			map->Camera->setAspectRatio(viewAspectRatio(driver->getScreenSize(), map->Camera->getAspectRatio()));
+			placeViewPlanes(*map, driver, options.ViewDistance, options.Fog, topShown);
 
 			// Update: the sky is captured above the block under the camera
-			map->renderToSkybox(skyCapturePoint(*map, map->Camera->getPosition()));
+			if (!options.PlainSky)
+				map->renderToSkybox(skyCapturePoint(*map, map->Camera->getPosition()));
 
 			// Draw: the scene, then the overlay over it, never into the sky
 			smgr->drawAll();
+			if (overlay.Intro && inView(*map->Camera, mapCentre(*map)))
+				overlay.Intro = false; // the map is in view: no more "behind you"
 		}
-		drawOverlay(font, overlayLines, generation.empty() ? overlayAlpha(overlayShown, timer->getRealTime()) : 255);
+		const u32 plainShots = asked.CleanScreenshots;
+		if (plainShots) // the view alone
+			saveShots(plainShots, false, 0);
+		overlayPicture.draw(driver, alpha);
 		// the frame as it will be shown, overlay and all
 		if (asked.Screenshots)
-		{
-			if (!temporariesGuarded)
-				removeTemporariesOnSignal(); // an interrupted save leaves no temporary
-			temporariesGuarded = true;
-			const std::time_t now = std::time(0);
-			const std::tm localTime = *std::localtime(&now);
-			for (u32 shot = 0; shot < asked.Screenshots; ++shot) // each press its own file
-			{
-				std::string path;
-				const std::string failed = saveScreenshot(driver, seedOf(options.World), options.Parameters,
-					localTime, path);
-				if (failed.empty())
-					programMessage("screenshot saved as " + path);
-				else
-					programMessage(failed);
-			}
-		}
+			saveShots(asked.Screenshots, true, alpha);
 		driver->endScene();
 
 		const s32 fps = driver->getFPS();
