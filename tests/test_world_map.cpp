@@ -1,6 +1,7 @@
 // The world library without an engine: worlds generated side by side, on
 // threads of their own, each the world of its seed alone.
 
+#include "WorldBytes.h"
 #include "world/WorldMap.h"
 
 #include <gtest/gtest.h>
@@ -13,26 +14,6 @@ using namespace irr;
 
 namespace
 {
-
-// A world's grid and mesh, byte for byte.
-std::vector<unsigned char> bytesOf(const WorldMap& world)
-{
-	std::vector<unsigned char> bytes;
-	const auto append = [&bytes](const void* data, size_t size) {
-		const unsigned char* p = static_cast<const unsigned char*>(data);
-		bytes.insert(bytes.end(), p, p + size);
-	};
-	append(world.Blocks.const_pointer(), world.Blocks.size() * sizeof(MapBlock));
-	const MapMeshView mesh(world);
-	for (u32 i = 0; i < mesh.vertexCount(); ++i)
-		append(&mesh.vertex(i), sizeof(video::S3DVertex));
-	for (u32 m = 0; m < mesh.indexCount(); ++m)
-	{
-		const u32 index = mesh.index(m);
-		append(&index, sizeof index);
-	}
-	return bytes;
-}
 
 struct WorldCase
 {

@@ -5,6 +5,7 @@
 // generation runs, and keeps the node's world when one runs out of memory.
 
 #include "Fingerprint.h"
+#include "WorldBytes.h"
 #include "world/MapPieces.h"
 #include "world/WavefrontSmooth.h"
 #include "options/WorldOptions.h"
@@ -28,27 +29,6 @@ using namespace irr;
 
 namespace
 {
-
-// A world's grid, mesh and box, byte for byte.
-std::vector<unsigned char> bytesOf(const WorldMap& world)
-{
-	std::vector<unsigned char> bytes;
-	const auto append = [&bytes](const void* data, size_t size) {
-		const unsigned char* p = static_cast<const unsigned char*>(data);
-		bytes.insert(bytes.end(), p, p + size);
-	};
-	append(world.Blocks.const_pointer(), world.Blocks.size() * sizeof(MapBlock));
-	const MapMeshView mesh(world);
-	for (u32 i = 0; i < mesh.vertexCount(); ++i)
-		append(&mesh.vertex(i), sizeof(video::S3DVertex));
-	for (u32 m = 0; m < mesh.indexCount(); ++m)
-	{
-		const u32 index = mesh.index(m);
-		append(&index, sizeof index);
-	}
-	append(&world.Box, sizeof world.Box);
-	return bytes;
-}
 
 SWorldParameters sized(s32 width, s32 height, s32 seeds, s32 radius = 4)
 {
