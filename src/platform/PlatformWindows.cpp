@@ -781,22 +781,6 @@ bool FolderLocks::lock(const std::vector<std::string>& folders, int patienceSeco
 	return true;
 }
 
-unsigned affinityProcessors()
-{
-	DWORD_PTR mine = 0, system = 0;
-	if (!GetProcessAffinityMask(GetCurrentProcess(), &mine, &system))
-		return 0;
-	unsigned count = 0;
-	for (; mine; mine &= mine - 1)
-		++count;
-	return count;
-}
-
-unsigned quotaProcessors(const std::string&)
-{
-	return 0; // a job object's rate limit is not read: no system here sets one for these programs
-}
-
 const char* glRenderer()
 {
 	// the engine's OpenGL driver loaded opengl32.dll; nothing is loaded here
