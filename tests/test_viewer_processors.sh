@@ -32,6 +32,7 @@ frame() {
 	local words
 	read -r -a words <<<"$options"
 	start "$work" "$@" -- --window 320x320 "${words[@]}"
+	wait_drawn
 	eval "$(xdotool getmouselocation --shell)"
 	local cx=$X cy=$Y turn
 	# 100 degrees a window's width: 135 degrees right faces the map, then 7.5 down to see it to the far side

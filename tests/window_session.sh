@@ -38,6 +38,18 @@ start() {
 		fail "no captioned viewer window from the viewer in $dir"
 }
 
+# wait_drawn: waits up to a minute for the started viewer to draw its world
+# (the frame rate in the caption): until then, as a slow machine generates
+# the first world, the camera takes no mouse look and holds no pointer
+wait_drawn() {
+	for _ in $(seq 600); do
+		[[ $(xdotool getwindowname "$window" 2>/dev/null) == *FPS:* ]] && return 0
+		kill -0 "$viewer_pid" 2>/dev/null || fail "the viewer ended before drawing its world"
+		sleep 0.1
+	done
+	fail "the viewer drew no world within a minute"
+}
+
 # close [esc]: closes the window as a user would, with the window manager or
 # with Esc, and checks the exit code is 0
 close() {
@@ -123,4 +135,11 @@ bare_display() {
 	Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/displayfd" >/dev/null 2>&1 &
 	xvfb=$!
 	read -r -t 30 number <"$1/displayfd" || { kill "$xvfb" 2>/dev/null; fail "the second Xvfb did not start"; }
+	# the number comes a moment before the server answers, on a loaded machine
+	for _ in $(seq 100); do
+		DISPLAY=":$number" xdpyinfo >/dev/null 2>&1 && return 0
+		sleep 0.1
+	done
+	kill "$xvfb" 2>/dev/null
+	fail "the second Xvfb on :$number does not answer"
 }
