@@ -262,17 +262,27 @@ mkdir "$work/free" "$work/capped"
 start "$work/free"
 sleep 3
 free=$(cpu)
+free_caption=$(xdotool getwindowname "$window")
 close
 start "$work/capped" -- --max-fps 30
 sleep 3
 capped=$(cpu)
 caption=$(xdotool getwindowname "$window")
 close
-echo "  CPU in 3 s: $free/100 s free, $capped/100 s capped; caption: $caption"
+echo "  CPU in 3 s: $free/100 s free ($free_caption), $capped/100 s capped; caption: $caption"
 capped_re='FPS:([0-9]+), seed 7$'
 [[ $caption =~ $capped_re ]] || fail "capped caption '$caption'"
 [[ ${BASH_REMATCH[1]} -le 31 ]] || fail "--max-fps 30 shows ${BASH_REMATCH[1]} frames a second"
-[[ $capped -lt $free ]] || fail "--max-fps 30 uses as much CPU as no cap ($capped against $free)"
+# The cap saves work only where the viewer draws faster without it: on a
+# machine so busy that it draws not much more than 30 frames a second anyway, the two
+# runs differ by what else ran beside them.
+free_re='FPS:([0-9]+), seed 7$'
+[[ $free_caption =~ $free_re ]] || fail "free caption '$free_caption'"
+if [[ ${BASH_REMATCH[1]} -gt 45 ]]; then
+	[[ $capped -lt $free ]] || fail "--max-fps 30 uses as much CPU as no cap ($capped against $free)"
+else
+	echo "  without the cap only ${BASH_REMATCH[1]} frames a second: no saving to show"
+fi
 
 echo "--window, --fullscreen, --vsync"
 screen=$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9]*x[0-9]*\) pixels.*/\1/p')
