@@ -117,12 +117,7 @@ protected:
 	//! The first world again at width x height, in pieces of side blocks past oneDraw vertices.
 	void regenerate(s32 width, s32 height, s32 side = 32, u32 oneDraw = 65536)
 	{
-		Node->World.Parameters.MapWidth = width;
-		Node->World.Parameters.MapHeight = height;
-		Node->World.PieceSide = side;
-		Node->World.OneDrawVertices = oneDraw;
-		j = 0;
-		Node->generateMap();
+		regenerateInPieces(width, height, side, oneDraw);
 	}
 };
 

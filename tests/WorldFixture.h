@@ -38,6 +38,17 @@ protected:
 	//! The grid as type digits, row 0 first.
 	std::vector<std::string> types() { return gridTypes(Node->World); }
 
+	//! The first world again at width x height, in pieces of side blocks past oneDraw vertices.
+	void regenerateInPieces(irr::s32 width, irr::s32 height, irr::s32 side, irr::u32 oneDraw = 65536)
+	{
+		Node->World.Parameters.MapWidth = width;
+		Node->World.Parameters.MapHeight = height;
+		Node->World.PieceSide = side;
+		Node->World.OneDrawVertices = oneDraw;
+		j = 0;
+		Node->generateMap();
+	}
+
 	//! Position of a block in Blocks, the way the lookup resolved it.
 	long indexOf(const MapBlock& b) const { return &b - Node->World.Blocks.const_pointer(); }
 
