@@ -97,17 +97,17 @@ SSheetLayout sheetLayout(const std::vector<u32>& seeds, const SWorldParameters& 
 // holds, each on its share of the cores), drawn into the band, their seeds
 // written under them, and the band's rows handed to the encoder. The worlds
 // are the png command's own: the same generation and the same picture.
-std::string writeContactSheet(const std::vector<u32>& seeds, const SWorldParameters& parameters,
-	video::IImage* atlas, u32 scale, const SSheetLayout& layout, u32 threads, PngSink sink)
+std::string eachSheetRow(const std::vector<u32>& seeds, const SWorldParameters& parameters,
+	video::IImage* atlas, u32 scale, const SSheetLayout& layout, u32 threads,
+	const std::function<std::string(const u8* row)>& take)
 {
-	PngWriter png;
+	std::string reason;
 	const u32 width = static_cast<u32>(layout.Width);
-	std::string reason = png.begin(pictureLayout(width, static_cast<u32>(layout.Height)), std::move(sink));
 	const size_t rowBytes = 3 * static_cast<size_t>(width);
 	std::vector<u8> band(rowBytes * SheetGap);
 	fill(band.data(), band.size() / 3);
 	for (u32 r = 0; r < SheetGap && reason.empty(); ++r)
-		reason = png.row(band.data() + r * rowBytes);
+		reason = take(band.data() + r * rowBytes);
 
 	const u32 cores = threads ? threads : defaultWorkers();
 	const unsigned long long worldBytes = std::max<unsigned long long>(1,
@@ -154,7 +154,17 @@ std::string writeContactSheet(const std::vector<u32>& seeds, const SWorldParamet
 				static_cast<int>(layout.textX(k, text)), static_cast<int>(layout.textY(k) - top), text, SheetText);
 		}
 		for (u32 r = 0; r < rows * bandHeight && reason.empty(); ++r)
-			reason = png.row(band.data() + r * rowBytes);
+			reason = take(band.data() + r * rowBytes);
 	}
+	return reason;
+}
+
+std::string writeContactSheet(const std::vector<u32>& seeds, const SWorldParameters& parameters,
+	video::IImage* atlas, u32 scale, const SSheetLayout& layout, u32 threads, PngSink sink)
+{
+	PngWriter png;
+	std::string reason = png.begin(pictureLayout(static_cast<u32>(layout.Width), static_cast<u32>(layout.Height)), std::move(sink));
+	if (reason.empty())
+		reason = eachSheetRow(seeds, parameters, atlas, scale, layout, threads, [&png](const u8* row) { return png.row(row); });
 	return reason.empty() ? png.finish() : reason;
 }

@@ -11,6 +11,7 @@
 
 #include <irrlicht.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ SSheetLayout sheetLayout(const std::vector<irr::u32>& seeds, const SWorldParamet
 
 //! A seed's text under its picture.
 std::string seedText(irr::u32 seed);
+
+//! Hands every row of the sheet of layout to take, from the top, 3 bytes (red, green,
+//! blue) a pixel; "" or take's first reason, after which no row follows. May throw.
+std::string eachSheetRow(const std::vector<irr::u32>& seeds, const SWorldParameters& parameters,
+	irr::video::IImage* atlas, irr::u32 scale, const SSheetLayout& layout, irr::u32 threads,
+	const std::function<std::string(const irr::u8* row)>& take);
 
 //! The sheet of layout as a PNG of pictureLayout into sink, each seed's world generated
 //! with parameters and drawn with atlas, on up to threads cores (0: all); "" or the reason. May throw.
