@@ -113,6 +113,18 @@ cmp -s "$work/linux/f1.tsv" "$work/windows/f1.tsv" || fail "find's shard output 
 both find-bad find --where 'ice >= 3O'
 [[ $both_rc == 2 ]] || fail "a bad query exits $both_rc under Wine"
 
+echo "Windows tool: gallery's sheets from a finder's output and from a range, as on Linux"
+same gallery-list gallery FILE:g-list.png --seed-list FILE:f1.tsv --scale 1 --atlas "$atlas" -q
+same gallery-range gallery FILE:g-range.png --from 4294967290 --to 4294967295 --columns 4 --size 60x40 --atlas "$atlas" -q
+for f in g-list.png g-range.png; do
+	cmp -s "$work/linux/$f" "$work/windows/$f" || same_file "$work/linux/$f" "$work/windows/$f"
+done
+for side in linux windows; do printf '12\r\n# a note\r\nseven\r\n' >"$work/$side/bad.txt"; done
+both gallery-bad gallery FILE:g-bad.png --seed-list bad.txt --atlas "$atlas"
+[[ $both_rc == 1 ]] || fail "a bad seed list exits $both_rc under Wine"
+cmp -s "$work/linux/gallery-bad.err" "$work/windows/gallery-bad.err" ||
+	fail "a bad seed list: stderr differs: $(head -n 1 "$work/windows/gallery-bad.err")"
+
 echo "Windows tool: any seed, quiet, and pictures and models on standard output, as on Linux"
 same seed-0 summary --seed 0
 same seed-last dump --seed 4294967295
