@@ -699,12 +699,13 @@ std::string sheetSizeRefusal(const Options& options)
 		return layout.Width <= MaxPicturePixels && layout.Height <= MaxPicturePixels
 			&& layout.Width * layout.Height <= MaxPicturePixels;
 	};
-	auto fits = [&](u32 scale) {
-		return within(sheetLayout(options.Seeds, options.Parameters, scale, options.Columns));
-	};
 	const SSheetLayout& sheet = options.Sheet;
 	if (within(sheet))
 		return "";
+	const u32 widest = widestSeedText(options.Seeds);
+	auto fits = [&](u32 scale) {
+		return within(sheetLayout(static_cast<u32>(options.Seeds.size()), widest, options.Parameters, scale, options.Columns));
+	};
 	u32 scale = static_cast<u32>(options.Scale);
 	while (scale > 1 && !fits(scale))
 		--scale;

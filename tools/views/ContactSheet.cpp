@@ -74,15 +74,25 @@ std::string seedText(u32 seed)
 	return std::to_string(seed);
 }
 
-SSheetLayout sheetLayout(const std::vector<u32>& seeds, const SWorldParameters& parameters, u32 scale, u32 columns)
+u32 widestSeedText(const std::vector<u32>& seeds)
 {
-	SSheetLayout layout;
-	layout.Count = static_cast<u32>(seeds.size());
-	layout.TileWidth = static_cast<u32>(parameters.MapWidth) * scale;
-	layout.TileHeight = static_cast<u32>(parameters.MapHeight) * scale;
 	u32 widest = 0;
 	for (const u32 seed : seeds)
 		widest = std::max(widest, static_cast<u32>(sheetTextWidth(seedText(seed))));
+	return widest;
+}
+
+SSheetLayout sheetLayout(const std::vector<u32>& seeds, const SWorldParameters& parameters, u32 scale, u32 columns)
+{
+	return sheetLayout(static_cast<u32>(seeds.size()), widestSeedText(seeds), parameters, scale, columns);
+}
+
+SSheetLayout sheetLayout(u32 count, u32 widest, const SWorldParameters& parameters, u32 scale, u32 columns)
+{
+	SSheetLayout layout;
+	layout.Count = count;
+	layout.TileWidth = static_cast<u32>(parameters.MapWidth) * scale;
+	layout.TileHeight = static_cast<u32>(parameters.MapHeight) * scale;
 	layout.CellWidth = std::max(layout.TileWidth, widest);
 	layout.CellHeight = layout.TileHeight + labelHeight();
 	layout.Columns = std::max<u32>(1, std::min(columns ? columns : defaultColumns(layout.Count), layout.Count));

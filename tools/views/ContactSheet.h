@@ -49,6 +49,13 @@ irr::u32 defaultColumns(irr::u32 count);
 SSheetLayout sheetLayout(const std::vector<irr::u32>& seeds, const SWorldParameters& parameters,
 	irr::u32 scale, irr::u32 columns);
 
+//! The same for count worlds whose widest text is widest pixels wide (widestSeedText).
+SSheetLayout sheetLayout(irr::u32 count, irr::u32 widest, const SWorldParameters& parameters,
+	irr::u32 scale, irr::u32 columns);
+
+//! How wide the widest of the seeds' texts is drawn, in pixels.
+irr::u32 widestSeedText(const std::vector<irr::u32>& seeds);
+
 //! A seed's text under its picture.
 std::string seedText(irr::u32 seed);
 
