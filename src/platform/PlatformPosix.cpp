@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
+#include <csignal>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -424,6 +425,13 @@ void onInterrupt(void (*handler)(int reason))
 		sigfillset(&action.sa_mask); // one cleanup, uncut
 		::sigaction(s, &action, nullptr);
 	}
+}
+
+void stopOnInterrupt(void (*handler)(int signal))
+{
+	for (const int s : {SIGINT, SIGTERM})
+		if (std::signal(s, handler) == SIG_IGN)
+			std::signal(s, SIG_IGN);
 }
 
 void endByInterrupt(int reason)
