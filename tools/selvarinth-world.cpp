@@ -518,7 +518,7 @@ const Command Commands[] = {
 		"a contact sheet: the world of each seed of --seed-list\n"
 		"FILE, or from --from to --to, as png draws it (N pixels\n"
 		"per block, default " + std::to_string(DefaultGalleryScale) + "), its seed written under it, in C\n"
-		"columns, into FILE ending in .png, or to standard output for -", runGallery},
+		"columns, into FILE ending in .png, or to standard output\nfor -", runGallery},
 	{"find", CMD_FIND, false, nullptr, EAU_NONE, false,
 		"the seeds from --from to --to whose worlds meet --where,\n"
 		"one line each with their measures (tab-separated, in seed\n"
