@@ -350,15 +350,16 @@ int runDump(const Options& options, World& world)
 	return 0;
 }
 
-// The picture as a PNG through write, which returns false with errno set
-// where the system refuses bytes; "" or the reason, the system's own words
-// where it has them. The rows go out on whichever core's turn it is, and
-// errno is that core's own: it is read where it is set.
-std::string writePicture(const MapPicture& picture, u32 threads,
+// A PNG that encode streams into the sink it is given, through write, which
+// returns false with errno set where the system refuses bytes; "" or the
+// reason, the system's own words where it has them. The rows go out on
+// whichever core's turn it is, and errno is that core's own: it is read
+// where it is set.
+std::string writeEncoded(const std::function<std::string(PngSink sink)>& encode,
 	const std::function<bool(const unsigned char* data, size_t size)>& write)
 {
 	int refused = 0;
-	const std::string reason = writeMapPng(picture, threads, [&](const unsigned char* data, size_t size) {
+	const std::string reason = encode([&](const unsigned char* data, size_t size) {
 		errno = 0;
 		if (write(data, size))
 			return true;
@@ -368,25 +369,21 @@ std::string writePicture(const MapPicture& picture, u32 threads,
 	return refused ? std::string(std::strerror(refused)) : reason;
 }
 
-// The picture streams out as it is drawn, band by band on every core, so
-// that even the largest never lies whole in memory: into a temporary that
-// takes the file's place once complete, or onto standard output.
-int runPng(const Options& options, World& world)
+// The PNG streams out as it is encoded, so that even the largest never lies
+// whole in memory: into a temporary that takes the file's place once
+// complete, or onto standard output; 0 or 1.
+int writePngOutput(const std::string& output, const std::function<std::string(PngSink sink)>& encode)
 {
-	const u32 threads = world.Node->World.Parameters.Threads;
-	const MapPicture picture(world.Node->World, world.Atlas, static_cast<s32>(options.Scale));
-	if (!picture.drawable())
-		return failure("the map mesh has a vertex index or position out of range");
-	if (options.Output == StandardOutputName)
+	if (output == StandardOutputName)
 	{
-		const std::string reason = writePicture(picture, threads, [](const unsigned char* data, size_t size) {
+		const std::string reason = writeEncoded(encode, [](const unsigned char* data, size_t size) {
 			return std::fwrite(data, 1, size, stdout) == size;
 		});
 		return reason.empty() ? 0 : failure("cannot write standard output: " + reason);
 	}
 	AtomicFiles file(true);
-	std::string reason = file.add(options.Output, [&](int fd) {
-		return writePicture(picture, threads, [fd](const unsigned char* data, size_t size) {
+	std::string reason = file.add(output, [&](int fd) {
+		return writeEncoded(encode, [fd](const unsigned char* data, size_t size) {
 			return platform::writeFully(fd, data, size);
 		});
 	});
@@ -395,37 +392,23 @@ int runPng(const Options& options, World& world)
 	return failureOr(reason);
 }
 
-// The sheet streams out as it is drawn, a row of worlds at a time, into a
-// temporary that takes the file's place once complete, or onto standard output.
+// The picture drawn band by band on every core as it streams out.
+int runPng(const Options& options, World& world)
+{
+	const u32 threads = world.Node->World.Parameters.Threads;
+	const MapPicture picture(world.Node->World, world.Atlas, static_cast<s32>(options.Scale));
+	if (!picture.drawable())
+		return failure("the map mesh has a vertex index or position out of range");
+	return writePngOutput(options.Output, [&](PngSink sink) { return writeMapPng(picture, threads, std::move(sink)); });
+}
+
+// The sheet drawn a row of worlds at a time as it streams out.
 int runGallery(const Options& options, World& world)
 {
-	const u32 scale = static_cast<u32>(options.Scale);
-	auto sheet = [&](const std::function<bool(const unsigned char* data, size_t size)>& write) {
-		int refused = 0;
-		const std::string reason = writeContactSheet(options.Seeds, options.Parameters, world.Atlas, scale,
-			options.Sheet, options.Parameters.Threads, [&](const unsigned char* data, size_t size) {
-				errno = 0;
-				if (write(data, size))
-					return true;
-				refused = errno;
-				return false;
-			});
-		return refused ? std::string(std::strerror(refused)) : reason;
-	};
-	if (options.Output == StandardOutputName)
-	{
-		const std::string reason = sheet([](const unsigned char* data, size_t size) {
-			return std::fwrite(data, 1, size, stdout) == size;
-		});
-		return reason.empty() ? 0 : failure("cannot write standard output: " + reason);
-	}
-	AtomicFiles file(true);
-	std::string reason = file.add(options.Output, [&](int fd) {
-		return sheet([fd](const unsigned char* data, size_t size) { return platform::writeFully(fd, data, size); });
+	return writePngOutput(options.Output, [&](PngSink sink) {
+		return writeContactSheet(options.Seeds, options.Parameters, world.Atlas, static_cast<u32>(options.Scale),
+			options.Sheet, options.Parameters.Threads, std::move(sink));
 	});
-	if (reason.empty())
-		reason = file.commit();
-	return failureOr(reason);
 }
 
 // The chosen world's name in the files: "Selvarinth world K" or "Selvarinth seed N".
