@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sched.h>
-#include <csignal>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -20,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
