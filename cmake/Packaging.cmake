@@ -33,9 +33,10 @@ vertex and triangle), export (the mesh as binary or JSON glTF, OBJ, PLY,
 or STL as a surface or a closed solid for printing), heightmap (the
 heights at any resolution as a 16-bit PNG, raw 16-bit rows or OpenEXR, in
 tiles if asked, for game engines' terrain), typemap (the block type under
-each pixel), splatmap (terrain layer weights) and find (the seeds whose
-worlds meet a query, searched on every core, in shards for several
-machines, resumable).")
+each pixel), splatmap (terrain layer weights), gallery (a contact sheet
+of many worlds, each seed written under its picture) and find (the seeds
+whose worlds meet a query, searched on every core, in shards for several
+machines, resumable). The viewer visits the seeds find lists in turn.")
 
 # The package's time stamps: SOURCE_DATE_EPOCH when it is set, else the date
 # of the latest entry in packaging/changelog, so that two builds of the same

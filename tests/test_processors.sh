@@ -46,6 +46,7 @@ outputs=(
 	"exr|heightmap FILE.exr"
 	"typemap|typemap FILE.png --tiles 2x2"
 	"splatmap|splatmap FILE.png --blend 2"
+	"gallery|gallery FILE.png --from 5 --to 9 --columns 2"
 )
 
 # run_all DIR PREFIX...: every output of every world into DIR, the tool

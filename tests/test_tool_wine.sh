@@ -113,6 +113,44 @@ cmp -s "$work/linux/f1.tsv" "$work/windows/f1.tsv" || fail "find's shard output 
 both find-bad find --where 'ice >= 3O'
 [[ $both_rc == 2 ]] || fail "a bad query exits $both_rc under Wine"
 
+echo "Windows tool: Ctrl+C stops find within a second, its hits so far kept and where to go on said"
+# Wine hands the SIGINT to the console's Ctrl+C handlers, as a console would
+mkdir "$work/find-stopped"
+(
+	cd "$work/find-stopped"
+	set -m # as a terminal starts it: Ctrl+C not ignored
+	wine "$windows" find --where 'ice >= 300' --to 999999 --threads 2 >stopped.tsv 2>err.txt &
+	pid=$!
+	sleep 3
+	kill -INT "$pid"
+	start=$(date +%s%N)
+	rc=0
+	wait "$pid" || rc=$?
+	elapsed=$((($(date +%s%N) - start) / 1000000))
+	echo "  stopped $elapsed ms after Ctrl+C, exit $rc"
+	[[ $rc == 130 ]] || fail "find stopped by Ctrl+C under Wine exited $rc, not 130: $(head -c 300 err.txt)"
+	((elapsed < 1000)) || fail "Ctrl+C took $elapsed ms to stop find under Wine"
+	next=$(tr -d '\r' <err.txt | sed -n 's/.*go on with --from \([0-9]*\)$/\1/p')
+	[[ -n $next && $next -gt 0 ]] || fail "find stopped by Ctrl+C under Wine said '$(cat err.txt)'"
+	[[ $(tail -c 1 stopped.tsv | od -An -c | tr -d ' ') == '\n' ]] || fail "Ctrl+C left a line cut short under Wine"
+	"$linux" find --where 'ice >= 300' --to $((next - 1)) --threads 2 -q >want.tsv
+	cmp -s <(grep -v '^#' stopped.tsv) <(grep -v '^#' want.tsv) ||
+		fail "the hits kept under Wine are not Linux's of the seeds before $next"
+	echo "  hits of seeds 0 to $((next - 1)) kept"
+)
+
+echo "Windows tool: gallery's sheets from a finder's output and from a range, as on Linux"
+same gallery-list gallery FILE:g-list.png --seed-list FILE:f1.tsv --scale 1 --atlas "$atlas" -q
+same gallery-range gallery FILE:g-range.png --from 4294967290 --to 4294967295 --columns 4 --size 60x40 --atlas "$atlas" -q
+for f in g-list.png g-range.png; do
+	cmp -s "$work/linux/$f" "$work/windows/$f" || same_file "$work/linux/$f" "$work/windows/$f"
+done
+for side in linux windows; do printf '12\r\n# a note\r\nseven\r\n' >"$work/$side/bad.txt"; done
+both gallery-bad gallery FILE:g-bad.png --seed-list bad.txt --atlas "$atlas"
+[[ $both_rc == 1 ]] || fail "a bad seed list exits $both_rc under Wine"
+cmp -s "$work/linux/gallery-bad.err" "$work/windows/gallery-bad.err" ||
+	fail "a bad seed list: stderr differs: $(head -n 1 "$work/windows/gallery-bad.err")"
+
 echo "Windows tool: any seed, quiet, and pictures and models on standard output, as on Linux"
 same seed-0 summary --seed 0
 same seed-last dump --seed 4294967295

@@ -11,6 +11,8 @@
 #include "platform/ProgramMessage.h"
 #include "scene/CWorldMapSceneNode.h"
 #include "find/FindCommand.h"
+#include "views/ContactSheet.h"
+#include "options/SeedList.h"
 #include "views/MapPicture.h"
 #include "options/OptionTable.h"
 #include "world/ParallelChunks.h"
@@ -43,6 +45,8 @@ const char* const Program = "selvarinth-world";
 
 const long MaxScale = 32; // 3200 x 3200 pixels; more only costs memory and time
 const long DefaultScale = 8;
+const long DefaultGalleryScale = 2; // a default world 200 pixels a side, a few dozen of them on a screen
+const unsigned long long MaxColumns = 4096;
 // The most pixels a picture may have, 16384 x 16384 (768 MiB of RGB): at
 // least one a block at every --size, and a 4096 x 4096 world at --scale 4.
 const unsigned long long MaxPicturePixels = 16384ull * 16384ull;
@@ -64,12 +68,14 @@ enum
 	CMD_TYPEMAP = 1 << 6,
 	CMD_SPLATMAP = 1 << 7,
 	CMD_FIND = 1 << 8,
+	CMD_GALLERY = 1 << 9,
 	CMD_TERRAIN = CMD_HEIGHTMAP | CMD_TYPEMAP | CMD_SPLATMAP
 };
 
 enum { OPT_COLOR = 1, OPT_SCALE, OPT_ATLAS, OPT_SOLID, OPT_FORMAT, OPT_QUIET, OPT_HELP, OPT_VERSION,
 	OPT_RESOLUTION, OPT_SEABED, OPT_TILES, OPT_BLEND,
-	OPT_WHERE, OPT_FROM, OPT_TO, OPT_COUNT, OPT_SHOW, OPT_SHARD, OPT_OUTPUT, OPT_RESUME, OPT_THREADS, OPT_ISA, OPT_MERGE };
+	OPT_WHERE, OPT_FROM, OPT_TO, OPT_COUNT, OPT_SHOW, OPT_SHARD, OPT_OUTPUT, OPT_RESUME, OPT_THREADS, OPT_ISA, OPT_MERGE,
+	OPT_SEED_LIST, OPT_COLUMNS };
 
 // The tool's own options. The parser's table has the world options after
 // them, so "--s" may be "--scale, --solid or --seed" in that order; --help
@@ -78,12 +84,12 @@ enum { OPT_COLOR = 1, OPT_SCALE, OPT_ATLAS, OPT_SOLID, OPT_FORMAT, OPT_QUIET, OP
 // lines of their own also under "options:".
 const std::vector<OptionRow> ToolOptions = {
 	{OPT_COLOR, "color", 0, EOV_NONE, nullptr, 0, 0, nullptr, CMD_ASCII, false},
-	{OPT_SCALE, "scale", 0, EOV_NUMBER, "N", 1, MaxScale, nullptr, CMD_PNG, false},
+	{OPT_SCALE, "scale", 0, EOV_NUMBER, "N", 1, MaxScale, nullptr, CMD_PNG | CMD_GALLERY, false},
 	{OPT_ATLAS, "atlas", 0, EOV_FILE, "FILE", 0, 0,
 		"the tile atlas; by default background.png beside the\n"
 		"program, then the one installed for it\n"
 		"(../share/selvarinth), then the working directory's",
-		CMD_PNG | CMD_EXPORT | CMD_TYPEMAP, false},
+		CMD_PNG | CMD_EXPORT | CMD_TYPEMAP | CMD_GALLERY, false},
 	{OPT_SOLID, "solid", 0, EOV_NONE, nullptr, 0, 0, nullptr, CMD_EXPORT, false},
 	{OPT_FORMAT, "format", 0, EOV_TEXT, "F", 0, 0, nullptr, CMD_EXPORT, false},
 	{OPT_QUIET, "quiet", 'q', EOV_NONE, nullptr, 0, 0,
@@ -103,8 +109,10 @@ const std::vector<OptionRow> ToolOptions = {
 		"the worlds find keeps: comparisons (< <= > >= == !=) of\n"
 		"measures and numbers under + - *, joined by && || ! (and,\n"
 		"or, not) and parentheses; every world without it", CMD_FIND, false},
-	{OPT_FROM, "from", 0, EOV_NUMBER, "N", 0, 0xffffffffull, "the first seed find searches (default 0)", CMD_FIND, false},
-	{OPT_TO, "to", 0, EOV_NUMBER, "M", 0, 0xffffffffull, "the last (default 4294967295)", CMD_FIND, false},
+	{OPT_FROM, "from", 0, EOV_NUMBER, "N", 0, 0xffffffffull,
+		"the first seed find searches (default 0) or gallery draws", CMD_FIND | CMD_GALLERY, false},
+	{OPT_TO, "to", 0, EOV_NUMBER, "M", 0, 0xffffffffull, "the last (find's default 4294967295)",
+		CMD_FIND | CMD_GALLERY, false},
 	{OPT_COUNT, "count", 0, EOV_NUMBER, "K", 1, 0xffffffffull, "stop after K hits", CMD_FIND, false},
 	{OPT_SHOW, "show", 0, EOV_TEXT, "M1,M2", 0, 0, "measures printed beside the query's", CMD_FIND, false},
 	{OPT_SHARD, "shard", 0, EOV_TEXT, "I/N", 0, 0,
@@ -119,7 +127,13 @@ const std::vector<OptionRow> ToolOptions = {
 		"smooths many worlds at once in (default auto, the best);\n"
 		"scalar: one world at a time, the reference", CMD_FIND, false},
 	{OPT_MERGE, "merge", 0, EOV_NONE, nullptr, 0, 0,
-		"find: the FILEs, shards' outputs, as one", CMD_FIND, false}};
+		"find: the FILEs, shards' outputs, as one", CMD_FIND, false},
+	{OPT_SEED_LIST, "seed-list", 0, EOV_FILE, "FILE", 0, 0,
+		"the seeds gallery draws, in FILE's order: a finder's\n"
+		"output, or any text with a seed first on each line", CMD_GALLERY, false},
+	{OPT_COLUMNS, "columns", 0, EOV_NUMBER, "C", 1, MaxColumns,
+		"gallery's columns (1 to 4096; default the square root of\n"
+		"the count of seeds, rounded up)", CMD_GALLERY, false}};
 
 // Options whose place the export format decides as well as the command:
 // checked once the format is known, with messages that name the formats.
@@ -152,6 +166,10 @@ struct Options
 	bool Merge = false;                     // find --merge
 	std::vector<std::string> MergeFiles;    // and its FILEs
 	std::string QueryError;                 // a --where that does not read, said on its own line
+	std::vector<u32> Seeds;                 // gallery's
+	std::string ListError;                  // a --seed-list that does not read, said on its own line
+	u32 Columns = 0;                        // gallery's --columns, 0 for the default
+	SSheetLayout Sheet;                     // and where its pictures lie
 	bool Help = false;    // --help: the usage is all there is to do
 	bool Version = false; // --version: the version is
 };
@@ -298,6 +316,7 @@ int run(const Options& options)
 			return failure("cannot read atlas " + atlasRefusal(atlasPath.c_str(), refused));
 	}
 
+	if (options.Command->Bit != CMD_GALLERY) // the gallery generates worlds of its own
 	{
 		platform::StandardOutputAside quiet(options.Quiet);
 		if (!quiet.ok())
@@ -331,15 +350,16 @@ int runDump(const Options& options, World& world)
 	return 0;
 }
 
-// The picture as a PNG through write, which returns false with errno set
-// where the system refuses bytes; "" or the reason, the system's own words
-// where it has them. The rows go out on whichever core's turn it is, and
-// errno is that core's own: it is read where it is set.
-std::string writePicture(const MapPicture& picture, u32 threads,
+// A PNG that encode streams into the sink it is given, through write, which
+// returns false with errno set where the system refuses bytes; "" or the
+// reason, the system's own words where it has them. The rows go out on
+// whichever core's turn it is, and errno is that core's own: it is read
+// where it is set.
+std::string writeEncoded(const std::function<std::string(PngSink sink)>& encode,
 	const std::function<bool(const unsigned char* data, size_t size)>& write)
 {
 	int refused = 0;
-	const std::string reason = writeMapPng(picture, threads, [&](const unsigned char* data, size_t size) {
+	const std::string reason = encode([&](const unsigned char* data, size_t size) {
 		errno = 0;
 		if (write(data, size))
 			return true;
@@ -349,31 +369,46 @@ std::string writePicture(const MapPicture& picture, u32 threads,
 	return refused ? std::string(std::strerror(refused)) : reason;
 }
 
-// The picture streams out as it is drawn, band by band on every core, so
-// that even the largest never lies whole in memory: into a temporary that
-// takes the file's place once complete, or onto standard output.
-int runPng(const Options& options, World& world)
+// The PNG streams out as it is encoded, so that even the largest never lies
+// whole in memory: into a temporary that takes the file's place once
+// complete, or onto standard output; 0 or 1.
+int writePngOutput(const std::string& output, const std::function<std::string(PngSink sink)>& encode)
 {
-	const u32 threads = world.Node->World.Parameters.Threads;
-	const MapPicture picture(world.Node->World, world.Atlas, static_cast<s32>(options.Scale));
-	if (!picture.drawable())
-		return failure("the map mesh has a vertex index or position out of range");
-	if (options.Output == StandardOutputName)
+	if (output == StandardOutputName)
 	{
-		const std::string reason = writePicture(picture, threads, [](const unsigned char* data, size_t size) {
+		const std::string reason = writeEncoded(encode, [](const unsigned char* data, size_t size) {
 			return std::fwrite(data, 1, size, stdout) == size;
 		});
 		return reason.empty() ? 0 : failure("cannot write standard output: " + reason);
 	}
 	AtomicFiles file(true);
-	std::string reason = file.add(options.Output, [&](int fd) {
-		return writePicture(picture, threads, [fd](const unsigned char* data, size_t size) {
+	std::string reason = file.add(output, [&](int fd) {
+		return writeEncoded(encode, [fd](const unsigned char* data, size_t size) {
 			return platform::writeFully(fd, data, size);
 		});
 	});
 	if (reason.empty())
 		reason = file.commit();
 	return failureOr(reason);
+}
+
+// The picture drawn band by band on every core as it streams out.
+int runPng(const Options& options, World& world)
+{
+	const u32 threads = world.Node->World.Parameters.Threads;
+	const MapPicture picture(world.Node->World, world.Atlas, static_cast<s32>(options.Scale));
+	if (!picture.drawable())
+		return failure("the map mesh has a vertex index or position out of range");
+	return writePngOutput(options.Output, [&](PngSink sink) { return writeMapPng(picture, threads, std::move(sink)); });
+}
+
+// The sheet drawn a row of worlds at a time as it streams out.
+int runGallery(const Options& options, World& world)
+{
+	return writePngOutput(options.Output, [&](PngSink sink) {
+		return writeContactSheet(options.Seeds, options.Parameters, world.Atlas, static_cast<u32>(options.Scale),
+			options.Sheet, options.Parameters.Threads, std::move(sink));
+	});
 }
 
 // The chosen world's name in the files: "Selvarinth world K" or "Selvarinth seed N".
@@ -462,6 +497,11 @@ const Command Commands[] = {
 		"eight layer weights a pixel summing to 255, for FILE\n"
 		"ending in .png in two RGBA PNGs: NAME-0.png (water, shore,\n"
 		"plain, forest) and NAME-1.png (steppe, hills, mountain, ice)", runTerrain},
+	{"gallery", CMD_GALLERY, true, ".png", EAU_ALWAYS, true,
+		"a contact sheet: the world of each seed of --seed-list\n"
+		"FILE, or from --from to --to, as png draws it (N pixels\n"
+		"per block, default " + std::to_string(DefaultGalleryScale) + "), its seed written under it, in C\n"
+		"columns, into FILE ending in .png, or to standard output\nfor -", runGallery},
 	{"find", CMD_FIND, false, nullptr, EAU_NONE, false,
 		"the seeds from --from to --to whose worlds meet --where,\n"
 		"one line each with their measures (tab-separated, in seed\n"
@@ -634,6 +674,70 @@ std::string readTerrain(const OptionValues& values, Options& options)
 	return reason.empty() ? terrainMisuse(request) : reason;
 }
 
+// Why the gallery's sheet would be too large to make, naming the largest
+// scale that fits, or "": refused before any world is generated.
+std::string sheetSizeRefusal(const Options& options)
+{
+	auto within = [](const SSheetLayout& layout) { // each side first: their product could overflow
+		return layout.Width <= MaxPicturePixels && layout.Height <= MaxPicturePixels
+			&& layout.Width * layout.Height <= MaxPicturePixels;
+	};
+	const SSheetLayout& sheet = options.Sheet;
+	if (within(sheet))
+		return "";
+	const u32 widest = widestSeedText(options.Seeds);
+	auto fits = [&](u32 scale) {
+		return within(sheetLayout(static_cast<u32>(options.Seeds.size()), widest, options.Parameters, scale, options.Columns));
+	};
+	u32 scale = static_cast<u32>(options.Scale);
+	while (scale > 1 && !fits(scale))
+		--scale;
+	return "gallery of " + std::to_string(options.Seeds.size()) + " worlds at --scale " + std::to_string(options.Scale)
+		+ " is " + std::to_string(sheet.Width) + " x " + std::to_string(sheet.Height) + " pixels, more than the "
+		+ std::to_string(MaxPicturePixels) + " (16384 x 16384) a picture may have; "
+		+ (fits(scale) ? "--scale " + std::to_string(scale) + " is the largest that fits" : "draw fewer seeds a sheet");
+}
+
+// gallery's seeds, columns and sheet, and what it allows of them. "" or the
+// misuse's reason; a list that does not read goes to ListError.
+std::string readGallery(const OptionValues& values, Options& options)
+{
+	if (options.Command->Bit != CMD_GALLERY)
+		return "";
+	for (const int id : {static_cast<int>(EWO_WORLD), static_cast<int>(EWO_SEED)})
+		if (values.given(id))
+			return "gallery draws the seeds of --seed-list or from --from to --to, not --"
+				+ std::string(findOption(worldOptionRows(), id)->Long);
+	const bool list = values.given(OPT_SEED_LIST), range = values.given(OPT_FROM) || values.given(OPT_TO);
+	if (list && range)
+		return "gallery draws the seeds of --seed-list or from --from to --to, not both";
+	if (!list && !(values.given(OPT_FROM) && values.given(OPT_TO)))
+		return "gallery needs --seed-list FILE, or --from N and --to M";
+	if (!values.given(OPT_SCALE))
+		options.Scale = DefaultGalleryScale;
+	options.Columns = static_cast<u32>(values.number(OPT_COLUMNS, 0));
+	if (list)
+	{
+		options.ListError = readSeedList(values.text(OPT_SEED_LIST), options.Seeds);
+		if (!options.ListError.empty())
+			return "";
+	}
+	else
+	{
+		const unsigned long long from = values.number(OPT_FROM, 0), to = values.number(OPT_TO, 0);
+		if (from > to)
+			return "--from " + std::to_string(from) + " is after --to " + std::to_string(to);
+		if (to - from >= MaxListSeeds)
+			return "--from " + std::to_string(from) + " --to " + std::to_string(to) + " is "
+				+ std::to_string(to - from + 1) + " seeds, more than the " + std::to_string(MaxListSeeds)
+				+ " a gallery may draw";
+		for (unsigned long long seed = from; seed <= to; ++seed)
+			options.Seeds.push_back(static_cast<u32>(seed));
+	}
+	options.Sheet = sheetLayout(options.Seeds, options.Parameters, static_cast<u32>(options.Scale), options.Columns);
+	return sheetSizeRefusal(options);
+}
+
 // find's request, and what it allows of it. "" or the misuse's reason; a
 // query that does not read goes to QueryError.
 std::string readFind(const OptionValues& values, Options& options)
@@ -719,6 +823,8 @@ std::string parseArguments(int argc, char** argv, Options& options)
 		reason = readTerrain(values, options);
 	if (reason.empty())
 		reason = readFind(values, options);
+	if (reason.empty())
+		reason = readGallery(values, options);
 	return reason;
 }
 
@@ -733,6 +839,8 @@ int runCommandLine(int argc, char** argv)
 		programMessage(options.QueryError); // one line, showing where
 		return 2;
 	}
+	if (!options.ListError.empty())
+		return failure(options.ListError); // one line, naming the file and the line
 	if (options.Help || options.Version)
 	{
 		if (options.Help)

@@ -178,6 +178,12 @@ void onInterrupt(void (*handler)(int reason));
 //! POSIX systems, with Ctrl+C's exit status on Windows.
 [[noreturn]] void endByInterrupt(int reason);
 
+//! From now on Ctrl+C and SIGTERM (on Windows: the console's Ctrl+C and
+//! Ctrl+Break) call handler with SIGINT or SIGTERM and the program goes on,
+//! instead of ending it as onInterrupt's handler would; one that whoever
+//! started the program ignores stays ignored. handler may only store a flag.
+void stopOnInterrupt(void (*handler)(int signal));
+
 //! Holds every interruption back while it lives, so that a handler never
 //! sees a file half made or half removed, or a set half renamed.
 class InterruptsHeld

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -424,6 +425,13 @@ void onInterrupt(void (*handler)(int reason))
 		sigfillset(&action.sa_mask); // one cleanup, uncut
 		::sigaction(s, &action, nullptr);
 	}
+}
+
+void stopOnInterrupt(void (*handler)(int signal))
+{
+	for (const int s : {SIGINT, SIGTERM})
+		if (std::signal(s, handler) == SIG_IGN)
+			std::signal(s, SIG_IGN);
 }
 
 void endByInterrupt(int reason)

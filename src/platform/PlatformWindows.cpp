@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -530,6 +531,31 @@ void onInterrupt(void (*handler)(int reason))
 	// thread of its own, so holding them back is a lock
 	InterruptHandler = handler;
 	SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+}
+
+namespace
+{
+
+void (*StopHandler)(int) = nullptr;
+
+// Registered after onConsoleEvent, so asked first: Ctrl+C and Ctrl+Break
+// stop, and onConsoleEvent (or the C library's SIGINT) never hears of them.
+BOOL WINAPI onStopEvent(DWORD event)
+{
+	if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+		return FALSE; // closing the console, logging off: as before
+	StopHandler(SIGINT);
+	return TRUE;
+}
+
+} // end anonymous namespace
+
+void stopOnInterrupt(void (*handler)(int signal))
+{
+	StopHandler = handler;
+	if (std::signal(SIGTERM, handler) == SIG_IGN)
+		std::signal(SIGTERM, SIG_IGN);
+	SetConsoleCtrlHandler(onStopEvent, TRUE);
 }
 
 void endByInterrupt(int)

@@ -2,6 +2,9 @@
 
 #include "viewer/ViewerKeys.h"
 
+#include "options/SeedList.h"
+#include "platform/ProgramMessage.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -23,7 +26,8 @@ enum E_VIEWER_OPTION
 	EVO_FOG,
 	EVO_VIEW,
 	EVO_SKY,
-	EVO_SCREENSHOT_SCALE
+	EVO_SCREENSHOT_SCALE,
+	EVO_SEED_LIST
 };
 
 // The viewer's own rows, then the world's.
@@ -53,6 +57,10 @@ const std::vector<OptionRow>& viewerRows()
 				AllCommands, false},
 			{EVO_SCREENSHOT_SCALE, "screenshot-scale", 0, EOV_NUMBER, "K", 1, 4,
 				"screenshots at K times the window's size (1 to 4), drawn\nanew into a picture of that size",
+				AllCommands, false},
+			{EVO_SEED_LIST, "seed-list", 0, EOV_FILE, "FILE", 0, 0,
+				"the seeds to visit, one a line or a finder's output:\nstart at the first (or at --seed N's place), N and P\n"
+				"move along the list, from its end round to its start",
 				AllCommands, false},
 			{EVO_HELP, "help", 'h', EOV_NONE, nullptr, 0, 0, "print this help and exit", AllCommands, true},
 			{EVO_VERSION, "version", 0, EOV_NONE, nullptr, 0, 0, "print the version and exit",
@@ -105,11 +113,35 @@ std::string worldStepStop(const WorldChoice& choice, irr::s32 steps)
 	return "";
 }
 
+std::size_t listPlaceAfter(std::size_t place, std::size_t count, irr::s32 steps)
+{
+	if (count == 0)
+		return 0;
+	const long long n = static_cast<long long>(count);
+	const long long moved = (static_cast<long long>(place % count) + steps % n + n) % n;
+	return static_cast<std::size_t>(moved);
+}
+
+std::string listStepRound(std::size_t place, std::size_t count, irr::s32 steps)
+{
+	const long long to = static_cast<long long>(place) + steps;
+	if (to >= static_cast<long long>(count))
+		return "Past the list's last seed: round to its first.";
+	if (to < 0)
+		return "Before the list's first seed: round to its last.";
+	return "";
+}
+
+std::string listPlaceText(std::size_t place, std::size_t count)
+{
+	return std::to_string(place + 1) + " of " + std::to_string(count);
+}
+
 std::string viewerUsage()
 {
 	return "usage: selvarinth " + worldSynopsis() + " [--max-fps N] [--vsync] [--fullscreen] [--window WxH]\n"
 		"       [--view-distance N] [--fog] [--view X,Y,Z,YAW,PITCH] [--sky live|plain]\n"
-		"       [--screenshot-scale K]\n"
+		"       [--screenshot-scale K] [--seed-list FILE]\n"
 		"Opens a window and flies over a generated world map. The map lies behind you\n"
 		"at the start: turn around with the mouse, or press Home for the whole map.\n"
 		"options:\n" + optionHelp(viewerRows()) +
@@ -172,5 +204,27 @@ int parseViewerOptions(int argc, char** argv, const char* version, ViewerOptions
 		return usageError(Program, "--sky takes live or plain, not '" + sky + "'");
 	options.PlainSky = sky == "plain";
 	options.ScreenshotScale = static_cast<irr::u32>(values.number(EVO_SCREENSHOT_SCALE, 1));
+	if (values.given(EVO_SEED_LIST))
+	{
+		const std::string path = values.text(EVO_SEED_LIST);
+		if (values.given(EWO_WORLD))
+			return usageError(Program, "--seed-list starts at its first seed, or at --seed N's place in it, not at --world");
+		reason = readSeedList(path, options.SeedList);
+		if (!reason.empty())
+		{
+			programMessage(reason); // one line, naming the file and the line
+			return 2;
+		}
+		const std::vector<irr::u32>& list = options.SeedList;
+		if (options.World.SeedGiven)
+		{
+			const auto at = std::find(list.begin(), list.end(), options.World.Seed);
+			if (at == list.end())
+				return usageError(Program, "--seed " + std::to_string(options.World.Seed) + " is not in " + path);
+			options.ListPlace = static_cast<std::size_t>(at - list.begin());
+		}
+		options.World.SeedGiven = true;
+		options.World.Seed = list[options.ListPlace];
+	}
 	return -1;
 }

@@ -9,7 +9,9 @@
 
 #include <irrlicht.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 //! Largest --max-fps.
 const unsigned long long MaxFrameCap = 1000;
@@ -39,7 +41,18 @@ struct ViewerOptions
 	SViewPose View;              //!< where --view starts the camera
 	bool PlainSky = false;       //!< --sky plain: the clear colour, no captures
 	irr::u32 ScreenshotScale = 1; //!< --screenshot-scale: shots at that many times the window's size
+	std::vector<irr::u32> SeedList; //!< --seed-list's seeds in its order; empty without it
+	std::size_t ListPlace = 0;      //!< where in it World is
 };
+
+//! The place steps on from place in a list of count seeds, round from its end to its start and back.
+std::size_t listPlaceAfter(std::size_t place, std::size_t count, irr::s32 steps);
+
+//! The overlay's line when steps from place go round the end of a list of count; "" when they stay within.
+std::string listStepRound(std::size_t place, std::size_t count, irr::s32 steps);
+
+//! Where in the list the world is, as the overlay says it: "3 of 41".
+std::string listPlaceText(std::size_t place, std::size_t count);
 
 //! The world steps worlds on from choice: a world by its number, from 1 to
 //! MaxWorld and no further; a seed by 7 a step, around the 32-bit seeds.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <new>
 
 #include "files/AtomicFiles.h"
@@ -143,10 +144,19 @@ try
 	if (options.PlainSky)
 		map->SkyBox->setVisible(false); // the clear colour all around
 
+	// with --seed-list, N and P go along the list and the overlay says where:
+	// "seed 42, 3 of 41"; a world shown is at the place it was last asked at
+	const std::vector<u32>& seedList = options.SeedList;
+	std::size_t listPlace = options.ListPlace; // the target's
+	std::map<u32, std::size_t> askedPlace = {{seedOf(options.World), listPlace}};
+	auto named = [&](const WorldChoice& choice, std::size_t place) {
+		return worldName(choice) + (seedList.empty() ? "" : ", " + listPlaceText(place, seedList.size()));
+	};
+
 	// the overlay: shown at the start, on F1 or H, and when a control changes
 	gui::IGUIFont* font = device->getGUIEnvironment()->getBuiltInFont();
 	SOverlayState overlay;
-	overlay.World = worldName(options.World);
+	overlay.World = named(options.World, listPlace);
 	overlay.Parameters = parametersNamed(options.Parameters);
 	overlay.SpeedPerSecond = baseSpeed * 1000.f;
 	overlay.Intro = true;
@@ -223,7 +233,8 @@ try
 			printf("there are %d ice blocks\n", static_cast<int>(step.IceBlocks));
 			fflush(stdout); // a pipe or a file would hold it until exit, and lose it to a kill
 			options.World = step.World;
-			overlay.World = worldName(options.World);
+			const auto place = askedPlace.find(seedOf(options.World));
+			overlay.World = named(options.World, place != askedPlace.end() ? place->second : listPlace);
 			if (hadWorld)
 			{
 				liftAboveGround(*map, *map->Camera); // never inside the new world's ground
@@ -240,8 +251,22 @@ try
 		{
 			// steps go on from the world asked for last, shown or still to come
 			const WorldChoice from = worlds.target();
-			notice = worldStepStop(from, asked.WorldSteps);
-			const WorldChoice next = worldAfter(from, asked.WorldSteps);
+			WorldChoice next;
+			if (seedList.empty())
+			{
+				notice = worldStepStop(from, asked.WorldSteps);
+				next = worldAfter(from, asked.WorldSteps);
+			}
+			else
+			{
+				notice = listStepRound(listPlace, seedList.size(), asked.WorldSteps);
+				listPlace = listPlaceAfter(listPlace, seedList.size(), asked.WorldSteps);
+				next = from;
+				next.Seed = seedList[listPlace];
+				askedPlace[next.Seed] = listPlace;
+				if (next.Seed == seedOf(options.World)) // the world shown, at another place of the list
+					overlay.World = named(options.World, listPlace);
+			}
 			if (seedOf(next) != seedOf(from))
 				worlds.moveTo(next);
 			changed = true;

@@ -38,9 +38,7 @@ extern "C" void stopSearch(int signal)
 // started the program stays ignored.
 void catchStops()
 {
-	for (const int s : {SIGINT, SIGTERM})
-		if (std::signal(s, stopSearch) == SIG_IGN)
-			std::signal(s, SIG_IGN);
+	platform::stopOnInterrupt(stopSearch); // on Windows the console's Ctrl+C, which no std::signal hears first
 }
 
 int failure(const std::string& message)
