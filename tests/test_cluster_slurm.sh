@@ -4,7 +4,7 @@
 # three slurmd (n1, n2, n3) on loopback ports, all started by this script in
 # the foreground of their own, in a scratch folder, and stopped by pid. The
 # search is a job array of packaging/cluster/find.sbatch in more shards than
-# nodes; once n1 runs a shard that has made progress, n1's slurmd and the
+# nodes; once n1 runs a shard that is a third done, n1's slurmd and the
 # processes of its task are killed. Slurm has to mark n1 down and requeue
 # that task, which goes on from its checkpoint on another node; the shards
 # merged by scripts/find-merge equal the search run in one process, byte for
@@ -35,8 +35,8 @@ declare -A pid=()
 fail() {
 	echo "FAIL: $*" >&2
 	echo "--- the cluster's state" >&2
-	squeue -a 2>&1 | head -n 20 >&2 || true
-	sinfo 2>&1 >&2 || true
+	timeout 10 squeue -a 2>&1 | head -n 20 >&2 || true
+	timeout 10 sinfo 2>&1 >&2 || true
 	for f in "$log"/*.log "$tmp"/work/*.out; do
 		[[ -e $f ]] || continue
 		echo "--- $f (the last lines)" >&2
@@ -206,18 +206,21 @@ job=$(cd "$tmp/work" && SELVARINTH_WORLD=$tool sbatch --parsable --array=0-$((sh
 	fail "sbatch failed: $(cat "$log/sbatch.log")"
 job=${job%%;*}
 
-# the array index of the task running on n1, once its shard has searched
-# some seeds (its checkpoint is past the shard's first seed)
-lost=''
+# the array index of the task running on n1 once its shard is a third done
+# (its checkpoint a third of the way from the shard's first seed to its last),
+# and the seed it has come to
+lost='' lost_at=''
+checkpoint() { # K: the first seed, the last and the next of shard K's checkpoint
+	sed -n 's/^# selvarinth-world find --from \([0-9]*\) --to \([0-9]*\) .*/\1 \2/p; s/^next //p' \
+		"$tmp/out/shard-$1-of-$shards.tsv.checkpoint" 2>/dev/null | paste -sd' '
+}
 progressed() {
-	local k c from next
+	local k from to next
 	k=$(squeue -h -j "$job" -w n1 -t R -o '%K' 2>/dev/null | head -n 1)
 	[[ $k =~ ^[0-9]+$ ]] || return 1
-	c=$tmp/out/shard-$k-of-$shards.tsv.checkpoint
-	from=$(sed -n 's/^# selvarinth-world find --from \([0-9]*\) .*/\1/p' "$c" 2>/dev/null)
-	next=$(sed -n 's/^next //p' "$c" 2>/dev/null)
-	[[ -n $from && -n $next ]] && ((next > from)) || return 1
-	lost=$k
+	read -r from to next <<<"$(checkpoint "$k")" || return 1
+	[[ -n $next ]] && ((3 * (next - from) >= to - from)) || return 1
+	lost=$k lost_at=$next
 }
 within 90 "a shard on n1 under way" progressed
 
@@ -225,7 +228,7 @@ tasks=$(task_processes n1)
 steps=$(node_processes n1 | grep -vx "${pid[n1]}" || true)
 [[ -n $tasks && -n $steps ]] || fail "found no processes of n1's task (tasks '$tasks', slurmstepd '$steps')"
 [[ ! -e $tmp/out/shard-$lost-of-$shards.tsv ]] || fail "shard $lost was done before n1 was lost: the search is too short"
-echo "n1 lost ($SECONDS s): slurmd (pid ${pid[n1]}), slurmstepd ($(echo $steps)) and shard $lost's processes ($(echo $tasks)) killed"
+echo "n1 lost ($SECONDS s, shard $lost at seed $lost_at): slurmd (pid ${pid[n1]}), slurmstepd ($(echo $steps)) and shard $lost's processes ($(echo $tasks)) killed"
 # shellcheck disable=SC2086
 kill -KILL "${pid[n1]}" $steps $tasks
 up=(munged slurmctld n2 n3)
@@ -233,7 +236,15 @@ down() { [[ $(sinfo -h -N -n n1 -o '%T' 2>/dev/null) == down* ]]; }
 within 90 "n1 marked down" down
 echo "  n1 down ($SECONDS s)"
 
-finished() { [[ -z $(squeue -h -j "$job" 2>/dev/null) ]]; }
+# The requeued task goes on from the checkpoint: never behind the seed it was
+# lost at, as it would be on starting over.
+finished() {
+	local from to next
+	if read -r from to next <<<"$(checkpoint "$lost")" && [[ -n $next ]]; then
+		((next >= lost_at)) || fail "shard $lost started over: at seed $next, lost at $lost_at"
+	fi
+	[[ -z $(squeue -h -j "$job" 2>/dev/null) ]]
+}
 within 180 "the job array finished" finished
 
 # Every task completed; the lost one was requeued (Restarts) and ran again
@@ -281,4 +292,4 @@ awk -F'\t' '
 hits=$(grep -vc '^#\|^seed' "$tmp/merged.tsv")
 tail -n 1 "$tmp/merged.tsv" | grep -qx "# complete 0..4199999: 4200000 seeds, $hits hits" ||
 	fail "the merge ends '$(tail -n 1 "$tmp/merged.tsv")' with $hits hits"
-echo "slurm: n1 lost mid-search, task $lost requeued and resumed; $hits hits, the same as one process"
+echo "slurm: n1 lost mid-search, task $lost requeued and gone on from its checkpoint; $hits hits, the same as one process"
