@@ -19,6 +19,7 @@ chmod +x fake-tool
 mkdir out
 
 # ARRAY_VARIABLES: find.sbatch as a task of that array, the fake tool for it
+# shellcheck disable=SC2086 # the variables one word each
 task() { env $1 SELVARINTH_WORLD="$PWD/fake-tool" bash "$sbatch_script" "${@:2}"; }
 
 # The variables of task 3 of --array=0-9%4 (a throttle changes none of them):

@@ -88,9 +88,10 @@ finish() {
 	local status=$?
 	trap - EXIT INT TERM
 	stop_all
-	left=$(cluster_processes)
-	[[ -z $left ]] || { echo "FAIL: processes left running: $left" >&2; status=1; }
-	[[ -n ${SELVARINTH_KEEP_CLUSTER:-} ]] && echo "kept $tmp" >&2 || rm -rf "$tmp"
+	local rest
+	rest=$(cluster_processes)
+	[[ -z $rest ]] || { echo "FAIL: processes left running: $rest" >&2; status=1; }
+	if [[ -n ${SELVARINTH_KEEP_CLUSTER:-} ]]; then echo "kept $tmp" >&2; else rm -rf "$tmp"; fi
 	exit "$status"
 }
 trap finish EXIT
@@ -228,7 +229,7 @@ tasks=$(task_processes n1)
 steps=$(node_processes n1 | grep -vx "${pid[n1]}" || true)
 [[ -n $tasks && -n $steps ]] || fail "found no processes of n1's task (tasks '$tasks', slurmstepd '$steps')"
 [[ ! -e $tmp/out/shard-$lost-of-$shards.tsv ]] || fail "shard $lost was done before n1 was lost: the search is too short"
-echo "n1 lost ($SECONDS s, shard $lost at seed $lost_at): slurmd (pid ${pid[n1]}), slurmstepd ($(echo $steps)) and shard $lost's processes ($(echo $tasks)) killed"
+echo "n1 lost ($SECONDS s, shard $lost at seed $lost_at): slurmd (pid ${pid[n1]}), slurmstepd (${steps//$'\n'/ }) and shard $lost's processes (${tasks//$'\n'/ }) killed"
 # shellcheck disable=SC2086
 kill -KILL "${pid[n1]}" $steps $tasks
 up=(munged slurmctld n2 n3)
@@ -260,7 +261,7 @@ while read -r line; do
 		[[ $line == *" NodeList=n1 "* ]] && fail "task $k ran again on the lost node: $line"
 	fi
 done < <(scontrol -o show job "$job")
-out=$(echo "$tmp"/work/selvarinth-find-"${job}_$lost".out)
+out=$tmp/work/selvarinth-find-${job}_$lost.out
 starts=$(grep -c "^find.sbatch: shard $lost/$shards of job $job on " "$out" || true)
 [[ $starts == 2 ]] || fail "task $lost started $starts times, not twice: $(cat "$out")"
 grep -q " on n1, restart 0$" "$out" && grep -q ", restart 1$" "$out" ||
