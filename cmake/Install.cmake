@@ -29,6 +29,10 @@ endforeach()
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES packaging/selvarinth-world.bash-completion
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME selvarinth-world)
+# The search on a cluster: the Slurm job array of shards and the merge of the
+# folder they fill (README.md, "Searching on several machines").
+install(PROGRAMS packaging/cluster/find.sbatch scripts/find-merge
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/selvarinth/cluster)
 
 # Manual pages and the change log, compressed as distributions ship them;
 # gzip -n leaves out the name and time stamp, so the bytes depend on the text

@@ -65,6 +65,9 @@ for f in usr/bin/selvarinth usr/bin/selvarinth-world usr/libexec/selvarinth/selv
 	usr/share/doc/selvarinth/changelog.gz; do
 	[[ -f $work/root/$f ]] || fail "the package has no $f"
 done
+for f in find.sbatch find-merge; do
+	[[ -x $work/root/usr/share/selvarinth/cluster/$f ]] || fail "the package has no cluster script $f"
+done
 cmp -s "$work/root/usr/share/selvarinth/background.png" "$source/media/background.png" ||
 	fail "the installed atlas is not media/background.png"
 cmp -s "$work/root/usr/share/bash-completion/completions/selvarinth-world" \
@@ -156,6 +159,17 @@ echo "installed tool: its version and its installed atlas, from $elsewhere"
 	fail "the installed tool could not draw: $(cat "$work/tool.err")"
 "$built_tool" png "$work/reference.png" --scale 2 --atlas "$source/media/background.png" 2>/dev/null
 cmp -s "$elsewhere/installed.png" "$work/reference.png" || fail "the installed tool drew another picture than with the atlas"
+
+echo "installed cluster scripts: two shards as an array's tasks, merged, the tool from the PATH"
+cluster=$work/root/usr/share/selvarinth/cluster
+mkdir "$elsewhere/found"
+(cd "$elsewhere" && for i in 0 1; do
+	env -u SELVARINTH_WORLD PATH="$work/root/usr/bin:$PATH" SLURM_ARRAY_TASK_ID=$i SLURM_ARRAY_TASK_COUNT=2 \
+		SLURM_ARRAY_TASK_MIN=0 SLURM_ARRAY_TASK_MAX=1 "$cluster/find.sbatch" found --to 999 --size 16 || exit
+done && env -u SELVARINTH_WORLD PATH="$work/root/usr/bin:$PATH" "$cluster/find-merge" found >found.tsv) 2>"$work/cluster.err" ||
+	fail "the installed cluster scripts failed: $(cat "$work/cluster.err")"
+"$built_tool" find --to 999 --size 16 | cmp -s - "$elsewhere/found.tsv" ||
+	fail "the installed cluster scripts' merge differs from the search in one process"
 
 echo "installed viewer: textured, from $elsewhere, started through a link to the launcher"
 start "$elsewhere"
