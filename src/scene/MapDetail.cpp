@@ -332,9 +332,31 @@ void MapDetail::reset(video::IVideoDriver* driver, u32 pieces)
 	Pieces.set_used(pieces);
 	for (u32 p = 0; p < pieces; ++p)
 		Pieces[p] = none;
+	for (u32 g = 0; g < Groups.size(); ++g)
+		if (Groups[g].Levels[MapDetailLevels - 1])
+		{
+			if (driver)
+				driver->removeHardwareBuffer(Groups[g].Levels[MapDetailLevels - 1]);
+			Groups[g].Levels[MapDetailLevels - 1]->drop();
+		}
+	Groups.clear();
+	GroupPieces.clear();
+	GroupCounts.clear();
+	PieceGroups.clear();
 }
 
 const MapPieceDetail& MapDetail::of(const CWorldMapSceneNode& node, u32 p, video::IVideoDriver* driver)
+{
+	readAtlas(node, driver);
+	MapPieceDetail& d = Pieces[p];
+	if (!d.Levels[0])
+		d = buildMapPieceDetail(node.World, p, Atlas, driver);
+	else if (!d.Picture)
+		d.Picture = buildMapPiecePicture(node.World, p, Atlas, driver);
+	return d;
+}
+
+void MapDetail::readAtlas(const CWorldMapSceneNode& node, video::IVideoDriver* driver)
 {
 	video::ITexture* texture = node.Material.getTexture(0);
 	if (AtlasRead && texture != AtlasTexture)
@@ -354,12 +376,6 @@ const MapPieceDetail& MapDetail::of(const CWorldMapSceneNode& node, u32 p, video
 			texture->unlock();
 		}
 	}
-	MapPieceDetail& d = Pieces[p];
-	if (!d.Levels[0])
-		d = buildMapPieceDetail(node.World, p, Atlas, driver);
-	else if (!d.Picture)
-		d.Picture = buildMapPiecePicture(node.World, p, Atlas, driver);
-	return d;
 }
 
 void MapDetail::forgetPictures(video::IVideoDriver* driver)
@@ -367,6 +383,16 @@ void MapDetail::forgetPictures(video::IVideoDriver* driver)
 	for (u32 p = 0; p < Pieces.size(); ++p)
 	{
 		MapPieceDetail& d = Pieces[p];
+		if (d.Picture)
+			d.Picture->drop();
+		if (d.Texture && driver)
+			driver->removeTexture(d.Texture);
+		d.Picture = 0;
+		d.Texture = 0;
+	}
+	for (u32 g = 0; g < Groups.size(); ++g)
+	{
+		MapPieceDetail& d = Groups[g];
 		if (d.Picture)
 			d.Picture->drop();
 		if (d.Texture && driver)
@@ -393,15 +419,122 @@ void MapDetail::draw(const CWorldMapSceneNode& node, u32 p, u32 level, video::IV
 		d.Texture = driver->addTexture(("selvarinth map detail " + std::to_string(++made)).c_str(), d.Picture);
 		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
 	}
+	drawWith(node, d.Texture, d.Levels[level - 1], driver);
+}
+
+void MapDetail::drawWith(const CWorldMapSceneNode& node, video::ITexture* texture, scene::IMeshBuffer* buffer,
+	video::IVideoDriver* driver)
+{
 	// the node's material, with the picture unfiltered: each block keeps its texel
 	Material = node.Material;
-	Material.setTexture(0, d.Texture);
+	Material.setTexture(0, texture);
 	Material.TextureLayer[0].BilinearFilter = false;
 	Material.TextureLayer[0].TrilinearFilter = false;
 	Material.TextureLayer[0].TextureWrapU = video::ETC_CLAMP_TO_EDGE;
 	Material.TextureLayer[0].TextureWrapV = video::ETC_CLAMP_TO_EDGE;
 	driver->setMaterial(Material);
-	driver->drawMeshBuffer(d.Levels[level - 1]);
+	driver->drawMeshBuffer(buffer);
+}
+
+// A world's pieces are tiles in rows, the first one whole: a group takes
+// MapGroupSide of them across and down. The driver keeps every texture in
+// a list it sorts again at each one added, so a picture a group (rather
+// than one a piece) keeps a large world's first far view from taking minutes,
+// and a draw a group its frames from drawing thousands of tiny ones.
+u32 MapDetail::groups(const CWorldMapSceneNode& node)
+{
+	const core::array<MapPiece>& pieces = node.World.Pieces;
+	if (!GroupPieces.empty() || pieces.empty() || pieces[0].Width <= 0 || pieces[0].Height <= 0)
+		return GroupPieces.size();
+	const s32 side = pieces[0].Width, deep = pieces[0].Height;
+	const s32 groupWide = side * static_cast<s32>(MapGroupSide), groupDeep = deep * static_cast<s32>(MapGroupSide);
+	const u32 across = static_cast<u32>((node.World.Parameters.MapWidth + groupWide - 1) / groupWide);
+	const u32 down = static_cast<u32>((node.World.Parameters.MapHeight + groupDeep - 1) / groupDeep);
+	GroupPieces.set_used(across * down);
+	GroupCounts.set_used(across * down);
+	for (u32 g = 0; g < across * down; ++g)
+	{
+		MapPiece& group = GroupPieces[g];
+		group.X = static_cast<s32>(g % across) * groupWide;
+		group.Y = static_cast<s32>(g / across) * groupDeep;
+		group.Width = group.Height = 0;
+		GroupCounts[g] = 0;
+	}
+	PieceGroups.set_used(pieces.size());
+	for (u32 p = 0; p < pieces.size(); ++p)
+	{
+		const MapPiece& piece = pieces[p];
+		const u32 g = static_cast<u32>(core::clamp(piece.X / groupWide, 0, static_cast<s32>(across) - 1))
+			+ static_cast<u32>(core::clamp(piece.Y / groupDeep, 0, static_cast<s32>(down) - 1)) * across;
+		PieceGroups[p] = g;
+		MapPiece& group = GroupPieces[g];
+		if (GroupCounts[g]++ == 0)
+			group.Box = piece.Box;
+		else
+			group.Box.addInternalBox(piece.Box);
+		group.Width = std::max(group.Width, piece.X + piece.Width - group.X);
+		group.Height = std::max(group.Height, piece.Y + piece.Height - group.Y);
+	}
+	MapPieceDetail none;
+	for (u32 l = 0; l < MapDetailLevels; ++l)
+	{
+		none.Levels[l] = 0;
+		none.Error[l] = 0.f;
+	}
+	none.Picture = 0;
+	none.Texture = 0;
+	Groups.set_used(across * down);
+	for (u32 g = 0; g < Groups.size(); ++g)
+		Groups[g] = none;
+	return GroupPieces.size();
+}
+
+const f32* MapDetail::groupError(const CWorldMapSceneNode& node, u32 g, video::IVideoDriver* driver)
+{
+	readAtlas(node, driver); // the pictures from the atlas the node has now
+	MapPieceDetail& d = Groups[g];
+	if (!d.Levels[MapDetailLevels - 1])
+	{
+		d.Levels[MapDetailLevels - 1] = new scene::SMeshBuffer;
+		d.Error[MapDetailLevels - 1] = buildLevel(node.World, GroupPieces[g], MapDetailLevels,
+			*d.Levels[MapDetailLevels - 1]);
+	}
+	return d.Error;
+}
+
+void MapDetail::drawGroup(const CWorldMapSceneNode& node, u32 g, video::IVideoDriver* driver)
+{
+	groupError(node, g, driver);
+	MapPieceDetail& d = Groups[g];
+	if (!d.Picture)
+	{
+		// the pieces' pictures side by side, as the group's level lays them
+		const MapPiece& group = GroupPieces[g];
+		d.Picture = driver->createImage(video::ECF_A8R8G8B8,
+			core::dimension2d<u32>(static_cast<u32>(std::max(group.Width, 1)), static_cast<u32>(std::max(group.Height, 1))));
+		d.Picture->fill(video::SColor(255, 255, 255, 255));
+		for (u32 p = 0; p < PieceGroups.size(); ++p)
+			if (PieceGroups[p] == g)
+			{
+				const MapPiece& piece = node.World.Pieces[p];
+				video::IImage* own = Pieces[p].Picture;
+				if (own)
+					own->grab();
+				else
+					own = buildMapPiecePicture(node.World, p, Atlas, driver);
+				own->copyTo(d.Picture, core::position2d<s32>(piece.X - group.X, piece.Y - group.Y));
+				own->drop();
+			}
+	}
+	if (!d.Texture)
+	{
+		static u32 made = 0;
+		const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+		d.Texture = driver->addTexture(("selvarinth map group " + std::to_string(++made)).c_str(), d.Picture);
+		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+	}
+	drawWith(node, d.Texture, d.Levels[MapDetailLevels - 1], driver);
 }
 
 u64 MapDetail::bytes() const

@@ -124,6 +124,7 @@ try
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
 	map->CoarseBelowPixels = ViewerDetailPixels;               // a world in pieces: far ones coarse
+	map->GroupBelowPixels = ViewerGroupPixels;                 // and far groups of them as one
 	const std::string noAtlas = findAtlas(*map, device->getFileSystem(),
 		atlasPlacesBeyond(folderOf(platform::executablePath()), SELVARINTH_DATA_FROM_PROGRAM));
 	if (!noAtlas.empty()) // on stderr: stdout carries the ice line alone
