@@ -450,14 +450,14 @@ u32 MapDetail::groups(const CWorldMapSceneNode& node)
 	const s32 groupWide = side * static_cast<s32>(MapGroupSide), groupDeep = deep * static_cast<s32>(MapGroupSide);
 	const u32 across = static_cast<u32>((node.World.Parameters.MapWidth + groupWide - 1) / groupWide);
 	const u32 down = static_cast<u32>((node.World.Parameters.MapHeight + groupDeep - 1) / groupDeep);
-	GroupPieces.set_used(across * down);
+	GroupPieces.reallocate(across * down);
 	GroupCounts.set_used(across * down);
 	for (u32 g = 0; g < across * down; ++g)
 	{
+		GroupPieces.push_back(MapPiece()); // constructed: its arrays are sound to free
 		MapPiece& group = GroupPieces[g];
 		group.X = static_cast<s32>(g % across) * groupWide;
 		group.Y = static_cast<s32>(g / across) * groupDeep;
-		group.Width = group.Height = 0;
 		GroupCounts[g] = 0;
 	}
 	PieceGroups.set_used(pieces.size());
