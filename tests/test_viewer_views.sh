@@ -167,25 +167,47 @@ t=$(share "$work/text.png" "$white")
 echo "  overlay text: Shift+F12 $c, F12 $t"
 at_least "$t" 0.01 || fail "F12 has no overlay ($t)"
 at_least 0.0005 "$c" || fail "Shift+F12 has the overlay ($c)"
-echo "--screenshot-scale 2: the shot of a window twice as large drawing the same view"
+echo "--screenshot-scale 2: the shot of a window twice as large drawing the same view; in tiles the same"
 corner="--view 0,300,100,120,-30"
-# scaled WINDOW SCALE NAME: Shift+F12 in a window of that size at that scale, the file as $work/NAME.png
+# scaled WINDOW SCALE NAME KEY [ENV...]: KEY (shift+F12 or F12) in a window of that size at that scale,
+# the file as $work/NAME.png
 scaled() {
-	session "$3" --window "$1" --screenshot-scale "$2" $corner
+	local dir=$work/$3 key=$4 file
+	mkdir "$dir"
+	cp "$atlas" "$dir/background.png"
+	start "$dir" "${@:5}" -- --window "$1" --screenshot-scale "$2" $corner
 	sleep 1
-	xdotool key shift+F12
-	for _ in $(seq 100); do grep -q 'screenshot saved' "$work/$3/stderr.txt" && break; sleep 0.1; done
+	xdotool key "$key"
+	for _ in $(seq 100); do grep -q 'screenshot saved' "$dir/stderr.txt" && break; sleep 0.1; done
 	close
-	local file
-	file=$(sed -n 's/^selvarinth: screenshot saved as //p' "$work/$3/stderr.txt")
-	[[ -n $file && -f $work/$3/$file ]] || fail "no screenshot at $1 scale $2: $(cat "$work/$3/stderr.txt")"
-	cp "$work/$3/$file" "$work/$3.png"
+	file=$(sed -n 's/^selvarinth: screenshot saved as //p' "$dir/stderr.txt")
+	[[ -n $file && -f $dir/$file ]] || fail "no screenshot at $1 scale $2: $(cat "$dir/stderr.txt")"
+	cp "$dir/$file" "$work/$3.png"
 }
-scaled 512x384 2 half-window
-scaled 1024x768 1 whole-window
-size=$(identify -format '%wx%h' "$work/half-window.png")
-[[ $size == 1024x768 ]] || fail "--screenshot-scale 2 of 512x384 saved $size"
+scaled 512x384 2 half-window shift+F12
+scaled 1024x768 1 whole-window shift+F12
+# the driver's largest picture capped at 400 pixels a side (for the tests
+# alone): 3 x 2 tiles of 342 x 384, the last column partly past the edge
+scaled 512x384 2 tiled shift+F12 SELVARINTH_TEST_LARGEST_TARGET=400
+scaled 512x384 2 half-window-overlay F12
+scaled 512x384 2 tiled-overlay F12 SELVARINTH_TEST_LARGEST_TARGET=400
+for shot in half-window tiled tiled-overlay; do
+	size=$(identify -format '%wx%h' "$work/$shot.png")
+	[[ $size == 1024x768 ]] || fail "--screenshot-scale 2 of 512x384 saved $size ($shot)"
+done
 d=$(rmse "$work/half-window.png" "$work/whole-window.png")
 echo "  scale 2 of 512x384 against 1024x768: $d"
 at_least 0.01 "$d" || fail "the scaled shot is not the larger window's view ($d)"
+d=$(rmse "$work/tiled.png" "$work/half-window.png")
+echo "  in 3 x 2 tiles against in one: $d"
+at_least 0.005 "$d" || fail "the tiled shot is not the one drawn whole ($d)"
+d=$(rmse "$work/tiled.png" "$work/whole-window.png")
+echo "  in 3 x 2 tiles against 1024x768: $d"
+at_least 0.01 "$d" || fail "the tiled shot is not the larger window's view ($d)"
+d=$(rmse "$work/tiled-overlay.png" "$work/half-window-overlay.png")
+echo "  F12 with the overlay, in tiles against in one: $d"
+at_least 0.005 "$d" || fail "the tiled shot's overlay is not the one drawn whole ($d)"
+crop "$work/tiled-overlay.png" 560x200+0+0 text
+t=$(share "$work/text.png" "$white")
+at_least "$t" 0.01 || fail "the tiled F12 has no overlay ($t)"
 echo "PASS"

@@ -169,7 +169,10 @@ try
 		temporariesGuarded = true;
 		const std::time_t now = std::time(0);
 		saveScreenshots(driver, smgr, count, options.ScreenshotScale, seedOf(options.World), options.Parameters,
-			*std::localtime(&now), shotTarget, [&] { if (withOverlay) overlayPicture.draw(driver, alpha); });
+			*std::localtime(&now), shotTarget, [&](const core::position2d<s32>& at, const core::dimension2d<u32>& whole) {
+				if (withOverlay)
+					overlayPicture.draw(driver, alpha, at, whole);
+			});
 	};
 
 	// Esc and the window's close button still end the program at once: the
