@@ -167,6 +167,36 @@ t=$(share "$work/text.png" "$white")
 echo "  overlay text: Shift+F12 $c, F12 $t"
 at_least "$t" 0.01 || fail "F12 has no overlay ($t)"
 at_least 0.0005 "$c" || fail "Shift+F12 has the overlay ($c)"
+echo "The first view's hint: shown while the map lies behind, gone once it is in view (turned to, or Home)"
+# hint DIR: Shift+F12 and F12 of the same view; prints the share of the
+# overlay's ninth line (the last, there only with the hint) where they differ
+hint() {
+	local before shots
+	before=$(grep -c 'screenshot saved' "$1/stderr.txt" || true)
+	xdotool key shift+F12 F12
+	for _ in $(seq 100); do [[ $(grep -c 'screenshot saved' "$1/stderr.txt") -ge $((before + 2)) ]] && break; sleep 0.1; done
+	mapfile -t shots < <(sed -n 's/^selvarinth: screenshot saved as //p' "$1/stderr.txt" | tail -n 2)
+	[[ ${#shots[@]} -eq 2 ]] || fail "two screenshots asked, saved: $(cat "$1/stderr.txt")"
+	convert "$1/${shots[0]}" "$1/${shots[1]}" -crop 560x24+0+204 +repage -compose difference -composite \
+		-threshold 20% -format '%[fx:mean]' info:
+}
+for how in turned Home; do
+	session "hint-$how"
+	sleep 1
+	h=$(hint "$work/hint-$how")
+	echo "  facing away: the hint's line $h"
+	at_least "$h" 0.02 || fail "facing away from the map, no hint ($h)"
+	if [[ $how == Home ]]; then
+		xdotool key Home
+	else
+		for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 400 0; sleep 0.2; done # some 200 degrees
+	fi
+	sleep 1
+	h=$(hint "$work/hint-$how")
+	close
+	echo "  $how to the map: the hint's line $h"
+	at_least 0.001 "$h" || fail "$how to the map, the hint still shows ($h)"
+done
 echo "--screenshot-scale 2: the shot of a window twice as large drawing the same view; in tiles the same"
 corner="--view 0,300,100,120,-30"
 # scaled WINDOW SCALE NAME KEY [ENV...]: KEY (shift+F12 or F12) in a window of that size at that scale,
