@@ -41,17 +41,19 @@ session() {
 }
 # home NAME: Home pressed, the overlay hidden, the window in $work/NAME.full.png
 home() {
+	wait_drawn # a large world generated first
 	xdotool key Home
 	sleep 0.5
 	xdotool key F1
-	sleep 1
+	sleep "${2:-1}"
 	import -window "$window" "$work/$1.full.png"
 }
 
 echo "Home: the whole map from above, in every quarter of the window, no cut; the plain sky around it"
 for size in $sizes; do
 	session "home-$size" --size "$size" --sky plain
-	home "home-$size"
+	# at 4096 x 4096 the first view from Home builds the far groups' pictures
+	home "home-$size" "$( ((size > 1024)) && echo 6 || echo 1)"
 	close
 	# the map fills 90 % of the window's height, in its middle: the middle
 	# square of 600 pixels is map through and through, its margins sky

@@ -269,21 +269,13 @@ MapPieceDetail buildMapPieceDetail(const WorldMap& node, u32 p, const video::IIm
 	return detail;
 }
 
-// block (X + x, Y + y) at texel (x, y)
-video::IImage* buildMapPiecePicture(const WorldMap& node, u32 p, const video::IImage* atlas,
-	video::IVideoDriver* driver)
+namespace
+{
+
+// Paints piece p's blocks into picture, block (X + x, Y + y) at texel (left + x, top + y).
+void paintPiece(const WorldMap& node, u32 p, TileColours& tiles, video::IImage* picture, s32 left, s32 top)
 {
 	const MapPiece& piece = node.Pieces[p];
-	// a piece with no blocks of the map still gets a texel, to make a texture of
-	const bool blocks = piece.Width > 0 && piece.Height > 0 && piece.X >= 0 && piece.Y >= 0
-		&& piece.X + piece.Width <= node.Parameters.MapWidth && piece.Y + piece.Height <= node.Parameters.MapHeight;
-	const core::dimension2d<u32> size(blocks ? static_cast<u32>(piece.Width) : 1u,
-		blocks ? static_cast<u32>(piece.Height) : 1u);
-	video::IImage* picture = driver->createImage(video::ECF_A8R8G8B8, size);
-	picture->fill(video::SColor(255, 255, 255, 255));
-	if (!blocks)
-		return picture;
-	TileColours tiles(atlas);
 	u32 n = 0; // the block's first vertex: 4 a block, 6 a split one, in block order
 	for (s32 y = 0; y < piece.Height; ++y)
 		for (s32 x = 0; x < piece.Width; ++x)
@@ -291,10 +283,38 @@ video::IImage* buildMapPiecePicture(const WorldMap& node, u32 p, const video::II
 			const s32 diagonal = node.Blocks[static_cast<u32>(piece.X + x + (piece.Y + y) * node.Parameters.MapWidth)].diagonal;
 			const u32 count = diagonal ? 6 : 4;
 			if (n + count > piece.Vertices.size())
-				return picture; // vertices not built (yet): the rest stay white
-			picture->setPixel(static_cast<u32>(x), static_cast<u32>(y), blockColour(&piece.Vertices[n], diagonal, tiles));
+				return; // vertices not built (yet): the rest stay white
+			picture->setPixel(static_cast<u32>(left + x), static_cast<u32>(top + y),
+				blockColour(&piece.Vertices[n], diagonal, tiles));
 			n += count;
 		}
+}
+
+// Whether piece p holds blocks of the map.
+bool holdsBlocks(const WorldMap& node, u32 p)
+{
+	const MapPiece& piece = node.Pieces[p];
+	return piece.Width > 0 && piece.Height > 0 && piece.X >= 0 && piece.Y >= 0
+		&& piece.X + piece.Width <= node.Parameters.MapWidth && piece.Y + piece.Height <= node.Parameters.MapHeight;
+}
+
+} // end anonymous namespace
+
+// block (X + x, Y + y) at texel (x, y)
+video::IImage* buildMapPiecePicture(const WorldMap& node, u32 p, const video::IImage* atlas,
+	video::IVideoDriver* driver)
+{
+	const MapPiece& piece = node.Pieces[p];
+	// a piece with no blocks of the map still gets a texel, to make a texture of
+	const bool blocks = holdsBlocks(node, p);
+	const core::dimension2d<u32> size(blocks ? static_cast<u32>(piece.Width) : 1u,
+		blocks ? static_cast<u32>(piece.Height) : 1u);
+	video::IImage* picture = driver->createImage(video::ECF_A8R8G8B8, size);
+	picture->fill(video::SColor(255, 255, 255, 255));
+	if (!blocks)
+		return picture;
+	TileColours tiles(atlas);
+	paintPiece(node, p, tiles, picture, 0, 0);
 	return picture;
 }
 
@@ -410,6 +430,20 @@ void MapDetail::draw(const CWorldMapSceneNode& node, u32 p, u32 level, video::IV
 {
 	of(node, p, driver); // built, and its picture from the atlas the node has now
 	MapPieceDetail& d = Pieces[p];
+	if (!GroupPieces.empty() && p < PieceGroups.size())
+	{
+		// in groups, the group's picture through the part the piece takes:
+		// no texture a piece, which the driver would sort thousands of
+		const MapPiece& piece = node.World.Pieces[p];
+		const MapPiece& group = GroupPieces[PieceGroups[p]];
+		core::matrix4 part;
+		part.setTextureScale(static_cast<f32>(piece.Width) / static_cast<f32>(std::max(group.Width, 1)),
+			static_cast<f32>(piece.Height) / static_cast<f32>(std::max(group.Height, 1)));
+		part.setTextureTranslate(static_cast<f32>(piece.X - group.X) / static_cast<f32>(std::max(group.Width, 1)),
+			static_cast<f32>(piece.Y - group.Y) / static_cast<f32>(std::max(group.Height, 1)));
+		drawWith(node, groupTexture(node, PieceGroups[p], driver), d.Levels[level - 1], driver, &part);
+		return;
+	}
 	if (!d.Texture)
 	{
 		// as the atlas: no mip-maps, which the map has no use for
@@ -419,11 +453,11 @@ void MapDetail::draw(const CWorldMapSceneNode& node, u32 p, u32 level, video::IV
 		d.Texture = driver->addTexture(("selvarinth map detail " + std::to_string(++made)).c_str(), d.Picture);
 		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
 	}
-	drawWith(node, d.Texture, d.Levels[level - 1], driver);
+	drawWith(node, d.Texture, d.Levels[level - 1], driver, 0);
 }
 
 void MapDetail::drawWith(const CWorldMapSceneNode& node, video::ITexture* texture, scene::IMeshBuffer* buffer,
-	video::IVideoDriver* driver)
+	video::IVideoDriver* driver, const core::matrix4* part)
 {
 	// the node's material, with the picture unfiltered: each block keeps its texel
 	Material = node.Material;
@@ -432,6 +466,8 @@ void MapDetail::drawWith(const CWorldMapSceneNode& node, video::ITexture* textur
 	Material.TextureLayer[0].TrilinearFilter = false;
 	Material.TextureLayer[0].TextureWrapU = video::ETC_CLAMP_TO_EDGE;
 	Material.TextureLayer[0].TextureWrapV = video::ETC_CLAMP_TO_EDGE;
+	if (part)
+		Material.setTextureMatrix(0, *part);
 	driver->setMaterial(Material);
 	driver->drawMeshBuffer(buffer);
 }
@@ -505,6 +541,12 @@ const f32* MapDetail::groupError(const CWorldMapSceneNode& node, u32 g, video::I
 void MapDetail::drawGroup(const CWorldMapSceneNode& node, u32 g, video::IVideoDriver* driver)
 {
 	groupError(node, g, driver);
+	drawWith(node, groupTexture(node, g, driver), Groups[g].Levels[MapDetailLevels - 1], driver, 0);
+}
+
+video::ITexture* MapDetail::groupTexture(const CWorldMapSceneNode& node, u32 g, video::IVideoDriver* driver)
+{
+	readAtlas(node, driver); // the pictures from the atlas the node has now
 	MapPieceDetail& d = Groups[g];
 	if (!d.Picture)
 	{
@@ -513,17 +555,12 @@ void MapDetail::drawGroup(const CWorldMapSceneNode& node, u32 g, video::IVideoDr
 		d.Picture = driver->createImage(video::ECF_A8R8G8B8,
 			core::dimension2d<u32>(static_cast<u32>(std::max(group.Width, 1)), static_cast<u32>(std::max(group.Height, 1))));
 		d.Picture->fill(video::SColor(255, 255, 255, 255));
+		TileColours tiles(Atlas); // each tile's colour worked out once for the group
 		for (u32 p = 0; p < PieceGroups.size(); ++p)
-			if (PieceGroups[p] == g)
+			if (PieceGroups[p] == g && holdsBlocks(node.World, p))
 			{
 				const MapPiece& piece = node.World.Pieces[p];
-				video::IImage* own = Pieces[p].Picture;
-				if (own)
-					own->grab();
-				else
-					own = buildMapPiecePicture(node.World, p, Atlas, driver);
-				own->copyTo(d.Picture, core::position2d<s32>(piece.X - group.X, piece.Y - group.Y));
-				own->drop();
+				paintPiece(node.World, p, tiles, d.Picture, piece.X - group.X, piece.Y - group.Y);
 			}
 	}
 	if (!d.Texture)
@@ -534,7 +571,7 @@ void MapDetail::drawGroup(const CWorldMapSceneNode& node, u32 g, video::IVideoDr
 		d.Texture = driver->addTexture(("selvarinth map group " + std::to_string(++made)).c_str(), d.Picture);
 		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
 	}
-	drawWith(node, d.Texture, d.Levels[MapDetailLevels - 1], driver);
+	return d.Texture;
 }
 
 u64 MapDetail::bytes() const

@@ -82,8 +82,11 @@ private:
 	void forgetPictures(irr::video::IVideoDriver* driver);
 
 	//! Draws buffer with node's material and texture in layer 0, unfiltered.
+	//! With part, the texture's coordinates through it (a piece's part of its group's picture).
 	void drawWith(const CWorldMapSceneNode& node, irr::video::ITexture* texture, irr::scene::IMeshBuffer* buffer,
-		irr::video::IVideoDriver* driver);
+		irr::video::IVideoDriver* driver, const irr::core::matrix4* part);
+	//! Group g's picture on the driver, made when first needed.
+	irr::video::ITexture* groupTexture(const CWorldMapSceneNode& node, irr::u32 g, irr::video::IVideoDriver* driver);
 
 	irr::core::array<MapPieceDetail> Pieces; //!< piece p's at p; no levels until built
 	irr::core::array<MapPiece> GroupPieces;  //!< group g's blocks and box at g; none until groups lays them out
