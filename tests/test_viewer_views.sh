@@ -11,7 +11,7 @@ viewer=$(realpath "$1")
 world_tool=$(realpath "$2")
 work=$3
 atlas=$(realpath "$4")
-sizes=${5:-100 1024}
+sizes=${5:-100 1024 4096}
 here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=window_session.sh
@@ -52,17 +52,25 @@ home() {
 echo "Home: the whole map from above, in every quarter of the window, no cut; the plain sky around it"
 for size in $sizes; do
 	session "home-$size" --size "$size" --sky plain
-	# at 4096 x 4096 the first view from Home builds the far groups' pictures
-	home "home-$size" "$( ((size > 1024)) && echo 6 || echo 1)"
-	close
+	home "home-$size"
 	# the map fills 90 % of the window's height, in its middle: the middle
-	# square of 600 pixels is map through and through, its margins sky
-	for quarter in 300x300+212+84 300x300+512+84 300x300+212+384 300x300+512+384; do
-		crop "$work/home-$size.full.png" "$quarter" q
-		m=$(share "$work/q.png" "$ground")
-		echo "  $size x $size, quarter $quarter: map $m"
-		at_least "$m" 0.995 || fail "from Home at $size x $size the quarter $quarter is not all map ($m): a cut or a hole"
+	# square of 600 pixels is map through and through, its margins sky; at
+	# 4096 x 4096 the first view from Home builds the far groups' pictures
+	# first, so the window is looked at again for up to 30 s
+	for try in $(seq 30); do
+		low=""
+		for quarter in 300x300+212+84 300x300+512+84 300x300+212+384 300x300+512+384; do
+			crop "$work/home-$size.full.png" "$quarter" q
+			m=$(share "$work/q.png" "$ground")
+			[[ $try -lt 30 && $size -gt 1024 ]] && ! at_least "$m" 0.995 && { low=$quarter; break; }
+			echo "  $size x $size, quarter $quarter: map $m"
+			at_least "$m" 0.995 || fail "from Home at $size x $size the quarter $quarter is not all map ($m): a cut or a hole"
+		done
+		[[ -z $low ]] && break
+		sleep 1
+		import -window "$window" "$work/home-$size.full.png"
 	done
+	close
 	crop "$work/home-$size.full.png" 120x768+0+0 margin
 	s=$(share "$work/margin.png" "$sky")
 	echo "  $size x $size, left margin: sky $s"
