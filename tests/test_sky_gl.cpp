@@ -533,20 +533,47 @@ TEST_F(SkyGLTest, FarPiecesFromCoarseLevelsLookLikeTheFullMesh)
 	ASSERT_EQ(Map->World.Pieces.size(), 100u);
 	Map->SkyBox->setVisible(false); // the map alone, on black
 
-	struct View { const char* Name; core::vector3df Pos, Forward; u32 Coarse; bool Near; };
+	// the last two: the viewer's groups of pieces drawn as one where blocks
+	// look a pixel wide or less, from far off through a narrow view, over
+	// the default world's seeds (mostly sea, where a group's coarse grid lies close)
+	// (and first along the ground, the pieces drawn on their own from their part of the groups' pictures)
+	struct View { const char* Name; core::vector3df Pos, Forward; u32 Coarse; bool Near; bool Groups; bool Whole; };
 	const View Views[] = {
-		{ "along the ground", core::vector3df(1600.f, 300.f, -1600.f), core::vector3df(1.f, -0.3f, -1.f), 5, true },
-		{ "from high above", core::vector3df(1600.f, 2600.f, -1600.f), core::vector3df(0.1f, -1.f, -0.1f), 50, false },
+		{ "along the ground", core::vector3df(1600.f, 300.f, -1600.f), core::vector3df(1.f, -0.3f, -1.f), 5, true, false, false },
+		{ "from high above", core::vector3df(1600.f, 2600.f, -1600.f), core::vector3df(0.1f, -1.f, -0.1f), 50, false, false, false },
+		{ "groups, along", core::vector3df(1600.f, 300.f, -1600.f), core::vector3df(1.f, -0.3f, -1.f), 5, true, true, false },
+		{ "groups, high", core::vector3df(1600.f, 2600.f, -1600.f), core::vector3df(0.1f, -1.f, -0.1f), 50, false, true, false },
+		{ "groups, aslant", core::vector3df(-10000.f, 10000.f, 10000.f), core::vector3df(11600.f, -10000.f, -11600.f), 90, false, true, true },
+		{ "groups, above", core::vector3df(1600.f, 20000.f, -1600.f), core::vector3df(0.01f, -1.f, -0.01f), 90, false, true, true },
 	};
+	const f32 fov = Map->Camera->getFOV();
 	for (const View& v : Views)
 	{
 		SCOPED_TRACE(v.Name);
+		if (v.Whole && Map->World.Parameters.SeedCount != SWorldParameters().SeedCount)
+		{
+			Map->World.Parameters.SeedCount = SWorldParameters().SeedCount;
+			j = 0;
+			Map->generateMap();
+		}
+		Map->Camera->setFarValue(v.Whole ? 40000.f : 3000.f); // the whole map from afar, as the viewer sees it
+		Map->Camera->setFOV(v.Whole ? 0.45f : fov);
 		Map->CoarseBelowPixels = 0.f;
+		Map->GroupBelowPixels = 0.f;
 		const Picture full = view(v.Pos, v.Forward, core::vector3df(0.f, 1.f, 0.f));
 		EXPECT_EQ(Map->DrawnCoarse, 0u);
 		Map->CoarseBelowPixels = ViewerDetailPixels;
+		Map->GroupBelowPixels = v.Groups ? ViewerGroupPixels : 0.f;
 		const Picture coarse = view(v.Pos, v.Forward, core::vector3df(0.f, 1.f, 0.f));
 		EXPECT_GE(Map->DrawnCoarse, v.Coarse) << "of " << Map->DrawnPieces << " pieces drawn";
+		if (v.Whole)
+		{
+			EXPECT_GT(Map->DrawnGroups, 0u) << "no group drawn as one";
+		}
+		else
+		{
+			EXPECT_EQ(Map->DrawnGroups, 0u);
+		}
 		if (v.Near)
 		{
 			EXPECT_LT(Map->DrawnCoarse, Map->DrawnPieces) << "the pieces near the camera are drawn in full";
@@ -567,9 +594,10 @@ TEST_F(SkyGLTest, FarPiecesFromCoarseLevelsLookLikeTheFullMesh)
 			cracks += !isBlack(a) && isBlack(b);
 		}
 		const f64 pixels = static_cast<f64>(full.Pixels.size());
-		std::printf("%-17s %u of %u pieces coarse; %.2f%% of pixels differ by more than 48, mean %.2f a channel; "
-			"%u cracks\n", v.Name, Map->DrawnCoarse, Map->DrawnPieces, 100.0 * far / pixels, total / pixels / 3, cracks);
-		EXPECT_GT(covered, full.Pixels.size() / 3) << "little of the map in view";
+		std::printf("%-17s %u of %u pieces coarse, %u groups as one; %.2f%% of pixels differ by more than 48, "
+			"mean %.2f a channel; %u cracks\n", v.Name, Map->DrawnCoarse, Map->DrawnPieces, Map->DrawnGroups,
+			100.0 * far / pixels, total / pixels / 3, cracks);
+		EXPECT_GT(covered, full.Pixels.size() / (v.Whole ? 20 : 3)) << "little of the map in view";
 		EXPECT_LE(far, 0.01 * pixels);
 		EXPECT_LT(total / pixels / 3, 5.0);
 		EXPECT_LE(cracks, 0.0002 * pixels);

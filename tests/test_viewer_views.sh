@@ -11,7 +11,7 @@ viewer=$(realpath "$1")
 world_tool=$(realpath "$2")
 work=$3
 atlas=$(realpath "$4")
-sizes=${5:-100 1024}
+sizes=${5:-100 1024 4096}
 here=$(cd "$(dirname "$0")" && pwd)
 
 # shellcheck source=window_session.sh
@@ -41,10 +41,11 @@ session() {
 }
 # home NAME: Home pressed, the overlay hidden, the window in $work/NAME.full.png
 home() {
+	wait_drawn # a large world generated first
 	xdotool key Home
 	sleep 0.5
 	xdotool key F1
-	sleep 1
+	sleep "${2:-1}"
 	import -window "$window" "$work/$1.full.png"
 }
 
@@ -52,15 +53,24 @@ echo "Home: the whole map from above, in every quarter of the window, no cut; th
 for size in $sizes; do
 	session "home-$size" --size "$size" --sky plain
 	home "home-$size"
-	close
 	# the map fills 90 % of the window's height, in its middle: the middle
-	# square of 600 pixels is map through and through, its margins sky
-	for quarter in 300x300+212+84 300x300+512+84 300x300+212+384 300x300+512+384; do
-		crop "$work/home-$size.full.png" "$quarter" q
-		m=$(share "$work/q.png" "$ground")
-		echo "  $size x $size, quarter $quarter: map $m"
-		at_least "$m" 0.995 || fail "from Home at $size x $size the quarter $quarter is not all map ($m): a cut or a hole"
+	# square of 600 pixels is map through and through, its margins sky; at
+	# 4096 x 4096 the first view from Home builds the far groups' pictures
+	# first, so the window is looked at again for up to 30 s
+	for try in $(seq 30); do
+		low=""
+		for quarter in 300x300+212+84 300x300+512+84 300x300+212+384 300x300+512+384; do
+			crop "$work/home-$size.full.png" "$quarter" q
+			m=$(share "$work/q.png" "$ground")
+			[[ $try -lt 30 && $size -gt 1024 ]] && ! at_least "$m" 0.995 && { low=$quarter; break; }
+			echo "  $size x $size, quarter $quarter: map $m"
+			at_least "$m" 0.995 || fail "from Home at $size x $size the quarter $quarter is not all map ($m): a cut or a hole"
+		done
+		[[ -z $low ]] && break
+		sleep 1
+		import -window "$window" "$work/home-$size.full.png"
 	done
+	close
 	crop "$work/home-$size.full.png" 120x768+0+0 margin
 	s=$(share "$work/margin.png" "$sky")
 	echo "  $size x $size, left margin: sky $s"
@@ -167,25 +177,77 @@ t=$(share "$work/text.png" "$white")
 echo "  overlay text: Shift+F12 $c, F12 $t"
 at_least "$t" 0.01 || fail "F12 has no overlay ($t)"
 at_least 0.0005 "$c" || fail "Shift+F12 has the overlay ($c)"
-echo "--screenshot-scale 2: the shot of a window twice as large drawing the same view"
-corner="--view 0,300,100,120,-30"
-# scaled WINDOW SCALE NAME: Shift+F12 in a window of that size at that scale, the file as $work/NAME.png
-scaled() {
-	session "$3" --window "$1" --screenshot-scale "$2" $corner
-	sleep 1
-	xdotool key shift+F12
-	for _ in $(seq 100); do grep -q 'screenshot saved' "$work/$3/stderr.txt" && break; sleep 0.1; done
-	close
-	local file
-	file=$(sed -n 's/^selvarinth: screenshot saved as //p' "$work/$3/stderr.txt")
-	[[ -n $file && -f $work/$3/$file ]] || fail "no screenshot at $1 scale $2: $(cat "$work/$3/stderr.txt")"
-	cp "$work/$3/$file" "$work/$3.png"
+echo "The first view's hint: shown while the map lies behind, gone once it is in view (turned to, or Home)"
+# hint DIR: Shift+F12 and F12 of the same view; prints the share of the
+# overlay's ninth line (the last, there only with the hint) where they differ
+hint() {
+	local before shots
+	before=$(grep -c 'screenshot saved' "$1/stderr.txt" || true)
+	xdotool key shift+F12 F12
+	for _ in $(seq 100); do [[ $(grep -c 'screenshot saved' "$1/stderr.txt") -ge $((before + 2)) ]] && break; sleep 0.1; done
+	mapfile -t shots < <(sed -n 's/^selvarinth: screenshot saved as //p' "$1/stderr.txt" | tail -n 2)
+	[[ ${#shots[@]} -eq 2 ]] || fail "two screenshots asked, saved: $(cat "$1/stderr.txt")"
+	convert "$1/${shots[0]}" "$1/${shots[1]}" -crop 560x24+0+204 +repage -compose difference -composite \
+		-threshold 20% -format '%[fx:mean]' info:
 }
-scaled 512x384 2 half-window
-scaled 1024x768 1 whole-window
-size=$(identify -format '%wx%h' "$work/half-window.png")
-[[ $size == 1024x768 ]] || fail "--screenshot-scale 2 of 512x384 saved $size"
+for how in turned Home; do
+	session "hint-$how"
+	sleep 1
+	h=$(hint "$work/hint-$how")
+	echo "  facing away: the hint's line $h"
+	at_least "$h" 0.02 || fail "facing away from the map, no hint ($h)"
+	if [[ $how == Home ]]; then
+		xdotool key Home
+	else
+		for _ in 1 2 3 4 5; do xdotool mousemove_relative -- 400 0; sleep 0.2; done # some 200 degrees
+	fi
+	sleep 1
+	h=$(hint "$work/hint-$how")
+	close
+	echo "  $how to the map: the hint's line $h"
+	at_least 0.001 "$h" || fail "$how to the map, the hint still shows ($h)"
+done
+echo "--screenshot-scale 2: the shot of a window twice as large drawing the same view; in tiles the same"
+corner="--view 0,300,100,120,-30"
+# scaled WINDOW SCALE NAME KEY [ENV...]: KEY (shift+F12 or F12) in a window of that size at that scale,
+# the file as $work/NAME.png
+scaled() {
+	local dir=$work/$3 key=$4 file
+	mkdir "$dir"
+	cp "$atlas" "$dir/background.png"
+	start "$dir" "${@:5}" -- --window "$1" --screenshot-scale "$2" $corner
+	sleep 1
+	xdotool key "$key"
+	for _ in $(seq 100); do grep -q 'screenshot saved' "$dir/stderr.txt" && break; sleep 0.1; done
+	close
+	file=$(sed -n 's/^selvarinth: screenshot saved as //p' "$dir/stderr.txt")
+	[[ -n $file && -f $dir/$file ]] || fail "no screenshot at $1 scale $2: $(cat "$dir/stderr.txt")"
+	cp "$dir/$file" "$work/$3.png"
+}
+scaled 512x384 2 half-window shift+F12
+scaled 1024x768 1 whole-window shift+F12
+# the driver's largest picture capped at 400 pixels a side (for the tests
+# alone): 3 x 2 tiles of 342 x 384, the last column partly past the edge
+scaled 512x384 2 tiled shift+F12 SELVARINTH_TEST_LARGEST_TARGET=400
+scaled 512x384 2 half-window-overlay F12
+scaled 512x384 2 tiled-overlay F12 SELVARINTH_TEST_LARGEST_TARGET=400
+for shot in half-window tiled tiled-overlay; do
+	size=$(identify -format '%wx%h' "$work/$shot.png")
+	[[ $size == 1024x768 ]] || fail "--screenshot-scale 2 of 512x384 saved $size ($shot)"
+done
 d=$(rmse "$work/half-window.png" "$work/whole-window.png")
 echo "  scale 2 of 512x384 against 1024x768: $d"
 at_least 0.01 "$d" || fail "the scaled shot is not the larger window's view ($d)"
+d=$(rmse "$work/tiled.png" "$work/half-window.png")
+echo "  in 3 x 2 tiles against in one: $d"
+at_least 0.005 "$d" || fail "the tiled shot is not the one drawn whole ($d)"
+d=$(rmse "$work/tiled.png" "$work/whole-window.png")
+echo "  in 3 x 2 tiles against 1024x768: $d"
+at_least 0.01 "$d" || fail "the tiled shot is not the larger window's view ($d)"
+d=$(rmse "$work/tiled-overlay.png" "$work/half-window-overlay.png")
+echo "  F12 with the overlay, in tiles against in one: $d"
+at_least 0.005 "$d" || fail "the tiled shot's overlay is not the one drawn whole ($d)"
+crop "$work/tiled-overlay.png" 560x200+0+0 text
+t=$(share "$work/text.png" "$white")
+at_least "$t" 0.01 || fail "the tiled F12 has no overlay ($t)"
 echo "PASS"

@@ -8,7 +8,8 @@
 # options, --window and --max-fps; the overlay that shows and fades; N and P
 # switching worlds; F12's file equal to the window, each press a file of its
 # own that replaces none; G stopping the camera above the ground; Home over
-# the whole map, and --view starting the view V printed.
+# the whole map, --view starting the view V printed; T's orthographic view
+# and back; --screenshot-scale 2 as a window twice the size, in tiles too.
 #   test_viewer_wine.sh UNPACKED_ZIP_DIR SCRATCH_DIR    (inside scripts/with-display,
 #   WINEPREFIX set, wine on the PATH)
 set -euo pipefail
@@ -187,4 +188,58 @@ d=$(rmse "$work/home.png" "$work/again-home.png")
 echo "  the view started from the line against Home: $d"
 at_least 0.01 "$d" || fail "started with the printed line, the view is not Home's ($d)"
 rm -f "$folder/stdout.txt" "$folder/stderr.txt"
+
+echo "Windows viewer: T shows the map from straight above without perspective, and T again the view before"
+start "$folder" -- --size 200x100 --sky plain --view 0,300,100,120,-30
+xdotool key F1
+sleep 1
+shot before-top 1024x768+0+0
+xdotool key t
+sleep 1
+shot top 1024x768+0+0
+xdotool key t
+sleep 1
+shot after-top 1024x768+0+0
+close esc
+# twice as wide as deep: the map fills 90 % of the window's width
+for quarter in 420x150+92+234 420x150+512+234 420x150+92+384 420x150+512+384; do
+	convert "$work/top.png" -crop "$quarter" +repage "$work/quarter.png"
+	m=$(share "$work/quarter.png" "$ground")
+	at_least "$m" 0.995 || fail "the top view's quarter $quarter is not all map ($m)"
+done
+convert "$work/top.png" -crop 1024x150+0+0 +repage "$work/margin.png"
+s=$(share "$work/margin.png" "$sky")
+at_least "$s" 0.99 || fail "the top view shows more than the map ($s of the strip above it is sky)"
+d=$(rmse "$work/before-top.png" "$work/after-top.png")
+echo "  top view: the map in every quarter, sky above it ($s); T twice against the view before: $d"
+at_least 0.005 "$d" || fail "T twice does not come back to the view before ($d)"
+rm -f "$folder/stdout.txt" "$folder/stderr.txt"
+
+echo "Windows viewer: --screenshot-scale 2 as a window twice the size, whole and in tiles"
+# scaled NAME WINDOW SCALE [ENV...]: Shift+F12 in a window of that size at that scale, the file as $work/NAME.png
+scaled() {
+	local name=$1 size=$2 scale=$3 file
+	shift 3
+	start "$folder" "$@" -- --window "$size" --screenshot-scale "$scale" --view 0,300,100,120,-30
+	sleep 1
+	xdotool key shift+F12
+	for _ in $(seq 100); do grep -q 'screenshot saved' "$folder/stderr.txt" && break; sleep 0.1; done
+	close esc
+	file=$(sed -n 's/^selvarinth: screenshot saved as //p' "$folder/stderr.txt" | tr -d '\r')
+	[[ -n $file && -f $folder/$file ]] || fail "no screenshot at $size scale $scale: $(cat "$folder/stderr.txt")"
+	mv "$folder/$file" "$work/$name.png"
+	rm -f "$folder/stdout.txt" "$folder/stderr.txt"
+}
+scaled half-window 512x384 2
+scaled whole-window 1024x768 1
+scaled tiled 512x384 2 SELVARINTH_TEST_LARGEST_TARGET=400 # for the tests alone: 3 x 2 tiles
+for shot in half-window tiled; do
+	size=$(identify -format '%wx%h' "$work/$shot.png")
+	[[ $size == 1024x768 ]] || fail "--screenshot-scale 2 of 512x384 saved $size ($shot)"
+done
+d=$(rmse "$work/half-window.png" "$work/whole-window.png")
+t=$(rmse "$work/tiled.png" "$work/half-window.png")
+echo "  scale 2 of 512x384 against 1024x768: $d; in tiles against whole: $t"
+at_least 0.01 "$d" || fail "the scaled shot is not the larger window's view ($d)"
+at_least 0.005 "$t" || fail "the tiled shot is not the one drawn whole ($t)"
 echo "Windows viewer: all as on Linux"

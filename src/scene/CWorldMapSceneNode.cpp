@@ -16,7 +16,7 @@ using namespace irr;
 CWorldMapSceneNode::CWorldMapSceneNode(scene::ISceneManager* mgr, const SWorldParameters& parameters, bool generate)
 	: scene::ISceneNode(mgr->getRootSceneNode(), mgr, -1),
 	World(parameters, &worldGenerator()), SkyCamera(0), Camera(0), SkyBox(0), Generated(false),
-	DrawnPieces(0), CoarseBelowPixels(0.f), DrawnCoarse(0)
+	DrawnPieces(0), CoarseBelowPixels(0.f), DrawnCoarse(0), GroupBelowPixels(0.f), DrawnGroups(0)
 {
 	// The base made the root hold this node. Should the rest fail (out of
 	// memory), the node leaves the root before C++ frees it, so the scene
@@ -100,7 +100,7 @@ void CWorldMapSceneNode::render()
 		driver->drawIndexedTriangleList(World.Vertices.const_pointer(), World.Vertices.size(),
 			World.Indices.const_pointer(), World.Parameters.MapWidth * World.Parameters.MapHeight * 2);
 		DrawnPieces = 1;
-		DrawnCoarse = 0;
+		DrawnCoarse = DrawnGroups = 0;
 		return;
 	}
 
@@ -111,12 +111,27 @@ void CWorldMapSceneNode::render()
 	const scene::ICameraSceneNode* camera = SceneManager->getActiveCamera();
 	const MapPieceCulling view(camera, AbsoluteTransformation);
 	const MapDetailChoice detail(camera, AbsoluteTransformation, driver->getCurrentRenderTargetSize(), CoarseBelowPixels);
-	DrawnPieces = DrawnCoarse = 0;
+
+	// a group of pieces whose blocks the view sees at most GroupBelowPixels
+	// wide, its ground within the error its coarsest level allows, in one
+	// draw (MapDetail.cpp), after every piece drawn on its own
+	const u32 groups = GroupBelowPixels > 0.f && CoarseBelowPixels > 0.f ? Detail.groups(*this) : 0;
+	const MapDetailChoice far(camera, AbsoluteTransformation, driver->getCurrentRenderTargetSize(),
+		core::min_(GroupBelowPixels, CoarseBelowPixels));
+	WholeGroups.assign(groups, 0);
+	for (u32 g = 0; g < groups; ++g)
+	{
+		const MapPiece& group = Detail.groupPiece(g);
+		WholeGroups[g] = Detail.groupSize(g) > 1 && !view.outside(group.Box) && far.coarse(group.Box)
+			&& detail.levelOf(group.Box, Detail.groupError(*this, g, driver)) == MapDetailLevels;
+	}
+
+	DrawnPieces = DrawnCoarse = DrawnGroups = 0;
 	for (u32 pass = 0; pass < 2; ++pass)
 		for (u32 p = 0; p < pieces.size(); ++p)
 		{
 			const MapPiece& piece = pieces[p];
-			if (view.outside(piece.Box))
+			if ((groups && WholeGroups[Detail.groupOfPiece(p)]) || view.outside(piece.Box))
 				continue;
 			const u32 level = detail.coarse(piece.Box)
 				? detail.levelOf(piece.Box, Detail.of(*this, p, driver).Error) : 0;
@@ -131,6 +146,14 @@ void CWorldMapSceneNode::render()
 			else
 				driver->drawIndexedTriangleList(piece.Vertices.const_pointer(), piece.Vertices.size(),
 					piece.Indices.const_pointer(), piece.Indices.size() / 3);
+		}
+	for (u32 g = 0; g < groups; ++g)
+		if (WholeGroups[g])
+		{
+			Detail.drawGroup(*this, g, driver);
+			++DrawnGroups;
+			DrawnPieces += Detail.groupSize(g); // drawn coarse, as one
+			DrawnCoarse += Detail.groupSize(g);
 		}
 }
 

@@ -10,6 +10,7 @@
 #include "world/WorldRun.h"
 
 #include <string>
+#include <vector>
 
 namespace irr
 {
@@ -118,9 +119,13 @@ public:
 	irr::u32 DrawnPieces;      //!< pieces the last render drew (1 for the one draw)
 	irr::f32 CoarseBelowPixels;     //!< widest on screen, in pixels, a piece's blocks may look drawn from a coarse level; 0: none
 	irr::u32 DrawnCoarse;      //!< of DrawnPieces, those the last render drew from a coarse level
+	irr::f32 GroupBelowPixels; //!< widest on screen, in pixels, a group's blocks may look drawn as one; 0: never
+	irr::u32 DrawnGroups;      //!< groups of pieces the last render drew as one (their pieces counted in DrawnCoarse)
 	MapDetail Detail;          //!< the coarse levels of Pieces, built as views first need them
 
 private:
+	std::vector<unsigned char> WholeGroups; //!< per group, whether this render draws it as one
+
 	//! The constructor's steps after the base attached the node to the root.
 	void build(bool generate);
 };

@@ -269,21 +269,13 @@ MapPieceDetail buildMapPieceDetail(const WorldMap& node, u32 p, const video::IIm
 	return detail;
 }
 
-// block (X + x, Y + y) at texel (x, y)
-video::IImage* buildMapPiecePicture(const WorldMap& node, u32 p, const video::IImage* atlas,
-	video::IVideoDriver* driver)
+namespace
+{
+
+// Paints piece p's blocks into picture, block (X + x, Y + y) at texel (left + x, top + y).
+void paintPiece(const WorldMap& node, u32 p, TileColours& tiles, video::IImage* picture, s32 left, s32 top)
 {
 	const MapPiece& piece = node.Pieces[p];
-	// a piece with no blocks of the map still gets a texel, to make a texture of
-	const bool blocks = piece.Width > 0 && piece.Height > 0 && piece.X >= 0 && piece.Y >= 0
-		&& piece.X + piece.Width <= node.Parameters.MapWidth && piece.Y + piece.Height <= node.Parameters.MapHeight;
-	const core::dimension2d<u32> size(blocks ? static_cast<u32>(piece.Width) : 1u,
-		blocks ? static_cast<u32>(piece.Height) : 1u);
-	video::IImage* picture = driver->createImage(video::ECF_A8R8G8B8, size);
-	picture->fill(video::SColor(255, 255, 255, 255));
-	if (!blocks)
-		return picture;
-	TileColours tiles(atlas);
 	u32 n = 0; // the block's first vertex: 4 a block, 6 a split one, in block order
 	for (s32 y = 0; y < piece.Height; ++y)
 		for (s32 x = 0; x < piece.Width; ++x)
@@ -291,10 +283,38 @@ video::IImage* buildMapPiecePicture(const WorldMap& node, u32 p, const video::II
 			const s32 diagonal = node.Blocks[static_cast<u32>(piece.X + x + (piece.Y + y) * node.Parameters.MapWidth)].diagonal;
 			const u32 count = diagonal ? 6 : 4;
 			if (n + count > piece.Vertices.size())
-				return picture; // vertices not built (yet): the rest stay white
-			picture->setPixel(static_cast<u32>(x), static_cast<u32>(y), blockColour(&piece.Vertices[n], diagonal, tiles));
+				return; // vertices not built (yet): the rest stay white
+			picture->setPixel(static_cast<u32>(left + x), static_cast<u32>(top + y),
+				blockColour(&piece.Vertices[n], diagonal, tiles));
 			n += count;
 		}
+}
+
+// Whether piece p holds blocks of the map.
+bool holdsBlocks(const WorldMap& node, u32 p)
+{
+	const MapPiece& piece = node.Pieces[p];
+	return piece.Width > 0 && piece.Height > 0 && piece.X >= 0 && piece.Y >= 0
+		&& piece.X + piece.Width <= node.Parameters.MapWidth && piece.Y + piece.Height <= node.Parameters.MapHeight;
+}
+
+} // end anonymous namespace
+
+// block (X + x, Y + y) at texel (x, y)
+video::IImage* buildMapPiecePicture(const WorldMap& node, u32 p, const video::IImage* atlas,
+	video::IVideoDriver* driver)
+{
+	const MapPiece& piece = node.Pieces[p];
+	// a piece with no blocks of the map still gets a texel, to make a texture of
+	const bool blocks = holdsBlocks(node, p);
+	const core::dimension2d<u32> size(blocks ? static_cast<u32>(piece.Width) : 1u,
+		blocks ? static_cast<u32>(piece.Height) : 1u);
+	video::IImage* picture = driver->createImage(video::ECF_A8R8G8B8, size);
+	picture->fill(video::SColor(255, 255, 255, 255));
+	if (!blocks)
+		return picture;
+	TileColours tiles(atlas);
+	paintPiece(node, p, tiles, picture, 0, 0);
 	return picture;
 }
 
@@ -332,9 +352,31 @@ void MapDetail::reset(video::IVideoDriver* driver, u32 pieces)
 	Pieces.set_used(pieces);
 	for (u32 p = 0; p < pieces; ++p)
 		Pieces[p] = none;
+	for (u32 g = 0; g < Groups.size(); ++g)
+		if (Groups[g].Levels[MapDetailLevels - 1])
+		{
+			if (driver)
+				driver->removeHardwareBuffer(Groups[g].Levels[MapDetailLevels - 1]);
+			Groups[g].Levels[MapDetailLevels - 1]->drop();
+		}
+	Groups.clear();
+	GroupPieces.clear();
+	GroupCounts.clear();
+	PieceGroups.clear();
 }
 
 const MapPieceDetail& MapDetail::of(const CWorldMapSceneNode& node, u32 p, video::IVideoDriver* driver)
+{
+	readAtlas(node, driver);
+	MapPieceDetail& d = Pieces[p];
+	if (!d.Levels[0])
+		d = buildMapPieceDetail(node.World, p, Atlas, driver);
+	else if (!d.Picture)
+		d.Picture = buildMapPiecePicture(node.World, p, Atlas, driver);
+	return d;
+}
+
+void MapDetail::readAtlas(const CWorldMapSceneNode& node, video::IVideoDriver* driver)
 {
 	video::ITexture* texture = node.Material.getTexture(0);
 	if (AtlasRead && texture != AtlasTexture)
@@ -354,12 +396,6 @@ const MapPieceDetail& MapDetail::of(const CWorldMapSceneNode& node, u32 p, video
 			texture->unlock();
 		}
 	}
-	MapPieceDetail& d = Pieces[p];
-	if (!d.Levels[0])
-		d = buildMapPieceDetail(node.World, p, Atlas, driver);
-	else if (!d.Picture)
-		d.Picture = buildMapPiecePicture(node.World, p, Atlas, driver);
-	return d;
 }
 
 void MapDetail::forgetPictures(video::IVideoDriver* driver)
@@ -367,6 +403,16 @@ void MapDetail::forgetPictures(video::IVideoDriver* driver)
 	for (u32 p = 0; p < Pieces.size(); ++p)
 	{
 		MapPieceDetail& d = Pieces[p];
+		if (d.Picture)
+			d.Picture->drop();
+		if (d.Texture && driver)
+			driver->removeTexture(d.Texture);
+		d.Picture = 0;
+		d.Texture = 0;
+	}
+	for (u32 g = 0; g < Groups.size(); ++g)
+	{
+		MapPieceDetail& d = Groups[g];
 		if (d.Picture)
 			d.Picture->drop();
 		if (d.Texture && driver)
@@ -384,6 +430,20 @@ void MapDetail::draw(const CWorldMapSceneNode& node, u32 p, u32 level, video::IV
 {
 	of(node, p, driver); // built, and its picture from the atlas the node has now
 	MapPieceDetail& d = Pieces[p];
+	if (!GroupPieces.empty() && p < PieceGroups.size())
+	{
+		// in groups, the group's picture through the part the piece takes:
+		// no texture a piece, which the driver would sort thousands of
+		const MapPiece& piece = node.World.Pieces[p];
+		const MapPiece& group = GroupPieces[PieceGroups[p]];
+		core::matrix4 part;
+		part.setTextureScale(static_cast<f32>(piece.Width) / static_cast<f32>(std::max(group.Width, 1)),
+			static_cast<f32>(piece.Height) / static_cast<f32>(std::max(group.Height, 1)));
+		part.setTextureTranslate(static_cast<f32>(piece.X - group.X) / static_cast<f32>(std::max(group.Width, 1)),
+			static_cast<f32>(piece.Y - group.Y) / static_cast<f32>(std::max(group.Height, 1)));
+		drawWith(node, groupTexture(node, PieceGroups[p], driver), d.Levels[level - 1], driver, &part);
+		return;
+	}
 	if (!d.Texture)
 	{
 		// as the atlas: no mip-maps, which the map has no use for
@@ -393,15 +453,125 @@ void MapDetail::draw(const CWorldMapSceneNode& node, u32 p, u32 level, video::IV
 		d.Texture = driver->addTexture(("selvarinth map detail " + std::to_string(++made)).c_str(), d.Picture);
 		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
 	}
+	drawWith(node, d.Texture, d.Levels[level - 1], driver, 0);
+}
+
+void MapDetail::drawWith(const CWorldMapSceneNode& node, video::ITexture* texture, scene::IMeshBuffer* buffer,
+	video::IVideoDriver* driver, const core::matrix4* part)
+{
 	// the node's material, with the picture unfiltered: each block keeps its texel
 	Material = node.Material;
-	Material.setTexture(0, d.Texture);
+	Material.setTexture(0, texture);
 	Material.TextureLayer[0].BilinearFilter = false;
 	Material.TextureLayer[0].TrilinearFilter = false;
 	Material.TextureLayer[0].TextureWrapU = video::ETC_CLAMP_TO_EDGE;
 	Material.TextureLayer[0].TextureWrapV = video::ETC_CLAMP_TO_EDGE;
+	if (part)
+		Material.setTextureMatrix(0, *part);
 	driver->setMaterial(Material);
-	driver->drawMeshBuffer(d.Levels[level - 1]);
+	driver->drawMeshBuffer(buffer);
+}
+
+// A world's pieces are tiles in rows, the first one whole: a group takes
+// MapGroupSide of them across and down. The driver keeps every texture in
+// a list it sorts again at each one added, so a picture a group (rather
+// than one a piece) keeps a large world's first far view from taking minutes,
+// and a draw a group its frames from drawing thousands of tiny ones.
+u32 MapDetail::groups(const CWorldMapSceneNode& node)
+{
+	const core::array<MapPiece>& pieces = node.World.Pieces;
+	if (!GroupPieces.empty() || pieces.empty() || pieces[0].Width <= 0 || pieces[0].Height <= 0)
+		return GroupPieces.size();
+	const s32 side = pieces[0].Width, deep = pieces[0].Height;
+	const s32 groupWide = side * static_cast<s32>(MapGroupSide), groupDeep = deep * static_cast<s32>(MapGroupSide);
+	const u32 across = static_cast<u32>((node.World.Parameters.MapWidth + groupWide - 1) / groupWide);
+	const u32 down = static_cast<u32>((node.World.Parameters.MapHeight + groupDeep - 1) / groupDeep);
+	GroupPieces.reallocate(across * down);
+	GroupCounts.set_used(across * down);
+	for (u32 g = 0; g < across * down; ++g)
+	{
+		GroupPieces.push_back(MapPiece()); // constructed: its arrays are sound to free
+		MapPiece& group = GroupPieces[g];
+		group.X = static_cast<s32>(g % across) * groupWide;
+		group.Y = static_cast<s32>(g / across) * groupDeep;
+		GroupCounts[g] = 0;
+	}
+	PieceGroups.set_used(pieces.size());
+	for (u32 p = 0; p < pieces.size(); ++p)
+	{
+		const MapPiece& piece = pieces[p];
+		const u32 g = static_cast<u32>(core::clamp(piece.X / groupWide, 0, static_cast<s32>(across) - 1))
+			+ static_cast<u32>(core::clamp(piece.Y / groupDeep, 0, static_cast<s32>(down) - 1)) * across;
+		PieceGroups[p] = g;
+		MapPiece& group = GroupPieces[g];
+		if (GroupCounts[g]++ == 0)
+			group.Box = piece.Box;
+		else
+			group.Box.addInternalBox(piece.Box);
+		group.Width = std::max(group.Width, piece.X + piece.Width - group.X);
+		group.Height = std::max(group.Height, piece.Y + piece.Height - group.Y);
+	}
+	MapPieceDetail none;
+	for (u32 l = 0; l < MapDetailLevels; ++l)
+	{
+		none.Levels[l] = 0;
+		none.Error[l] = 0.f;
+	}
+	none.Picture = 0;
+	none.Texture = 0;
+	Groups.set_used(across * down);
+	for (u32 g = 0; g < Groups.size(); ++g)
+		Groups[g] = none;
+	return GroupPieces.size();
+}
+
+const f32* MapDetail::groupError(const CWorldMapSceneNode& node, u32 g, video::IVideoDriver* driver)
+{
+	readAtlas(node, driver); // the pictures from the atlas the node has now
+	MapPieceDetail& d = Groups[g];
+	if (!d.Levels[MapDetailLevels - 1])
+	{
+		d.Levels[MapDetailLevels - 1] = new scene::SMeshBuffer;
+		d.Error[MapDetailLevels - 1] = buildLevel(node.World, GroupPieces[g], MapDetailLevels,
+			*d.Levels[MapDetailLevels - 1]);
+	}
+	return d.Error;
+}
+
+void MapDetail::drawGroup(const CWorldMapSceneNode& node, u32 g, video::IVideoDriver* driver)
+{
+	groupError(node, g, driver);
+	drawWith(node, groupTexture(node, g, driver), Groups[g].Levels[MapDetailLevels - 1], driver, 0);
+}
+
+video::ITexture* MapDetail::groupTexture(const CWorldMapSceneNode& node, u32 g, video::IVideoDriver* driver)
+{
+	readAtlas(node, driver); // the pictures from the atlas the node has now
+	MapPieceDetail& d = Groups[g];
+	if (!d.Picture)
+	{
+		// the pieces' pictures side by side, as the group's level lays them
+		const MapPiece& group = GroupPieces[g];
+		d.Picture = driver->createImage(video::ECF_A8R8G8B8,
+			core::dimension2d<u32>(static_cast<u32>(std::max(group.Width, 1)), static_cast<u32>(std::max(group.Height, 1))));
+		d.Picture->fill(video::SColor(255, 255, 255, 255));
+		TileColours tiles(Atlas); // each tile's colour worked out once for the group
+		for (u32 p = 0; p < PieceGroups.size(); ++p)
+			if (PieceGroups[p] == g && holdsBlocks(node.World, p))
+			{
+				const MapPiece& piece = node.World.Pieces[p];
+				paintPiece(node.World, p, tiles, d.Picture, piece.X - group.X, piece.Y - group.Y);
+			}
+	}
+	if (!d.Texture)
+	{
+		static u32 made = 0;
+		const bool mipMaps = driver->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
+		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
+		d.Texture = driver->addTexture(("selvarinth map group " + std::to_string(++made)).c_str(), d.Picture);
+		driver->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mipMaps);
+	}
+	return d.Texture;
 }
 
 u64 MapDetail::bytes() const

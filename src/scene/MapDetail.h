@@ -6,6 +6,8 @@
 
 #include <irrlicht.h>
 
+#include "world/MapPieces.h"
+
 class CWorldMapSceneNode;
 class WorldMap;
 
@@ -23,6 +25,10 @@ struct MapPieceDetail
 	irr::video::IImage* Picture;                       //!< a texel a block: its tiles' mean colour in its shade
 	irr::video::ITexture* Texture;                     //!< Picture on the driver, made when first drawn
 };
+
+//! Pieces along a group's side: seen from far enough, a group of pieces is
+//! drawn as one, in one draw with one texture, from a coarse grid of its own.
+const irr::u32 MapGroupSide = 8;
 
 //! Builds piece p of world's coarse levels, their errors and picture; the caller drops them (MapDetail does).
 MapPieceDetail buildMapPieceDetail(const WorldMap& world, irr::u32 p,
@@ -56,11 +62,37 @@ public:
 	//! Pieces built so far.
 	irr::u32 built() const;
 
+	//! Groups of MapGroupSide x MapGroupSide pieces over node's pieces, laid out on the first call after reset.
+	irr::u32 groups(const CWorldMapSceneNode& node);
+	//! The group piece p is in; groups must have been called.
+	irr::u32 groupOfPiece(irr::u32 p) const { return PieceGroups[p]; }
+	//! Group g's blocks and box, in grid units, as a piece without vertices.
+	const MapPiece& groupPiece(irr::u32 g) const { return GroupPieces[g]; }
+	//! Pieces group g holds.
+	irr::u32 groupSize(irr::u32 g) const { return GroupCounts[g]; }
+	//! Group g's coarsest level's errors: only the coarsest is its own, the finer ones are 0.
+	const irr::f32* groupError(const CWorldMapSceneNode& node, irr::u32 g, irr::video::IVideoDriver* driver);
+	//! Draws group g whole at the coarsest level: node's material, the group's picture its texture.
+	void drawGroup(const CWorldMapSceneNode& node, irr::u32 g, irr::video::IVideoDriver* driver);
+
 private:
+	//! Reads the node's atlas, once, and again when the node has another (its pictures forgotten).
+	void readAtlas(const CWorldMapSceneNode& node, irr::video::IVideoDriver* driver);
 	//! Drops every picture and the atlas read, to be read again.
 	void forgetPictures(irr::video::IVideoDriver* driver);
 
+	//! Draws buffer with node's material and texture in layer 0, unfiltered.
+	//! With part, the texture's coordinates through it (a piece's part of its group's picture).
+	void drawWith(const CWorldMapSceneNode& node, irr::video::ITexture* texture, irr::scene::IMeshBuffer* buffer,
+		irr::video::IVideoDriver* driver, const irr::core::matrix4* part);
+	//! Group g's picture on the driver, made when first needed.
+	irr::video::ITexture* groupTexture(const CWorldMapSceneNode& node, irr::u32 g, irr::video::IVideoDriver* driver);
+
 	irr::core::array<MapPieceDetail> Pieces; //!< piece p's at p; no levels until built
+	irr::core::array<MapPiece> GroupPieces;  //!< group g's blocks and box at g; none until groups lays them out
+	irr::core::array<MapPieceDetail> Groups; //!< group g's coarsest level (at MapDetailLevels - 1) and picture
+	irr::core::array<irr::u32> GroupCounts;  //!< pieces in group g
+	irr::core::array<irr::u32> PieceGroups;  //!< piece p's group at p
 	irr::video::IImage* Atlas;               //!< the atlas as the node's texture holds it, read once
 	irr::video::ITexture* AtlasTexture;      //!< the texture Atlas was read from; another one is read again
 	bool AtlasRead;

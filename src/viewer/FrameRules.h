@@ -33,6 +33,9 @@ inline irr::SIrrlichtCreationParameters viewerDeviceParameters()
 //! Widest on screen, in pixels, a piece's blocks look where the viewer draws it from a coarse level (CoarseBelowPixels).
 const irr::f32 ViewerDetailPixels = 4.f;
 
+//! Widest on screen, in pixels, the blocks of a group of pieces look where the viewer draws the group as one (GroupBelowPixels).
+const irr::f32 ViewerGroupPixels = 1.f;
+
 //! How long the frame loop sleeps between polls of an inactive window, in
 //! milliseconds: short enough that drawing resumes at once on focus.
 const irr::u32 IdleSleepMs = 20;

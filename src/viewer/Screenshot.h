@@ -31,16 +31,22 @@ std::string saveScreenshot(irr::video::IVideoDriver* driver, irr::u32 seed,
 //! Saves count shots of the frame drawn so far, each its own file, saying each
 //! through programMessage. At scale K > 1 the scene is drawn anew at K times
 //! the window's size into target (made, or made again at a new size, here),
-//! with drawOver after it (the overlay), and the window's frame left as it was.
+//! in tiles of the driver's largest picture where K times the window is
+//! larger, each through its part of the camera's frustum; with drawOver(at,
+//! whole) after each (the overlay, its tile at pixel at of a picture of
+//! whole), and the window's frame left as it was.
 void saveScreenshots(irr::video::IVideoDriver* driver, irr::scene::ISceneManager* smgr, irr::u32 count,
 	irr::u32 scale, irr::u32 seed, const SWorldParameters& parameters, const std::tm& localTime,
-	irr::video::ITexture*& target, const std::function<void()>& drawOver);
+	irr::video::ITexture*& target,
+	const std::function<void(const irr::core::position2d<irr::s32>&, const irr::core::dimension2d<irr::u32>&)>& drawOver);
 
 //! Largest --screenshot-scale.
 const irr::u32 MaxScreenshotScale = 4;
 
-//! As saveScreenshot, of the render target the driver draws into now, of that size.
-std::string saveTargetShot(const irr::core::dimension2d<irr::u32>& size,
-	irr::u32 seed, const SWorldParameters& parameters, const std::tm& localTime, std::string& path);
+//! For the tests alone: a side in pixels that caps the driver's largest picture, to draw shots in tiles.
+const char* const TestLargestTargetVariable = "SELVARINTH_TEST_LARGEST_TARGET";
+
+//! The largest picture --screenshot-scale draws into at once: the driver's, or the tests' cap.
+irr::core::dimension2d<irr::u32> largestTarget(irr::video::IVideoDriver* driver);
 
 #endif

@@ -122,15 +122,21 @@ u32 COverlayPicture::scaleFor(const core::dimension2d<u32>& screen) const
 
 void COverlayPicture::draw(video::IVideoDriver* driver, u32 alpha) const
 {
+	draw(driver, alpha, core::position2d<s32>(0, 0), driver->getCurrentRenderTargetSize());
+}
+
+void COverlayPicture::draw(video::IVideoDriver* driver, u32 alpha, const core::position2d<s32>& at,
+	const core::dimension2d<u32>& whole) const
+{
 	if (!Font || alpha == 0)
 		return;
-	const s32 left = 10 - OverlayPadding, top = 10 - OverlayPadding;
+	const s32 left = 10 - OverlayPadding - at.X, top = 10 - OverlayPadding - at.Y;
 	if (!Texture)
 	{
-		drawOutlined(Font, Drawn, 10, 10, alpha);
+		drawOutlined(Font, Drawn, 10 - at.X, 10 - at.Y, alpha);
 		return;
 	}
-	const s32 k = static_cast<s32>(scaleFor(driver->getCurrentRenderTargetSize()));
+	const s32 k = static_cast<s32>(scaleFor(whole));
 	const core::rect<s32> shown(left, top, left + k * static_cast<s32>(TextSize.Width),
 		top + k * static_cast<s32>(TextSize.Height));
 	const video::SColor tint(alpha, 255, 255, 255);

@@ -59,6 +59,11 @@ public:
 	//! in the font where the driver has no render target for it.
 	void draw(irr::video::IVideoDriver* driver, irr::u32 alpha) const;
 
+	//! As draw, into the part from pixel at of a picture whole pixels large
+	//! that the driver draws into now (a tile of a larger screenshot).
+	void draw(irr::video::IVideoDriver* driver, irr::u32 alpha, const irr::core::position2d<irr::s32>& at,
+		const irr::core::dimension2d<irr::u32>& whole) const;
+
 	//! How many times the font's size the picture shows at in a window of that size, 1 or 2.
 	irr::u32 scaleFor(const irr::core::dimension2d<irr::u32>& screen) const;
 

@@ -125,6 +125,7 @@ try
 	map->setScale(core::vector3df(10.f, 10.f, 10.f));     // one grid cell, 10 world units
 	map->setRotation(core::vector3df(-90.f, 0.f, 0.f));   // grid rows along -Z, heights up Y
 	map->CoarseBelowPixels = ViewerDetailPixels;               // a world in pieces: far ones coarse
+	map->GroupBelowPixels = ViewerGroupPixels;                 // and far groups of them as one
 	const std::string noAtlas = findAtlas(*map, device->getFileSystem(),
 		atlasPlacesBeyond(folderOf(platform::executablePath()), SELVARINTH_DATA_FROM_PROGRAM));
 	if (!noAtlas.empty()) // on stderr: stdout carries the ice line alone
@@ -178,7 +179,10 @@ try
 		temporariesGuarded = true;
 		const std::time_t now = std::time(0);
 		saveScreenshots(driver, smgr, count, options.ScreenshotScale, seedOf(options.World), options.Parameters,
-			*std::localtime(&now), shotTarget, [&] { if (withOverlay) overlayPicture.draw(driver, alpha); });
+			*std::localtime(&now), shotTarget, [&](const core::position2d<s32>& at, const core::dimension2d<u32>& whole) {
+				if (withOverlay)
+					overlayPicture.draw(driver, alpha, at, whole);
+			});
 	};
 
 	// Esc and the window's close button still end the program at once: the
