@@ -1,6 +1,7 @@
 #include "world/WorldLanes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 using namespace irr;
@@ -110,7 +111,11 @@ WorldLanes::WorldLanes(const SWorldParameters& parameters, E_SMOOTH_PATH path)
 		Worlds.emplace_back(new WorldMap(own));
 	if (Path == ESP_SCALAR)
 		return;
-	Heights.assign(cells * Lanes * Groups, 0.f);
+	// a vector a cache line: loads that straddle two lines take twice the
+	// first-level cache's bandwidth, which the pass is bound by
+	const size_t line = 64 / sizeof(f32);
+	Storage.assign(cells * Lanes * Groups + line, 0.f);
+	Heights = Storage.data() + (line - reinterpret_cast<uintptr_t>(Storage.data()) / sizeof(f32) % line) % line;
 	const s64 w = own.MapWidth, h = own.MapHeight, r = own.SmoothRadius;
 	if (r < 0 || r > MaxSmoothRadius)
 		return; // a pass that leaves the heights alone
@@ -145,11 +150,11 @@ void WorldLanes::smooth(u32 count, s32 passes)
 	{
 #if SELVARINTH_LANES_X86
 		if (Path == ESP_AVX512)
-			passAvx512(Heights.data(), Columns.data(), Rows.data(), p.MapWidth, p.MapHeight, p.SmoothRadius);
+			passAvx512(Heights, Columns.data(), Rows.data(), p.MapWidth, p.MapHeight, p.SmoothRadius);
 		else if (Path == ESP_AVX2)
-			passAvx2(Heights.data(), Columns.data(), Rows.data(), p.MapWidth, p.MapHeight, p.SmoothRadius);
+			passAvx2(Heights, Columns.data(), Rows.data(), p.MapWidth, p.MapHeight, p.SmoothRadius);
 		else
-			passSse2(Heights.data(), Columns.data(), Rows.data(), p.MapWidth, p.MapHeight, p.SmoothRadius);
+			passSse2(Heights, Columns.data(), Rows.data(), p.MapWidth, p.MapHeight, p.SmoothRadius);
 #endif
 	}
 	for (size_t c0 = 0; c0 < cells; c0 += run)

@@ -21,6 +21,8 @@ public:
 	//! Worlds of parameters in the lanes of path (ESP_BEST: the best here; ESP_SCALAR,
 	//! or a grid too large to keep that many copies of: one world at a time).
 	WorldLanes(const SWorldParameters& parameters, E_SMOOTH_PATH path);
+	WorldLanes(const WorldLanes&) = delete; // Heights points into its own Storage
+	WorldLanes& operator=(const WorldLanes&) = delete;
 
 	//! How many worlds one generate makes at most.
 	irr::u32 capacity() const { return static_cast<irr::u32>(Worlds.size()); }
@@ -42,7 +44,8 @@ private:
 	irr::u32 Lanes = 1;  //!< floats in one vector
 	irr::u32 Groups = 1; //!< vectors a cell holds, worked on at once
 	std::vector<std::unique_ptr<WorldMap>> Worlds;
-	std::vector<irr::f32> Heights; //!< cell by cell, each cell's Lanes x Groups worlds side by side
+	std::vector<irr::f32> Storage; //!< Heights and the slack that aligns them
+	irr::f32* Heights = nullptr;   //!< cell by cell, each cell's Lanes x Groups worlds side by side, from a cache line
 	std::vector<size_t> Columns, Rows; //!< where each box column and row lands, by the lookup's rule
 };
 
