@@ -67,10 +67,10 @@ u64 search(WorldLanes& lanes, u32 first, u32 count, std::vector<double>& values)
 		seeds.clear();
 		for (u32 i = 0; i < lanes.capacity() && done + i < count; ++i)
 			seeds.push_back(first + done + i);
-		lanes.generate(seeds.data(), static_cast<u32>(seeds.size()), query().Steps);
+		lanes.count(seeds.data(), static_cast<u32>(seeds.size()), query().Steps);
 		for (u32 i = 0; i < seeds.size(); ++i)
 		{
-			measureWorld(lanes.world(i), query().Columns, values);
+			measureCounts(lanes.counts(i), lanes.world(0).Parameters.MapWidth * lanes.world(0).Parameters.MapHeight, values);
 			hits += query().Parsed.matches(values, blocks);
 		}
 	}

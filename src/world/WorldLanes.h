@@ -8,11 +8,25 @@
 #ifndef SELVARINTH_WORLD_LANES_H_INCLUDED
 #define SELVARINTH_WORLD_LANES_H_INCLUDED
 
+#include "world/BlockTypes.h"
 #include "world/WorldMap.h"
 #include "world/WavefrontSmooth.h"
 
 #include <memory>
 #include <vector>
+
+//! What a world's grid counts once classified and, with EWS_RIVERS, carved
+//! by its rivers: all that is read off a world whose grid no one reads.
+struct SWorldCounts
+{
+	irr::u32 Types[BlockTypeCount]; //!< blocks of each type code
+	irr::u32 IceBeforeRivers;       //!< blocks above the ice line before the rivers run
+	irr::u32 RiverCells;            //!< dry blocks the rivers turned to water
+	irr::f32 Lowest, Highest;       //!< the smoothed heights' extremes, the first block's where all are NaN
+};
+
+//! The counts of a world generated with at most EWS_RIVERS, read off its grid.
+void countWorld(const WorldMap& world, SWorldCounts& counts);
 
 //! Up to capacity() worlds of one set of parameters, generated together.
 class WorldLanes
@@ -37,8 +51,20 @@ public:
 	//! The i-th world of the last generate.
 	const WorldMap& world(irr::u32 i) const { return *Worlds[i]; }
 
+	//! Generates the worlds of seeds[0..count) with the steps 0 or EWS_RIVERS
+	//! (any other bit is left out) and counts them as countWorld would,
+	//! without filling any world's grid in the lanes: world(i) is left as it was.
+	void count(const irr::u32* seeds, irr::u32 count, irr::u32 steps);
+
+	//! The i-th world's counts of the last count.
+	const SWorldCounts& counts(irr::u32 i) const { return Counts[i]; }
+
 private:
 	void smooth(irr::u32 count, irr::s32 passes);
+	void passes(irr::s32 passes);
+	void seedLanes(irr::u32 count, bool again);
+	void countLanes(irr::u32 count);
+	void carveRivers(irr::u32 i);
 
 	E_SMOOTH_PATH Path;
 	irr::u32 Lanes = 1;  //!< floats in one vector
@@ -47,6 +73,10 @@ private:
 	std::vector<irr::f32> Storage; //!< Heights and the slack that aligns them
 	irr::f32* Heights = nullptr;   //!< cell by cell, each cell's Lanes x Groups worlds side by side, from a cache line
 	std::vector<size_t> Columns, Rows; //!< where each box column and row lands, by the lookup's rule
+	std::vector<SWorldCounts> Counts;  //!< each world's, of the last count
+	std::vector<irr::u32> IceRows;     //!< each row's ice blocks, lane by lane, of the last count
+	std::vector<irr::u32> Carved;      //!< a cell's stamp once a river of the world of that stamp carved it
+	irr::u32 Stamp = 0;                //!< the stamp of the world carved last
 };
 
 //! Floats one vector of path holds: 4, 8 or 16; 1 for ESP_SCALAR.

@@ -68,6 +68,15 @@ public:
 
 	//! Raises count cells by 500, each at worldRand() % span + margin, the column drawn first.
 	void addSeeds(irr::s32 count, irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
+	//! Where a seeding lays its seeds: how many, the spans and margins of columns and rows.
+	struct SSeeding
+	{
+		irr::s32 Count, SpanX, MarginX, SpanY, MarginY;
+	};
+	//! seedHeights' seeding, or (again) seedAgain's.
+	SSeeding seeding(bool again) const;
+	//! Draws the cell, an index into Blocks, the next seed of a seeding raises, as addSeeds draws it.
+	irr::u32 drawSeedCell(irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
 	//! passes in-place passes of the box filter over all heights, one after the other.
 	void smooth(irr::s32 passes = 1);
 	//! Types every block by its height; appends the ice blocks, in scan order, to ice.
