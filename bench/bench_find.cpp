@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <cstdio>
@@ -120,29 +121,34 @@ void BM_Lanes(benchmark::State& state)
 	state.SetLabel(std::string(smoothPathName(lanes.path())) + ", " + std::to_string(lanes.capacity()) + " worlds at once");
 }
 
-// Every core on batches of its own, as find shares them; seeds a second in all.
+// Every core on batches of its own, handed out one set of lanes at a time as
+// find hands them out (a core held up by other work takes fewer); seeds a
+// second in all.
 void BM_Cores(benchmark::State& state)
 {
 	const u32 threads = static_cast<u32>(state.range(0));
 	const SWorldParameters p = parametersOf(100);
-	const u32 perCore = 512;
+	const u32 perCore = 2048;
 	std::vector<std::unique_ptr<WorldLanes>> lanes;
 	for (u32 t = 0; t < threads; ++t)
 		lanes.emplace_back(new WorldLanes(p, ESP_BEST));
+	const u32 batch = lanes[0]->capacity(), batches = (threads * perCore + batch - 1) / batch;
 	u32 seed = 0;
 	for (auto _ : state)
 	{
+		std::atomic<u32> next(0);
 		std::vector<std::thread> workers;
 		for (u32 t = 0; t < threads; ++t)
 			workers.emplace_back([&, t] {
 				std::vector<double> values;
-				benchmark::DoNotOptimize(search(*lanes[t], seed + t * perCore, perCore, values));
+				for (u32 k; (k = next.fetch_add(1, std::memory_order_relaxed)) < batches;)
+					benchmark::DoNotOptimize(search(*lanes[t], seed + k * batch, batch, values));
 			});
 		for (std::thread& w : workers)
 			w.join();
-		seed += threads * perCore;
+		seed += batches * batch;
 	}
-	state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * threads * perCore));
+	state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * batches * batch));
 }
 
 void sizesAndPaths(benchmark::internal::Benchmark* b)

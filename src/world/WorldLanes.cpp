@@ -314,8 +314,13 @@ void WorldLanes::countLanes(u32 count)
 {
 	const SWorldParameters& p = Worlds[0]->Parameters;
 	const size_t step = static_cast<size_t>(Lanes) * Groups, w = static_cast<size_t>(p.MapWidth), h = static_cast<size_t>(p.MapHeight);
-	std::vector<u32> counts(LC_COUNT * step);
-	std::vector<f32> low(step), high(step);
+	// each batch's counts in the lanes' own buffers
+	std::vector<u32>& counts = LaneCounts;
+	std::vector<f32>& low = Lowest;
+	std::vector<f32>& high = Highest;
+	counts.resize(LC_COUNT * step);
+	low.resize(step);
+	high.resize(step);
 #if SELVARINTH_LANES_X86
 	if (Path == ESP_AVX512)
 		countAvx512(Heights, w, h, counts.data(), IceRows.data(), low.data(), high.data());

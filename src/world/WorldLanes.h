@@ -75,6 +75,8 @@ private:
 	std::vector<size_t> Columns, Rows; //!< where each box column and row lands, by the lookup's rule
 	std::vector<SWorldCounts> Counts;  //!< each world's, of the last count
 	std::vector<irr::u32> IceRows;     //!< each row's ice blocks, lane by lane, of the last count
+	std::vector<irr::u32> LaneCounts;  //!< what the classification counts, lane by lane, of the last count
+	std::vector<irr::f32> Lowest, Highest; //!< each lane's extremes, of the last count
 	std::vector<irr::u32> Carved;      //!< a cell's stamp once a river of the world of that stamp carved it
 	irr::u32 Stamp = 0;                //!< the stamp of the world carved last
 };
