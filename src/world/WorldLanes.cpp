@@ -225,25 +225,13 @@ WorldLanes::WorldLanes(const SWorldParameters& parameters, E_SMOOTH_PATH path)
 		Rows[static_cast<size_t>(y + r)] = static_cast<size_t>(wrapMapCoordinate(static_cast<s32>(y), static_cast<s32>(h))) * static_cast<size_t>(w);
 }
 
-void WorldLanes::smooth(u32 count, s32 passes)
+// Each world's heights from its lane; lanes of no world this time are left
+// as they were, and no lane is read by another.
+void WorldLanes::copyOut(u32 count)
 {
-	if (passes <= 0 || Rows.empty())
-		return;
 	const size_t cells = Worlds[0]->Blocks.size(), step = static_cast<size_t>(Lanes) * Groups;
-	// lanes of no world this time keep what they held: no lane reads another
-	// in runs of cells whose lanes stay in the cache while every world fills them
+	// in runs of cells whose lanes stay in the cache while every world takes them
 	const size_t run = 64;
-	for (size_t c0 = 0; c0 < cells; c0 += run)
-	{
-		const size_t c1 = std::min(cells, c0 + run);
-		for (u32 i = 0; i < count; ++i)
-		{
-			const MapBlock* blocks = Worlds[i]->Blocks.const_pointer();
-			for (size_t c = c0; c < c1; ++c)
-				Heights[c * step + i] = blocks[c].height;
-		}
-	}
-	this->passes(passes);
 	for (size_t c0 = 0; c0 < cells; c0 += run)
 	{
 		const size_t c1 = std::min(cells, c0 + run);
@@ -283,12 +271,14 @@ void WorldLanes::generate(const u32* seeds, u32 count, u32 steps)
 			Worlds[i]->generate(seeds[i], steps);
 		return;
 	}
+	// seeded, smoothed and counted in the lanes; only the heights come out
 	for (u32 i = 0; i < count; ++i)
-		Worlds[i]->seedHeights(seeds[i]);
-	smooth(count, Worlds[0]->Parameters.SmoothPasses);
-	for (u32 i = 0; i < count; ++i)
-		Worlds[i]->seedAgain();
-	smooth(count, 2);
+		Worlds[i]->startGrid(seeds[i]);
+	seedLanes(count, false);
+	passes(Worlds[0]->Parameters.SmoothPasses);
+	seedLanes(count, true);
+	passes(2);
+	copyOut(count);
 	for (u32 i = 0; i < count; ++i)
 		Worlds[i]->finishWorld(steps);
 }
@@ -416,7 +406,7 @@ void WorldLanes::count(const u32* seeds, u32 count, u32 steps)
 	for (u32 i = 0; i < count; ++i)
 	{
 		Worlds[i]->Seed = seeds[i];
-		Worlds[i]->random().seed(seeds[i]);
+		Worlds[i]->random().seed(seeds[i]); // its grid left as it was
 	}
 	seedLanes(count, false);
 	passes(Worlds[0]->Parameters.SmoothPasses);

@@ -60,7 +60,7 @@ public:
 	const SWorldCounts& counts(irr::u32 i) const { return Counts[i]; }
 
 private:
-	void smooth(irr::u32 count, irr::s32 passes);
+	void copyOut(irr::u32 count);
 	void passes(irr::s32 passes);
 	void seedLanes(irr::u32 count, bool again);
 	void countLanes(irr::u32 count);

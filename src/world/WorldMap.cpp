@@ -88,7 +88,7 @@ void WorldMap::generate(u32 seed, u32 steps, const std::function<void(u32 iceBlo
 	finishWorld(steps, classified);
 }
 
-void WorldMap::seedHeights(u32 seed)
+void WorldMap::startGrid(u32 seed)
 {
 	Seed = seed;
 	random().seed(seed);
@@ -103,12 +103,18 @@ void WorldMap::seedHeights(u32 seed)
 	const u32 oldCount = Blocks.size();
 	const u32 count = Parameters.MapWidth * Parameters.MapHeight;
 	Blocks.set_used(count);
+	for (u32 i = oldCount; i < count; ++i)
+		Blocks[i].diagonal = 0;
+}
+
+void WorldMap::seedHeights(u32 seed)
+{
+	startGrid(seed);
+	const u32 count = Blocks.size();
 	MapBlock* const blocks = Blocks.pointer();
-	forEachChunk(count, CellChunk, Parameters.Threads, [blocks, oldCount](u32 first, u32 end) {
+	forEachChunk(count, CellChunk, Parameters.Threads, [blocks](u32 first, u32 end) {
 		for (u32 i = first; i < end; ++i)
 		{
-			if (i >= oldCount)
-				blocks[i].diagonal = 0;
 			blocks[i].height = -10.f;
 			blocks[i].type = EMBT_WATER;
 		}

@@ -51,6 +51,9 @@ public:
 	// worlds at once): seedHeights, SmoothPasses passes, seedAgain, 2 passes, finishWorld.
 	//! Seeds the generator, resets every block and lays the first seeding.
 	void seedHeights(irr::u32 seed);
+	//! seedHeights' start alone, for a caller that lays the heights itself:
+	//! seeds the generator and sizes the grid, new blocks with no diagonal.
+	void startGrid(irr::u32 seed);
 	//! Lays the second seeding, a tenth as many.
 	void seedAgain();
 	//! Classifies the smoothed heights and runs the steps (E_WORLD_STEP bits, with those they read).
