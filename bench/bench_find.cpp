@@ -1,9 +1,10 @@
 // The finder's worlds a second on 'ice >= 30', grid only and with only the
 // steps the query needs: one world at a time (the wavefront's own vector
 // sums, and scalar sums), the worlds side by side in the lanes of each
-// instruction set this processor runs, and on 1 to every core; the default
-// world and --size 256 with its default seeds. Medians of five runs, then
-// the ratios the finder is held to.
+// instruction set this processor runs (counted there, as find counts a
+// query of counts, with no world's grid filled), and on 1 to every core;
+// the default world and --size 256 with its default seeds. Medians of five
+// runs, then the ratios the finder is held to.
 //
 //   build/bench/bench_find 2>&1
 

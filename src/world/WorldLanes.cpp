@@ -290,7 +290,16 @@ void WorldLanes::seedLanes(u32 count, bool again)
 	const SWorldParameters& p = Worlds[0]->Parameters;
 	const size_t step = static_cast<size_t>(Lanes) * Groups;
 	if (!again)
-		std::fill(Heights, Heights + static_cast<size_t>(p.MapWidth) * static_cast<size_t>(p.MapHeight) * step, -10.f);
+	{
+		// a cache line at a time, which the compiler makes a few vector stores
+		f32 line[16];
+		std::fill(line, line + 16, -10.f);
+		const size_t floats = static_cast<size_t>(p.MapWidth) * static_cast<size_t>(p.MapHeight) * step;
+		size_t k = 0;
+		for (; k + 16 <= floats; k += 16)
+			std::memcpy(Heights + k, line, sizeof line);
+		std::fill(Heights + k, Heights + floats, -10.f);
+	}
 	for (u32 i = 0; i < count; ++i)
 	{
 		WorldMap& world = *Worlds[i];

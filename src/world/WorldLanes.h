@@ -1,9 +1,11 @@
-// Many worlds generated side by side: the smoothing, which is nearly all of
-// a world's grid, runs for 4, 8 or 16 worlds in the lanes of one vector
-// (SSE2, AVX2, AVX-512), several vectors at once. Each lane is one world's
-// scan-order pass, the reference's very additions in its order, with no
-// fused multiply-add and no lane reading another: every world is bit for
-// bit the one WorldMap::generate makes alone.
+// Many worlds generated side by side: the seeding and the smoothing, which
+// is nearly all of a world's grid, run for 4, 8 or 16 worlds in the lanes of
+// one vector (SSE2, AVX2, AVX-512), several vectors at once. Each lane is
+// one world's scan-order pass, the reference's very additions in its order,
+// with no fused multiply-add and no lane reading another: every world is bit
+// for bit the one WorldMap::generate makes alone. A caller that needs only
+// counts has them counted in the lanes too, each world's rivers walked on
+// its own lane, and no grid filled.
 
 #ifndef SELVARINTH_WORLD_LANES_H_INCLUDED
 #define SELVARINTH_WORLD_LANES_H_INCLUDED
