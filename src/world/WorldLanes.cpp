@@ -312,15 +312,21 @@ void WorldLanes::seedLanes(u32 count, bool again)
 void WorldLanes::countLanes(u32 count)
 {
 	const SWorldParameters& p = Worlds[0]->Parameters;
-	const size_t step = static_cast<size_t>(Lanes) * Groups, w = static_cast<size_t>(p.MapWidth), h = static_cast<size_t>(p.MapHeight);
+	const size_t step = static_cast<size_t>(Lanes) * Groups, w = static_cast<size_t>(std::max(p.MapWidth, 0)),
+		h = static_cast<size_t>(std::max(p.MapHeight, 0));
 	// each batch's counts in the lanes' own buffers
 	std::vector<u32>& counts = LaneCounts;
 	std::vector<f32>& low = Lowest;
 	std::vector<f32>& high = Highest;
-	counts.resize(LC_COUNT * step);
-	low.resize(step);
-	high.resize(step);
+	low.assign(step, 0.f);
+	high.assign(step, 0.f);
+	counts.assign(LC_COUNT * step, 0);
 #if SELVARINTH_LANES_X86
+	if (w * h == 0)
+	{
+		std::fill(Counts.begin(), Counts.begin() + count, SWorldCounts()); // no block, nor a first one's extremes
+		return;
+	}
 	if (Path == ESP_AVX512)
 		countAvx512(Heights, w, h, counts.data(), IceRows.data(), low.data(), high.data());
 	else if (Path == ESP_AVX2)
