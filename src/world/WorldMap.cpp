@@ -380,7 +380,7 @@ void WorldMap::addShore()
 
 void WorldMap::addRiver(core::vector2df start)
 {
-	struct Blocks
+	struct BlockGrid
 	{
 		WorldMap& Map;
 		u32 cell(f32 x, f32 y) const
@@ -392,8 +392,8 @@ void WorldMap::addRiver(core::vector2df start)
 		f32 height(u32 at) const { return Map.Blocks[at].height; }
 		bool water(u32 at) const { return Map.Blocks[at].type == EMBT_WATER; }
 		void carve(u32 at) { Map.Blocks[at].type = EMBT_WATER; }
-	} blocks{*this};
-	walkRiver(blocks, start);
+	} grid{*this};
+	walkRiver(grid, start);
 }
 
 void WorldMap::addRegion(s32 type)
