@@ -1,9 +1,10 @@
 // The finder's worlds a second on 'ice >= 30', grid only and with only the
 // steps the query needs: one world at a time (the wavefront's own vector
 // sums, and scalar sums), the worlds side by side in the lanes of each
-// instruction set this processor runs, and on 1 to every core; the default
-// world and --size 256 with its default seeds. Medians of five runs, then
-// the ratios the finder is held to.
+// instruction set this processor runs (counted there, as find counts a
+// query of counts, with no world's grid filled), and on 1 to every core;
+// the default world and --size 256 with its default seeds. Medians of five
+// runs, then the ratios the finder is held to.
 //
 //   build/bench/bench_find 2>&1
 
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <cstdio>
@@ -67,10 +69,10 @@ u64 search(WorldLanes& lanes, u32 first, u32 count, std::vector<double>& values)
 		seeds.clear();
 		for (u32 i = 0; i < lanes.capacity() && done + i < count; ++i)
 			seeds.push_back(first + done + i);
-		lanes.generate(seeds.data(), static_cast<u32>(seeds.size()), query().Steps);
+		lanes.count(seeds.data(), static_cast<u32>(seeds.size()), query().Steps);
 		for (u32 i = 0; i < seeds.size(); ++i)
 		{
-			measureWorld(lanes.world(i), query().Columns, values);
+			measureCounts(lanes.counts(i), lanes.world(0).Parameters.MapWidth * lanes.world(0).Parameters.MapHeight, values);
 			hits += query().Parsed.matches(values, blocks);
 		}
 	}
@@ -120,29 +122,34 @@ void BM_Lanes(benchmark::State& state)
 	state.SetLabel(std::string(smoothPathName(lanes.path())) + ", " + std::to_string(lanes.capacity()) + " worlds at once");
 }
 
-// Every core on batches of its own, as find shares them; seeds a second in all.
+// Every core on batches of its own, handed out one set of lanes at a time as
+// find hands them out (a core held up by other work takes fewer); seeds a
+// second in all.
 void BM_Cores(benchmark::State& state)
 {
 	const u32 threads = static_cast<u32>(state.range(0));
 	const SWorldParameters p = parametersOf(100);
-	const u32 perCore = 512;
+	const u32 perCore = 2048;
 	std::vector<std::unique_ptr<WorldLanes>> lanes;
 	for (u32 t = 0; t < threads; ++t)
 		lanes.emplace_back(new WorldLanes(p, ESP_BEST));
+	const u32 batch = lanes[0]->capacity(), batches = (threads * perCore + batch - 1) / batch;
 	u32 seed = 0;
 	for (auto _ : state)
 	{
+		std::atomic<u32> next(0);
 		std::vector<std::thread> workers;
 		for (u32 t = 0; t < threads; ++t)
 			workers.emplace_back([&, t] {
 				std::vector<double> values;
-				benchmark::DoNotOptimize(search(*lanes[t], seed + t * perCore, perCore, values));
+				for (u32 k; (k = next.fetch_add(1, std::memory_order_relaxed)) < batches;)
+					benchmark::DoNotOptimize(search(*lanes[t], seed + k * batch, batch, values));
 			});
 		for (std::thread& w : workers)
 			w.join();
-		seed += threads * perCore;
+		seed += batches * batch;
 	}
-	state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * threads * perCore));
+	state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * batches * batch));
 }
 
 void sizesAndPaths(benchmark::internal::Benchmark* b)

@@ -222,11 +222,14 @@ if command -v script > /dev/null; then
 fi
 
 # Ctrl+C and SIGTERM: stopped within a second, complete lines only, each
-# hit one of the uninterrupted search's, and where to go on said
-"$tool" find --where 'ice >= 300' --to 59999 --threads 2 --output full.tsv
+# hit one of the uninterrupted search's, and where to go on said. The
+# searches stopped read the shore, so that each world's whole grid is made:
+# a query of counts alone is done with these seeds before the signals come.
+slow='ice >= 300 && shore >= 0'
+"$tool" find --where "$slow" --to 59999 --threads 2 --output full.tsv
 set -m # background jobs as a terminal starts them: Ctrl+C not ignored
 for signal in INT TERM; do
-	"$tool" find --where 'ice >= 300' --to 59999 --threads 2 > stopped.tsv 2> err.txt &
+	"$tool" find --where "$slow" --to 59999 --threads 2 > stopped.tsv 2> err.txt &
 	pid=$!
 	sleep 1
 	kill -s "$signal" "$pid"
@@ -242,7 +245,7 @@ for signal in INT TERM; do
 	awk -v n="$next" -F'\t' '!/^#/ && ($1 == "seed" || $1 < n)' full.tsv > want.tsv
 	diff <(grep -v '^#' stopped.tsv) want.tsv > /dev/null || fail "SIG$signal: the hits kept are not those of seeds before $next"
 	# going on from there completes the search
-	"$tool" find --where 'ice >= 300' --from "$next" --to 59999 | grep -v '^#' | tail -n +2 > rest.tsv
+	"$tool" find --where "$slow" --from "$next" --to 59999 | grep -v '^#' | tail -n +2 > rest.tsv
 	cat <(grep -v '^#' stopped.tsv) rest.tsv | cmp -s - <(grep -v '^#' full.tsv) \
 		|| fail "SIG$signal, then --from $next: the hits differ from one search"
 done
@@ -253,7 +256,7 @@ rm -f resumed.tsv resumed.tsv.checkpoint
 killed=0
 for delay in 0.3 1.4 0.9 1.7 1.2; do
 	[[ -e resumed.tsv ]] && break # done before a kill came: a fast machine
-	"$tool" find --where 'ice >= 300' --to 59999 --threads 2 --output resumed.tsv --resume 2> /dev/null &
+	"$tool" find --where "$slow" --to 59999 --threads 2 --output resumed.tsv --resume 2> /dev/null &
 	pid=$!
 	sleep "$delay"
 	kill -s KILL "$pid" 2> /dev/null && killed=$((killed + 1))
@@ -266,10 +269,10 @@ if [[ ! -e resumed.tsv ]]; then
 	((before > 0)) || fail "the checkpoint made no progress"
 fi
 rm -f resumed.tsv # to be made again from the checkpoint
-"$tool" find --where 'ice >= 300' --to 59999 --threads 2 --output resumed.tsv --resume 2> err.txt &
+"$tool" find --where "$slow" --to 59999 --threads 2 --output resumed.tsv --resume 2> err.txt &
 pid=$!
 sleep 0.5
-kill -s INT "$pid"
+kill -s INT "$pid" 2> /dev/null || true # gone already: it went on from a checkpoint near the end
 status=0
 wait "$pid" || status=$?
 if [[ $status == 0 ]]; then
@@ -279,12 +282,12 @@ else
 	after=$(sed -n 's/^next //p' resumed.tsv.checkpoint)
 	((after >= ${before:-0})) || fail "the checkpoint went back from $before to $after"
 	! grep -q '^# complete' resumed.tsv || fail "an unfinished search wrote a complete line"
-	"$tool" find --where 'ice >= 300' --to 59999 --threads 2 --output resumed.tsv --resume
+	"$tool" find --where "$slow" --to 59999 --threads 2 --output resumed.tsv --resume
 fi
 cmp -s resumed.tsv full.tsv || fail "the search resumed after kills differs from the uninterrupted one"
 [[ ! -e resumed.tsv.checkpoint ]] || fail "the checkpoint stayed after the search completed"
 # done once, a rerun leaves it as it is; a checkpoint of another search is refused
-"$tool" find --where 'ice >= 300' --to 59999 --threads 2 --output resumed.tsv --resume
+"$tool" find --where "$slow" --to 59999 --threads 2 --output resumed.tsv --resume
 cmp -s resumed.tsv full.tsv || fail "a rerun of a complete search changed it"
 printf '# selvarinth-world find checkpoint\n# selvarinth-world find --from 0 --to 9\nnext 3\nhits 0\n' > other.tsv.checkpoint
 if "$tool" find --to 99 --output other.tsv --resume 2> err.txt; then fail "find went on from another search's checkpoint"; fi

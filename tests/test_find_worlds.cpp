@@ -95,6 +95,44 @@ TEST(WorldLanes, EveryLaneIsTheWorldGeneratedAlone)
 		}
 }
 
+// The counts made in the lanes, with no grid filled, are those of each world
+// generated alone with the same steps, rivers and all.
+TEST(WorldLanes, CountsAreThoseOfTheWorldGeneratedAlone)
+{
+	for (const SGrid& g : Grids)
+		for (const E_SMOOTH_PATH path : {ESP_SCALAR, ESP_SSE2, ESP_AVX2, ESP_AVX512})
+		{
+			if (!smoothPathAvailable(path))
+				continue;
+			const SWorldParameters p = parametersOf(g);
+			WorldLanes lanes(p, path);
+			WorldMap alone(p);
+			for (const u32 steps : {0u, static_cast<u32>(EWS_RIVERS)})
+				for (const u32 count : {lanes.capacity(), lanes.capacity() > 3 ? lanes.capacity() - 3 : 1u})
+				{
+					std::vector<u32> seeds;
+					for (u32 i = 0; i < count; ++i)
+						seeds.push_back(i % 2 ? 4294967295u - i * 977u - steps : 12345u + i * 7u + steps);
+					lanes.count(seeds.data(), count, steps);
+					for (u32 i = 0; i < count; ++i)
+					{
+						alone.generate(seeds[i], steps);
+						SWorldCounts expected;
+						countWorld(alone, expected);
+						const SWorldCounts& got = lanes.counts(i);
+						const std::string where = std::string(g.Name) + ", " + smoothPathName(path) + ", steps "
+							+ std::to_string(steps) + ", seed " + std::to_string(seeds[i]) + " in lane " + std::to_string(i);
+						for (s32 t = 0; t < BlockTypeCount; ++t)
+							ASSERT_EQ(expected.Types[t], got.Types[t]) << where << ", type " << t;
+						ASSERT_EQ(expected.IceBeforeRivers, got.IceBeforeRivers) << where;
+						ASSERT_EQ(expected.RiverCells, got.RiverCells) << where;
+						ASSERT_EQ(0, std::memcmp(&expected.Lowest, &got.Lowest, sizeof got.Lowest)) << where;
+						ASSERT_EQ(0, std::memcmp(&expected.Highest, &got.Highest, sizeof got.Highest)) << where;
+					}
+				}
+		}
+}
+
 // A measure read off a world made with only the steps it needs is the
 // measure of the whole world, on worlds with rivers, bands and lakes.
 TEST(FindMeasures, TheStepsEachNeedsGiveTheWholeWorldsValue)

@@ -2,6 +2,7 @@
 #include "world/BlockTypes.h"
 #include "world/ExactFraction.h"
 #include "world/ParallelChunks.h"
+#include "world/RiverWalk.h"
 #include "world/WavefrontSmooth.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ void WorldMap::generate(u32 seed, u32 steps, const std::function<void(u32 iceBlo
 	finishWorld(steps, classified);
 }
 
-void WorldMap::seedHeights(u32 seed)
+void WorldMap::startGrid(u32 seed)
 {
 	Seed = seed;
 	random().seed(seed);
@@ -102,12 +103,18 @@ void WorldMap::seedHeights(u32 seed)
 	const u32 oldCount = Blocks.size();
 	const u32 count = Parameters.MapWidth * Parameters.MapHeight;
 	Blocks.set_used(count);
+	for (u32 i = oldCount; i < count; ++i)
+		Blocks[i].diagonal = 0;
+}
+
+void WorldMap::seedHeights(u32 seed)
+{
+	startGrid(seed);
+	const u32 count = Blocks.size();
 	MapBlock* const blocks = Blocks.pointer();
-	forEachChunk(count, CellChunk, Parameters.Threads, [blocks, oldCount](u32 first, u32 end) {
+	forEachChunk(count, CellChunk, Parameters.Threads, [blocks](u32 first, u32 end) {
 		for (u32 i = first; i < end; ++i)
 		{
-			if (i >= oldCount)
-				blocks[i].diagonal = 0;
 			blocks[i].height = -10.f;
 			blocks[i].type = EMBT_WATER;
 		}
@@ -115,16 +122,31 @@ void WorldMap::seedHeights(u32 seed)
 	if (Watch)
 		Watch->step(count * ResetUnits);
 
-	// first seeding: the fractions of single-precision constants
-	addSeeds(Parameters.SeedCount, fractionOf(Parameters.MapWidth, 0.7f), fractionOf(Parameters.MapWidth, 0.15f),
-		fractionOf(Parameters.MapHeight, 0.7f), fractionOf(Parameters.MapHeight, 0.15f));
+	const SSeeding s = seeding(false);
+	addSeeds(s.Count, s.SpanX, s.MarginX, s.SpanY, s.MarginY);
 }
 
 void WorldMap::seedAgain()
 {
-	// second seeding: of double-precision ones, and only two passes spread it
-	addSeeds(Parameters.SeedCount / 10, fractionOf(Parameters.MapWidth, 0.7), fractionOf(Parameters.MapWidth, 0.15),
-		fractionOf(Parameters.MapHeight, 0.7), fractionOf(Parameters.MapHeight, 0.15));
+	const SSeeding s = seeding(true);
+	addSeeds(s.Count, s.SpanX, s.MarginX, s.SpanY, s.MarginY);
+}
+
+WorldMap::SSeeding WorldMap::seeding(bool again) const
+{
+	const s32 w = Parameters.MapWidth, h = Parameters.MapHeight;
+	// the first seeding: the fractions of single-precision constants; the
+	// second: of double-precision ones, and only two passes spread it
+	if (!again)
+		return SSeeding{Parameters.SeedCount, fractionOf(w, 0.7f), fractionOf(w, 0.15f), fractionOf(h, 0.7f), fractionOf(h, 0.15f)};
+	return SSeeding{Parameters.SeedCount / 10, fractionOf(w, 0.7), fractionOf(w, 0.15), fractionOf(h, 0.7), fractionOf(h, 0.15)};
+}
+
+u32 WorldMap::drawSeedCell(s32 spanX, s32 marginX, s32 spanY, s32 marginY)
+{
+	const s32 x = randomBelow(random(), spanX) + marginX; // the column drawn before the row
+	const s32 y = randomBelow(random(), spanY) + marginY;
+	return static_cast<u32>(wrapMapCoordinate(x, Parameters.MapWidth) + wrapMapCoordinate(y, Parameters.MapHeight) * Parameters.MapWidth);
 }
 
 void WorldMap::finishWorld(u32 steps, const std::function<void(u32 iceBlocks)>& classified)
@@ -191,11 +213,7 @@ void WorldMap::addSeeds(s32 count, s32 spanX, s32 marginX, s32 spanY, s32 margin
 	{
 		const s64 end = core::min_(static_cast<s64>(count), first + SeedChunk);
 		for (s64 i = first; i < end; ++i)
-		{
-			const s32 x = randomBelow(random(), spanX) + marginX; // the column drawn before the row
-			const s32 y = randomBelow(random(), spanY) + marginY;
-			getMapBlock(x, y).height += 500.f;
-		}
+			Blocks[drawSeedCell(spanX, marginX, spanY, marginY)].height += 500.f;
 		if (Watch)
 			Watch->step(static_cast<u64>(end - first) * SeedUnits);
 	}
@@ -362,30 +380,20 @@ void WorldMap::addShore()
 
 void WorldMap::addRiver(core::vector2df start)
 {
-	core::vector2df p = start;
-	// Heights fall strictly along the way, so no cell is entered twice. The
-	// position is never wrapped: a river may walk past the grid's edge.
-	while (getMapBlock(p.X, p.Y).type != EMBT_WATER)
+	struct BlockGrid
 	{
-		MapBlock& b = getMapBlock(p.X, p.Y);
-		b.type = EMBT_WATER;
-
-		f32 best = b.height;
-		core::vector2df next = p;
-		const core::vector2df candidates[4] = {
-			core::vector2df(p.X + 1.f, p.Y), core::vector2df(p.X - 1.f, p.Y),
-			core::vector2df(p.X, p.Y + 1.f), core::vector2df(p.X, p.Y - 1.f) };
-		for (u32 i = 0; i < 4; ++i)
+		WorldMap& Map;
+		u32 cell(f32 x, f32 y) const
 		{
-			const f32 h = getMapBlock(candidates[i].X, candidates[i].Y).height;
-			if (best > h)
-			{
-				best = h;
-				next = candidates[i];
-			}
+			const SWorldParameters& p = Map.Parameters;
+			return static_cast<u32>(wrapMapCoordinate(truncateMapCoordinate(x, p.MapWidth), p.MapWidth)
+				+ wrapMapCoordinate(truncateMapCoordinate(y, p.MapHeight), p.MapHeight) * p.MapWidth);
 		}
-		p = next;
-	}
+		f32 height(u32 at) const { return Map.Blocks[at].height; }
+		bool water(u32 at) const { return Map.Blocks[at].type == EMBT_WATER; }
+		void carve(u32 at) { Map.Blocks[at].type = EMBT_WATER; }
+	} grid{*this};
+	walkRiver(grid, start);
 }
 
 void WorldMap::addRegion(s32 type)

@@ -51,6 +51,9 @@ public:
 	// worlds at once): seedHeights, SmoothPasses passes, seedAgain, 2 passes, finishWorld.
 	//! Seeds the generator, resets every block and lays the first seeding.
 	void seedHeights(irr::u32 seed);
+	//! seedHeights' start alone, for a caller that lays the heights itself:
+	//! seeds the generator and sizes the grid, new blocks with no diagonal.
+	void startGrid(irr::u32 seed);
 	//! Lays the second seeding, a tenth as many.
 	void seedAgain();
 	//! Classifies the smoothed heights and runs the steps (E_WORLD_STEP bits, with those they read).
@@ -68,6 +71,15 @@ public:
 
 	//! Raises count cells by 500, each at worldRand() % span + margin, the column drawn first.
 	void addSeeds(irr::s32 count, irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
+	//! Where a seeding lays its seeds: how many, the spans and margins of columns and rows.
+	struct SSeeding
+	{
+		irr::s32 Count, SpanX, MarginX, SpanY, MarginY;
+	};
+	//! seedHeights' seeding, or (again) seedAgain's.
+	SSeeding seeding(bool again) const;
+	//! Draws the cell, an index into Blocks, the next seed of a seeding raises, as addSeeds draws it.
+	irr::u32 drawSeedCell(irr::s32 spanX, irr::s32 marginX, irr::s32 spanY, irr::s32 marginY);
 	//! passes in-place passes of the box filter over all heights, one after the other.
 	void smooth(irr::s32 passes = 1);
 	//! Types every block by its height; appends the ice blocks, in scan order, to ice.

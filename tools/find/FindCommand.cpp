@@ -387,6 +387,9 @@ int runFind(const FindRequest& request)
 	bool stopping = false;
 	const u64 window = 4ull * threads + 8; // batches ahead of the output at most
 	const double blocks = static_cast<double>(request.Parameters.MapWidth) * request.Parameters.MapHeight;
+	// a query of counts alone needs no world's grid filled
+	const bool byCounts = countsSuffice(columns);
+	const u32 cells = static_cast<u32>(request.Parameters.MapWidth * request.Parameters.MapHeight);
 
 	catchStops();
 	const auto search = [&]() {
@@ -417,10 +420,16 @@ int runFind(const FindRequest& request)
 				seeds.clear();
 				for (u64 seed = from; seed <= last && seeds.size() < lanes.capacity(); ++seed)
 					seeds.push_back(static_cast<u32>(seed));
-				lanes.generate(seeds.data(), static_cast<u32>(seeds.size()), steps);
+				if (byCounts)
+					lanes.count(seeds.data(), static_cast<u32>(seeds.size()), steps);
+				else
+					lanes.generate(seeds.data(), static_cast<u32>(seeds.size()), steps);
 				for (u32 i = 0; i < seeds.size(); ++i)
 				{
-					measureWorld(lanes.world(i), columns, values);
+					if (byCounts)
+						measureCounts(lanes.counts(i), cells, values);
+					else
+						measureWorld(lanes.world(i), columns, values);
 					if (!request.Query.matches(values, blocks))
 						continue;
 					std::string line = std::to_string(seeds[i]);

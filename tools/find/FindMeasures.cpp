@@ -1,5 +1,6 @@
 #include "find/FindMeasures.h"
 #include "world/BlockTypes.h"
+#include "world/WorldLanes.h"
 #include "world/WorldMap.h"
 
 #include <algorithm>
@@ -163,63 +164,53 @@ u32 stepsFor(const std::vector<SColumn>& columns)
 	return steps;
 }
 
-void measureWorld(const WorldMap& world, const std::vector<SColumn>& columns, std::vector<double>& values)
+bool countsSuffice(const std::vector<SColumn>& columns)
+{
+	for (const SColumn& c : columns)
+	{
+		const E_MEASURE_NEED need = measures()[static_cast<size_t>(c.Measure)].Need;
+		if (need != EMN_HEIGHTS && need != EMN_RIVERS)
+			return false;
+	}
+	return true;
+}
+
+void measureCounts(const SWorldCounts& counts, u32 blocks, std::vector<double>& values)
 {
 	values.assign(M_COUNT, 0.0);
-	// the passes over the blocks the columns read: the types always, the
-	// splits, the rivers and the heights only when asked for
-	bool components = false, splits = false, rivers = false, heights = false;
+	for (s32 t = 0; t < BlockTypeCount; ++t)
+		values[static_cast<size_t>(t)] = counts.Types[t];
+	values[M_ICE_BEFORE_RIVERS] = counts.IceBeforeRivers;
+	values[M_RIVER_CELLS] = counts.RiverCells;
+	values[M_LOWEST] = counts.Lowest;
+	values[M_HIGHEST] = counts.Highest;
+	values[M_LAND] = blocks - counts.Types[EMBT_WATER];
+}
+
+void measureWorld(const WorldMap& world, const std::vector<SColumn>& columns, std::vector<double>& values)
+{
+	SWorldCounts counts;
+	countWorld(world, counts);
+	measureCounts(counts, world.Blocks.size(), values);
+	// the splits and the components only when asked for
+	bool components = false, splits = false;
 	for (const SColumn& c : columns)
 	{
 		const int m = c.Measure;
 		components |= measures()[static_cast<size_t>(m)].Need == EMN_ISLANDS;
 		splits |= m == M_SPLIT1 || m == M_SPLIT2;
-		rivers |= m == M_RIVER_CELLS;
-		heights |= m == M_ICE_BEFORE_RIVERS || m == M_LOWEST || m == M_HIGHEST;
-	}
-
-	// as summary counts them: a block of each type, splits of 1 and 2, the
-	// dry land turned to water, the heights' extremes and those above the ice line
-	u32 types[BlockTypeCount + 1] = {}; // the last for codes of no type
-	u32 split[3] = {0, 0, 0};
-	u32 carved = 0, iceBefore = 0;
-	f32 low = 0.f, high = 0.f;
-	const u32 count = world.Blocks.size();
-	const MapBlock* const blocks = world.Blocks.const_pointer();
-	for (u32 i = 0; i < count; ++i)
-	{
-		const u32 t = static_cast<u32>(blocks[i].type);
-		++types[t < static_cast<u32>(BlockTypeCount) ? t : BlockTypeCount];
 	}
 	if (splits)
-		for (u32 i = 0; i < count; ++i)
+	{
+		u32 split[3] = {0, 0, 0};
+		for (u32 i = 0; i < world.Blocks.size(); ++i)
 		{
-			const s32 d = blocks[i].diagonal;
-			split[1] += d == 1;
-			split[2] += d == 2;
+			const s32 d = world.Blocks[i].diagonal;
+			split[d == 1 ? 1 : d == 2 ? 2 : 0] += 1;
 		}
-	if (rivers)
-		for (u32 i = 0; i < count; ++i)
-			carved += blocks[i].type == EMBT_WATER && blocks[i].height >= 0.f;
-	if (heights)
-		for (u32 i = 0; i < count; ++i)
-		{
-			const f32 h = blocks[i].height;
-			iceBefore += h > IceAbove;
-			if (i == 0 || h < low)
-				low = h;
-			if (i == 0 || h > high)
-				high = h;
-		}
-	for (s32 t = 0; t < BlockTypeCount; ++t)
-		values[static_cast<size_t>(t)] = types[t];
-	values[M_ICE_BEFORE_RIVERS] = iceBefore;
-	values[M_RIVER_CELLS] = carved;
-	values[M_SPLIT1] = split[1];
-	values[M_SPLIT2] = split[2];
-	values[M_LOWEST] = low;
-	values[M_HIGHEST] = high;
-	values[M_LAND] = count - types[EMBT_WATER];
+		values[M_SPLIT1] = split[1];
+		values[M_SPLIT2] = split[2];
+	}
 	if (components)
 		countComponents(world, values[M_ISLANDS], values[M_LARGEST_ISLAND], values[M_LAKES]);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class WorldMap;
+struct SWorldCounts;
 
 //! What a measure needs beyond the smoothed heights, in the order a generation makes it.
 enum E_MEASURE_NEED
@@ -53,6 +54,14 @@ irr::u32 stepsFor(const std::vector<SColumn>& columns);
 //! Every measure's value for world, generated with at least stepsFor(columns):
 //! values[k] for the k-th measure, those no column reads left 0.
 void measureWorld(const WorldMap& world, const std::vector<SColumn>& columns, std::vector<double>& values);
+
+//! Whether every column reads only what SWorldCounts holds (WorldLanes::count
+//! makes them without the grid): no shore, bands, splits or components.
+bool countsSuffice(const std::vector<SColumn>& columns);
+
+//! measureWorld's values from a world's counts, of a grid of blocks blocks;
+//! those counts do not hold are left 0.
+void measureCounts(const SWorldCounts& counts, irr::u32 blocks, std::vector<double>& values);
 
 //! A column's value: the measure's, or 100 x it / blocks.
 double columnValue(const SColumn& column, const std::vector<double>& values, double blocks);
