@@ -191,6 +191,13 @@ try
 		return failed;
 	};
 	u32 framesWithWorld = 0; // drawn since the first world showed
+	// the window closed before --capture-sky wrote anything: no set, so no success
+	auto closedBeforeCapture = [&] {
+		if (options.CaptureSky.empty())
+			return 0;
+		programMessage("the window was closed before the sky was captured: nothing written");
+		return 1;
+	};
 
 	// Esc and the window's close button still end the program at once: the
 	// worker is told to stop and waited for as this leaves main
@@ -199,7 +206,7 @@ try
 	for (const u32 waitFrom = timer->getRealTime(); !worlds.ended() && timer->getRealTime() - waitFrom < FirstWorldWaitMs;)
 	{
 		if (!device->run())
-			return 0;
+			return closedBeforeCapture();
 		device->sleep(1);
 	}
 
@@ -420,7 +427,7 @@ try
 
 	// End: the device, the scene and the textures live until the process ends
 	//--------------------------------------------------------------------------
-	return 0;
+	return closedBeforeCapture();
 }
 catch (const std::bad_alloc&)
 {
