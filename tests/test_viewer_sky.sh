@@ -93,8 +93,7 @@ mkdir "$dir"
 cp "$atlas" "$dir/background.png"
 start "$dir" -- --window 320x240 --sky-size 32 --seed 5
 wait_drawn
-stamp=$(date +%Y%m%d-%H%M%S)
-for t in $(seq 0 20); do # the coming seconds' first names: a link among them
+for t in $(seq 0 20); do # each coming second's first set: one of its names a link to nothing
 	stamp=$(date -d "@$(($(date +%s) + t))" +%Y%m%d-%H%M%S)
 	ln -s "$work/victim" "$dir/selvarinth-sky-seed-5-size-100x100-$stamp-1.hdr"
 done
