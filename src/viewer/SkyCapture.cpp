@@ -10,8 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
+#include <algorithm>
 #include <new>
+#include <utility>
 
 using namespace irr;
 
