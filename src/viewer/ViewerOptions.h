@@ -43,6 +43,8 @@ struct ViewerOptions
 	irr::u32 ScreenshotScale = 1; //!< --screenshot-scale: shots at that many times the window's size
 	std::vector<irr::u32> SeedList; //!< --seed-list's seeds in its order; empty without it
 	std::size_t ListPlace = 0;      //!< where in it World is
+	std::string CaptureSky;      //!< --capture-sky PREFIX: the sky's files written, then the end; "" for none
+	irr::u32 SkySize = 512;      //!< --sky-size: the side of the sky's faces F11 and --capture-sky write
 };
 
 //! The place steps on from place in a list of count seeds, round from its end to its start and back.

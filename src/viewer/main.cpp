@@ -22,6 +22,7 @@
 #include "viewer/FrameRules.h"
 #include "viewer/RendererCheck.h"
 #include "viewer/Screenshot.h"
+#include "viewer/SkyCapture.h"
 #include "viewer/ViewerAtlas.h"
 #include "viewer/ViewerOptions.h"
 #include "viewer/ViewerOverlay.h"
@@ -44,6 +45,10 @@ const s32 FastestSpeedStep = 4;
 // size is there in a few milliseconds and the first frames show it, as they
 // always did; a slower one leaves the window drawing its progress.
 const u32 FirstWorldWaitMs = 300;
+
+// How long --capture-sky waits for the window to become active and draw a
+// frame before it captures the sky without one.
+const u32 CaptureWithoutFrameMs = 2000;
 
 // The first-person animator the node's camera moves by.
 scene::ISceneNodeAnimatorCameraFPS* walkOf(scene::ICameraSceneNode* camera)
@@ -185,6 +190,34 @@ try
 			});
 	};
 
+	// F11 and --capture-sky: the sky around the camera, from the live sky's
+	// capture point, as files; "" for a set written, else why not
+	auto saveSkyFiles = [&](const std::string& prefix) {
+		if (!temporariesGuarded)
+			removeTemporariesOnSignal(); // an interrupted save leaves no temporary
+		temporariesGuarded = true;
+		SkyShot shot;
+		shot.Point = skyCapturePoint(*map, map->Camera->getPosition());
+		shot.View = poseOf(*map->Camera);
+		shot.World = options.World;
+		shot.Parameters = options.Parameters;
+		shot.Size = options.SkySize;
+		const std::time_t now = std::time(0);
+		std::string path;
+		const std::string failed = saveSky(driver, smgr, *map, shot, prefix, *std::localtime(&now), path);
+		programMessage(failed.empty() ? skySavedLine(path) : failed);
+		return failed;
+	};
+	u32 framesWithWorld = 0; // drawn since the first world showed
+	u32 inactiveSince = 0;   // with the world shown, the window inactive since then; 0: not yet looked
+	// the window closed before --capture-sky wrote anything: no set, so no success
+	auto closedBeforeCapture = [&] {
+		if (options.CaptureSky.empty())
+			return 0;
+		programMessage("the window was closed before the sky was captured: nothing written");
+		return 1;
+	};
+
 	// Esc and the window's close button still end the program at once: the
 	// worker is told to stop and waited for as this leaves main
 	WorldSwitch worlds(*map);
@@ -192,7 +225,7 @@ try
 	for (const u32 waitFrom = timer->getRealTime(); !worlds.ended() && timer->getRealTime() - waitFrom < FirstWorldWaitMs;)
 	{
 		if (!device->run())
-			return 0;
+			return closedBeforeCapture();
 		device->sleep(1);
 	}
 
@@ -355,6 +388,16 @@ try
 			overlayLines = overlayText(overlay);
 		}
 
+		// --capture-sky: after the first frame with the world, or, where the
+		// window is not made active for a while (no window manager), without one
+		if (!options.CaptureSky.empty() && worlds.hasShown())
+		{
+			if (!inactiveSince || device->isWindowActive())
+				inactiveSince = timer->getRealTime() | 1u;
+			if (framesWithWorld || timer->getRealTime() - inactiveSince >= CaptureWithoutFrameMs)
+				return saveSkyFiles(options.CaptureSky).empty() ? 0 : 1;
+		}
+
 		if (!device->isWindowActive())
 		{
 			device->sleep(IdleSleepMs); // nothing to draw: give the core back
@@ -388,6 +431,10 @@ try
 		if (asked.Screenshots)
 			saveShots(asked.Screenshots, true, alpha);
 		driver->endScene();
+		if (worlds.hasShown())
+			++framesWithWorld;
+		for (u32 sky = 0; sky < asked.SkyCaptures && worlds.hasShown(); ++sky)
+			saveSkyFiles("");
 
 		const s32 fps = driver->getFPS();
 		if (fps != lastFPS || seedOf(options.World) != captionSeed || generation != captionGeneration)
@@ -419,7 +466,7 @@ try
 
 	// End: the device, the scene and the textures live until the process ends
 	//--------------------------------------------------------------------------
-	return 0;
+	return closedBeforeCapture();
 }
 catch (const std::bad_alloc&)
 {
