@@ -1,0 +1,191 @@
+"""The sky files' two conventions, and the image formats the reader tests
+need, with nothing but numpy: the tests judge the files by these rules and
+not by the viewer's own code.
+
+Directions are in the exports' axes (Y up, right-handed). The six faces
+follow the KTX and Direct3D cube map rule on those axes: face +X, -X, +Y,
+-Y, +Z, -Z; looking along +Z, -X is on the left; the +Y face has -Z at the
+top, the -Y face +Z. The panorama is equirectangular, 2:1: +X at the centre,
++Y at the top, -Z a quarter of the width left of the centre, as one standing
+on the spot and facing +X sees it.
+"""
+import struct
+import zlib
+
+import numpy as np
+
+FACES = ("px", "nx", "py", "ny", "pz", "nz")
+AXES = {"px": (1, 0, 0), "nx": (-1, 0, 0), "py": (0, 1, 0), "ny": (0, -1, 0), "pz": (0, 0, 1), "nz": (0, 0, -1)}
+
+
+def face_direction(face, s, t):
+    """The direction through point (s, t) of a face, s from its left edge
+    and t from its top, both from 0 to 1."""
+    a, b = 2 * s - 1, 2 * t - 1
+    return {
+        "px": (1, -b, -a), "nx": (-1, -b, a),
+        "py": (a, 1, b), "ny": (a, -1, -b),
+        "pz": (a, -b, 1), "nz": (-a, -b, -1),
+    }[face]
+
+
+def face_point(d):
+    """The face and the point (s, t) that direction d falls on."""
+    x, y, z = d
+    ax, ay, az = abs(x), abs(y), abs(z)
+    if ax >= ay and ax >= az:
+        face, sc, tc, m = ("px", -z, -y, ax) if x > 0 else ("nx", z, -y, ax)
+    elif ay >= az:
+        face, sc, tc, m = ("py", x, z, ay) if y > 0 else ("ny", x, -z, ay)
+    else:
+        face, sc, tc, m = ("pz", x, -y, az) if z > 0 else ("nz", -x, -y, az)
+    return face, (sc / m + 1) / 2, (tc / m + 1) / 2
+
+
+def panorama_point(d):
+    """The point (u, v) of the panorama, u from its left edge and v from its
+    top, both from 0 to 1, that direction d falls on."""
+    x, y, z = np.asarray(d, float) / np.linalg.norm(d)
+    u = 0.5 + np.arctan2(z, x) / (2 * np.pi)
+    v = np.arccos(np.clip(y, -1, 1)) / np.pi
+    return u % 1.0, v
+
+
+def panorama_direction(u, v):
+    theta, phi = 2 * np.pi * (u - 0.5), np.pi * (0.5 - v)
+    return np.cos(phi) * np.cos(theta), np.sin(phi), np.cos(phi) * np.sin(theta)
+
+
+def srgb_to_linear(c):
+    c = np.asarray(c, float)
+    return np.where(c <= 0.04045, c / 12.92, ((c + 0.055) / 1.055) ** 2.4)
+
+
+def linear_to_srgb(c):
+    c = np.clip(np.asarray(c, float), 0, None)
+    return np.where(c <= 0.0031308, c * 12.92, 1.055 * np.power(c, 1 / 2.4) - 0.055)
+
+
+def sample(image, s, t, radius=0):
+    """The mean colour of the texels within radius of point (s, t) of an
+    image (rows from the top), as floats."""
+    h, w = image.shape[:2]
+    x, y = min(int(s * w), w - 1), min(int(t * h), h - 1)
+    x0, x1 = max(x - radius, 0), min(x + radius + 1, w)
+    y0, y1 = max(y - radius, 0), min(y + radius + 1, h)
+    return image[y0:y1, x0:x1, :3].reshape(-1, 3).astype(float).mean(axis=0)
+
+
+# --- PNG -------------------------------------------------------------------
+
+def _paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = np.abs(p - a), np.abs(p - b), np.abs(p - c)
+    return np.where((pa <= pb) & (pa <= pc), a, np.where(pb <= pc, b, c))
+
+
+def read_png(path):
+    """An 8- or 16-bit grey, RGB or RGBA PNG, not interlaced, as an array of
+    rows from the top, scaled to 0..1."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path}: not a PNG")
+    pos, idat, head = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            head = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    w, h, depth, colour, _, _, interlace = head
+    channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
+    if interlace or depth not in (8, 16):
+        raise ValueError(f"{path}: interlaced or {depth}-bit PNGs are not read here")
+    bpp = channels * depth // 8
+    raw = np.frombuffer(zlib.decompress(idat), np.uint8).reshape(h, 1 + w * bpp)
+    out = np.zeros((h, w * bpp), np.int32)
+    prev = np.zeros(w * bpp, np.int32)
+    for y in range(h):
+        kind, line = raw[y, 0], raw[y, 1:].astype(np.int32)
+        if kind == 0:
+            cur = line
+        elif kind == 2:
+            cur = (line + prev) & 255
+        elif kind in (1, 3, 4):
+            cur = line.copy()
+            for x in range(bpp):
+                cur[x] = (line[x] + (prev[x] // 2 if kind == 3 else prev[x] if kind == 4 else 0)) & 255
+            # left-dependent filters run texel by texel, one channel column at a time
+            for x in range(bpp, w * bpp, bpp):
+                a = cur[x - bpp:x]
+                if kind == 1:
+                    cur[x:x + bpp] = (line[x:x + bpp] + a) & 255
+                elif kind == 3:
+                    cur[x:x + bpp] = (line[x:x + bpp] + (a + prev[x:x + bpp]) // 2) & 255
+                else:
+                    cur[x:x + bpp] = (line[x:x + bpp] + _paeth(a, prev[x:x + bpp], prev[x - bpp:x])) & 255
+        else:
+            raise ValueError(f"{path}: bad filter {kind}")
+        out[y], prev = cur, cur
+    if depth == 16:
+        out = (out[:, 0::2] << 8) | out[:, 1::2]
+    img = out.reshape(h, w, channels).astype(float) / (255.0 if depth == 8 else 65535.0)
+    if channels == 1:
+        img = np.repeat(img, 3, axis=2)
+    return img
+
+
+def write_png(path, img):
+    """An RGB array of floats 0..1, rows from the top, as an 8-bit PNG."""
+    h, w = img.shape[:2]
+    rows = np.clip(np.rint(img[:, :, :3] * 255), 0, 255).astype(np.uint8)
+    raw = b"".join(b"\0" + rows[y].tobytes() for y in range(h))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+# --- Radiance RGBE ---------------------------------------------------------
+
+def write_hdr(path, img):
+    """Linear RGB floats, rows from the top, as flat (not run-length) RGBE."""
+    h, w = img.shape[:2]
+    m = img[:, :, :3].max(axis=2)
+    e = np.where(m > 1e-32, np.floor(np.log2(np.maximum(m, 1e-32))) + 1, 0)
+    scale = np.where(m > 1e-32, 256.0 / np.exp2(e), 0)
+    rgbe = np.zeros((h, w, 4), np.uint8)
+    rgbe[:, :, :3] = np.clip(img[:, :, :3] * scale[:, :, None], 0, 255).astype(np.uint8)
+    rgbe[:, :, 3] = np.where(m > 1e-32, e + 128, 0).astype(np.uint8)
+    with open(path, "wb") as f:
+        f.write(b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n" + f"-Y {h} +X {w}\n".encode() + rgbe.tobytes())
+
+
+# --- OpenEXR ---------------------------------------------------------------
+
+def write_exr(path, img):
+    """Linear RGB floats, rows from the top, as an uncompressed scan-line
+    OpenEXR of 32-bit float channels B, G, R."""
+    h, w = img.shape[:2]
+
+    def attr(name, kind, body):
+        return name.encode() + b"\0" + kind.encode() + b"\0" + struct.pack("<i", len(body)) + body
+    chans = b"".join(c.encode() + b"\0" + struct.pack("<iBBBBii", 2, 0, 0, 0, 0, 1, 1) for c in "BGR") + b"\0"
+    box = struct.pack("<iiii", 0, 0, w - 1, h - 1)
+    header = (struct.pack("<ii", 20000630, 2) + attr("channels", "chlist", chans) +
+              attr("compression", "compression", b"\0") + attr("dataWindow", "box2i", box) +
+              attr("displayWindow", "box2i", box) + attr("lineOrder", "lineOrder", b"\0") +
+              attr("pixelAspectRatio", "float", struct.pack("<f", 1.0)) +
+              attr("screenWindowCenter", "v2f", struct.pack("<ff", 0, 0)) +
+              attr("screenWindowWidth", "float", struct.pack("<f", 1.0)) + b"\0")
+    line = 8 + 3 * 4 * w
+    first = len(header) + 8 * h
+    table = b"".join(struct.pack("<Q", first + y * line) for y in range(h))
+    body = b"".join(struct.pack("<ii", y, 3 * 4 * w) +
+                    np.ascontiguousarray(img[y, :, ::-1].T, "<f4").tobytes() for y in range(h))
+    with open(path, "wb") as f:
+        f.write(header + table + body)
