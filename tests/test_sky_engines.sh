@@ -8,7 +8,8 @@
 #   three    the six faces through three.js's CubeTextureLoader as the
 #            background, six views in headless Chromium, served from a local
 #            folder on loopback: as they are (three.js mirrors a cube map's x)
-#            and mirrored back as the README says.
+#            and mirrored back as the README says; and the .hdr through
+#            three.js's HDRLoader as an equirectangular background.
 # Each runs on a set made here to the rules, on the same set mirrored (which
 # must fail) and on the viewer's captures in CAPTURES (the boards and the
 # world, written by test_sky_captures.sh). three.js comes from the npm
@@ -87,14 +88,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-check() { # SET CHECK...: runs the check; the mirrored set must fail it
-	local set=$1 out; shift
+check() { # SET WHAT CHECK...: runs the check; the mirrored set must fail it
+	local set=$1 what="$engine, $2" out; shift 2
 	if out=$("$@" 2>&1); then
-		[[ $set != mirrored ]] || fail "$engine: the mirrored set passed: $out"
-		echo "$engine, $set: ${out##*$'\n'}"
+		[[ $set != mirrored ]] || fail "$what passed: $out"
+		echo "$what: ${out##*$'\n'}"
 	else
-		[[ $set == mirrored ]] || fail "$engine, $set: $out"
-		echo "$engine, $set (mirrored, must fail): fails, ${out##*$'\n'}"
+		[[ $set == mirrored ]] || fail "$what: $out"
+		echo "$what fails as it must: ${out##*$'\n'}"
 	fi
 }
 
@@ -104,7 +105,7 @@ run_godot() {
 		HOME=$scratch timeout 120 godot3-server --no-window -s "$engines/godot_sky.gd" -- \
 			"$scratch/sets/$set.exr" "$scratch/sets/$set.hdr" > "$scratch/godot-$set.txt" 2>&1 ||
 			fail "Godot, $set: $(grep -E 'FAIL|ERROR' "$scratch/godot-$set.txt" | grep -v locale | head -3)"
-		check "$set" compare godot "$scratch/godot-$set.txt" "$scratch/sets/$set"
+		check "$set" "$set" compare godot "$scratch/godot-$set.txt" "$scratch/sets/$set"
 	done
 }
 
@@ -116,16 +117,16 @@ run_blender() {
 			--python "$engines/blender_sky.py" -- "$scratch/sets/$set.exr" "$scratch/blender-$set" 64 \
 			> "$scratch/blender-$set.txt" 2>&1 ||
 			fail "Blender, $set: $(grep -E 'FAIL|Error' "$scratch/blender-$set.txt" | head -3)"
-		check "$set" compare blender "$scratch/blender-$set" "$scratch/sets/$set"
+		check "$set" "$set" compare blender "$scratch/blender-$set" "$scratch/sets/$set"
 	done
 }
 
 run_three() {
 	local www=$scratch/www set mode port=
 	mkdir -p "$www"
-	ln -s "$(realpath "$three_prefix")/node_modules/three/build" "$www/three"
+	ln -s "$(realpath "$three_prefix")/node_modules/three" "$www/three"
 	cp "$engines/three_sky.html" "$www/"
-	cp "$scratch/sets/"*.png "$www/"
+	cp "$scratch/sets/"*.png "$scratch/sets/"*.hdr "$www/"
 	# a static server on loopback, on a port the system picks
 	"$py" -u -m http.server 0 --bind 127.0.0.1 --directory "$www" > "$scratch/server.txt" 2>&1 &
 	pids+=($!)
@@ -140,9 +141,10 @@ run_three() {
 	# Chromium refuses to start as root inside its sandbox; users are not root
 	[[ $(id -u) != 0 ]] || flags+=(--no-sandbox)
 	for set in reference mirrored boards world; do
-		for mode in as-is mirrored-back; do
+		for mode in as-is mirrored-back panorama; do
 			local query="prefix=$set" json=$scratch/three-$set-$mode.json
-			[[ $mode == as-is ]] || query+="&mirror=back"
+			[[ $mode != mirrored-back ]] || query+="&mirror=back"
+			[[ $mode != panorama ]] || query+="&panorama=1"
 			rm -rf "$scratch/profile"
 			mkdir "$scratch/profile"
 			HOME=$scratch timeout 90 "$chromium" "${flags[@]}" --user-data-dir="$scratch/profile" \
@@ -152,7 +154,7 @@ run_three() {
 			sed -n 's/.*<pre id="out">\(.*\)<\/pre>.*/\1/p' "$scratch/three-$set-$mode.html" > "$json"
 			grep -q '"views"' "$json" ||
 				fail "three.js, $set: the page wrote $(head -c 300 "$scratch/three-$set-$mode.html")"
-			check "$set" compare three "$json" "$scratch/sets/$set" "$mode"
+			check "$set" "$set, $mode" compare three "$json" "$scratch/sets/$set" "$mode"
 		done
 	done
 }

@@ -2,7 +2,7 @@
 known points, by the rules in sky_files. Colours are compared as 8-bit sRGB
 values, each the mean of a small square of texels around its point.
 usage: sky_compare.py blender RENDER_DIR PREFIX [TOLERANCE]
-       sky_compare.py three JSON PREFIX as-is|mirrored-back [TOLERANCE]
+       sky_compare.py three JSON PREFIX as-is|mirrored-back|panorama [TOLERANCE]
        sky_compare.py godot TEXT PREFIX [TOLERANCE]
 TOLERANCE is the largest difference of a channel, of 255 (default 16)."""
 import json
@@ -60,7 +60,12 @@ def blender(render_dir, prefix, tolerance):
 
 
 def three(path, prefix, mode, tolerance):
+    """The faces as three.js drew them, against the faces read by the cube
+    map rule and against the panorama (the .hdr) read by its own rule: so
+    that a face turned the wrong way fails, though three.js reads every face
+    by that same rule."""
     faces, rows = Faces(prefix), []
+    panorama = sf.linear_to_srgb(sf.read_hdr(f"{prefix}.hdr")) * 255
     result = json.load(open(path))
     # three.js draws a cube map background sampled at (-x, y, z)
     mirror = np.array([-1, 1, 1]) if mode == "as-is" else np.ones(3)
@@ -70,10 +75,14 @@ def three(path, prefix, mode, tolerance):
             if np.abs(d - ray(view, fx, fy)).max() > 0.05:
                 print(f"FAIL three.js looking {view}: the ray through ({fx}, {fy}) is {d.round(3).tolist()}")
                 return 1
+            shown = np.array(p["rgb"], float)
             face, s, t, wanted = faces.at(d * mirror)
-            rows.append((f"three.js {result['three']} ({mode}) looking {view}, at ({fx}, {fy}): "
-                         f"face {face} ({s:.2f}, {t:.2f})", np.array(p["rgb"], float), wanted,
-                         np.abs(np.array(p["rgb"]) - wanted).max()))
+            what = f"three.js {result['three']} ({mode}) looking {view}, at ({fx}, {fy})"
+            rows.append((f"{what}: face {face} ({s:.2f}, {t:.2f})", shown, wanted,
+                         np.abs(shown - wanted).max()))
+            u, v = sf.panorama_point(d * mirror)
+            wanted = sf.sample(panorama, u, v, max(panorama.shape[0] // 64, 0))
+            rows.append((f"{what}: panorama ({u:.2f}, {v:.2f})", shown, wanted, np.abs(shown - wanted).max()))
     return report(rows, tolerance)
 
 

@@ -152,6 +152,40 @@ def write_png(path, img):
 
 # --- Radiance RGBE ---------------------------------------------------------
 
+def read_hdr(path):
+    """A Radiance RGBE file, flat or run-length encoded, -Y H +X W, as
+    linear RGB floats, rows from the top."""
+    data = open(path, "rb").read()
+    end = data.index(b"\n\n") + 2
+    if not data.startswith(b"#?"):
+        raise ValueError(f"{path}: not a Radiance file")
+    line_end = data.index(b"\n", end)
+    size = data[end:line_end].split()
+    if len(size) != 4 or size[0] != b"-Y" or size[2] != b"+X":
+        raise ValueError(f"{path}: size line {size}")
+    h, w = int(size[1]), int(size[3])
+    pos, out = line_end + 1, np.zeros((h, w, 4), np.uint8)
+    for y in range(h):
+        if 8 <= w < 32768 and data[pos] == 2 and data[pos + 1] == 2 and data[pos + 2] < 128:
+            pos += 4
+            for c in range(4):
+                x = 0
+                while x < w:
+                    n = data[pos]
+                    if n > 128:
+                        out[y, x:x + n - 128, c] = data[pos + 1]
+                        x, pos = x + n - 128, pos + 2
+                    else:
+                        out[y, x:x + n, c] = np.frombuffer(data[pos + 1:pos + 1 + n], np.uint8)
+                        x, pos = x + n, pos + 1 + n
+        else:
+            out[y] = np.frombuffer(data[pos:pos + 4 * w], np.uint8).reshape(w, 4)
+            pos += 4 * w
+    e = out[:, :, 3].astype(float)
+    scale = np.where(e > 0, np.exp2(e - 136), 0)
+    return out[:, :, :3].astype(float) * scale[:, :, None]
+
+
 def write_hdr(path, img):
     """Linear RGB floats, rows from the top, as flat (not run-length) RGBE."""
     h, w = img.shape[:2]
