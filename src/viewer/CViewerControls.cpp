@@ -93,6 +93,9 @@ bool CViewerControls::act(E_VIEWER_ACTION action, bool down)
 	case EVA_READOUT:
 		Pending.ToggleReadout ^= down;
 		break;
+	case EVA_SKY_CAPTURE:
+		Pending.SkyCaptures += down;
+		break;
 	default: // the camera's, and Esc, which the escape receiver took
 		return false;
 	}

@@ -24,6 +24,7 @@ struct SViewerRequests
 	bool ToggleTopView = false;     //!< T
 	bool PrintView = false;         //!< V
 	bool ToggleReadout = false;     //!< R
+	irr::u32 SkyCaptures = 0;       //!< F11 presses, each its own set of sky files
 };
 
 //! The viewer's event receiver: takes its own keys, leaves movement and mouse look to the camera.

@@ -32,6 +32,7 @@ enum E_VIEWER_ACTION
 	EVA_READOUT,       //!< the overlay's line on where the camera is
 	EVA_CLEAN_SCREENSHOT, //!< a screenshot without the overlay
 	EVA_TOP_VIEW,      //!< the orthographic view from above, and back
+	EVA_SKY_CAPTURE,   //!< the sky around the camera as files for a skybox
 	EVA_QUIT           //!< Esc, which the escape receiver takes first
 };
 

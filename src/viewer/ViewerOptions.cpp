@@ -1,5 +1,6 @@
 #include "viewer/ViewerOptions.h"
 
+#include "viewer/SkyCapture.h"
 #include "viewer/ViewerKeys.h"
 
 #include <algorithm>
@@ -23,7 +24,9 @@ enum E_VIEWER_OPTION
 	EVO_FOG,
 	EVO_VIEW,
 	EVO_SKY,
-	EVO_SCREENSHOT_SCALE
+	EVO_SCREENSHOT_SCALE,
+	EVO_CAPTURE_SKY,
+	EVO_SKY_SIZE
 };
 
 // The viewer's own rows, then the world's.
@@ -53,6 +56,12 @@ const std::vector<OptionRow>& viewerRows()
 				AllCommands, false},
 			{EVO_SCREENSHOT_SCALE, "screenshot-scale", 0, EOV_NUMBER, "K", 1, 4,
 				"screenshots at K times the window's size (1 to 4), drawn\nanew into a picture of that size",
+				AllCommands, false},
+			{EVO_CAPTURE_SKY, "capture-sky", 0, EOV_FILE, "PREFIX", 0, 0,
+				"after the first frame write the sky around the camera as\nPREFIX-px.png ... -nz.png, -strip.png, .exr, .hdr and\n.json (as F11 does), then exit",
+				AllCommands, false},
+			{EVO_SKY_SIZE, "sky-size", 0, EOV_NUMBER, "N", MinSkySize, MaxSkySize,
+				"the sky's faces F11 and --capture-sky write are N pixels\nsquare (16 to 16384, at most the driver's largest\npicture; default 512)",
 				AllCommands, false},
 			{EVO_HELP, "help", 'h', EOV_NONE, nullptr, 0, 0, "print this help and exit", AllCommands, true},
 			{EVO_VERSION, "version", 0, EOV_NONE, nullptr, 0, 0, "print the version and exit",
@@ -109,7 +118,7 @@ std::string viewerUsage()
 {
 	return "usage: selvarinth " + worldSynopsis() + " [--max-fps N] [--vsync] [--fullscreen] [--window WxH]\n"
 		"       [--view-distance N] [--fog] [--view X,Y,Z,YAW,PITCH] [--sky live|plain]\n"
-		"       [--screenshot-scale K]\n"
+		"       [--screenshot-scale K] [--capture-sky PREFIX] [--sky-size N]\n"
 		"Opens a window and flies over a generated world map. The map lies behind you\n"
 		"at the start: turn around with the mouse, or press Home for the whole map.\n"
 		"options:\n" + optionHelp(viewerRows()) +
@@ -172,5 +181,7 @@ int parseViewerOptions(int argc, char** argv, const char* version, ViewerOptions
 		return usageError(Program, "--sky takes live or plain, not '" + sky + "'");
 	options.PlainSky = sky == "plain";
 	options.ScreenshotScale = static_cast<irr::u32>(values.number(EVO_SCREENSHOT_SCALE, 1));
+	options.CaptureSky = values.text(EVO_CAPTURE_SKY);
+	options.SkySize = static_cast<irr::u32>(values.number(EVO_SKY_SIZE, DefaultSkySize));
 	return -1;
 }

@@ -39,6 +39,8 @@ struct ViewerOptions
 	SViewPose View;              //!< where --view starts the camera
 	bool PlainSky = false;       //!< --sky plain: the clear colour, no captures
 	irr::u32 ScreenshotScale = 1; //!< --screenshot-scale: shots at that many times the window's size
+	std::string CaptureSky;      //!< --capture-sky PREFIX: the sky's files written, then the end; "" for none
+	irr::u32 SkySize = 512;      //!< --sky-size: the side of the sky's faces F11 and --capture-sky write
 };
 
 //! The world steps worlds on from choice: a world by its number, from 1 to

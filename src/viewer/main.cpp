@@ -21,6 +21,7 @@
 #include "viewer/FrameRules.h"
 #include "viewer/RendererCheck.h"
 #include "viewer/Screenshot.h"
+#include "viewer/SkyCapture.h"
 #include "viewer/ViewerAtlas.h"
 #include "viewer/ViewerOptions.h"
 #include "viewer/ViewerOverlay.h"
@@ -170,6 +171,26 @@ try
 		saveScreenshots(driver, smgr, count, options.ScreenshotScale, seedOf(options.World), options.Parameters,
 			*std::localtime(&now), shotTarget, [&] { if (withOverlay) overlayPicture.draw(driver, alpha); });
 	};
+
+	// F11 and --capture-sky: the sky around the camera, from the live sky's
+	// capture point, as files; "" for a set written, else why not
+	auto saveSkyFiles = [&](const std::string& prefix) {
+		if (!temporariesGuarded)
+			removeTemporariesOnSignal(); // an interrupted save leaves no temporary
+		temporariesGuarded = true;
+		SkyShot shot;
+		shot.Point = skyCapturePoint(*map, map->Camera->getPosition());
+		shot.View = poseOf(*map->Camera);
+		shot.World = options.World;
+		shot.Parameters = options.Parameters;
+		shot.Size = options.SkySize;
+		const std::time_t now = std::time(0);
+		std::string path;
+		const std::string failed = saveSky(driver, smgr, *map, shot, prefix, *std::localtime(&now), path);
+		programMessage(failed.empty() ? skySavedLine(path) : failed);
+		return failed;
+	};
+	u32 framesWithWorld = 0; // drawn since the first world showed
 
 	// Esc and the window's close button still end the program at once: the
 	// worker is told to stop and waited for as this leaves main
@@ -326,6 +347,11 @@ try
 			overlayLines = overlayText(overlay);
 		}
 
+		// --capture-sky: after the first frame with the world, or at once
+		// where no frame is drawn (a window never active)
+		if (!options.CaptureSky.empty() && worlds.hasShown() && (framesWithWorld || !device->isWindowActive()))
+			return saveSkyFiles(options.CaptureSky).empty() ? 0 : 1;
+
 		if (!device->isWindowActive())
 		{
 			device->sleep(IdleSleepMs); // nothing to draw: give the core back
@@ -359,6 +385,10 @@ try
 		if (asked.Screenshots)
 			saveShots(asked.Screenshots, true, alpha);
 		driver->endScene();
+		if (worlds.hasShown())
+			++framesWithWorld;
+		for (u32 sky = 0; sky < asked.SkyCaptures && worlds.hasShown(); ++sky)
+			saveSkyFiles("");
 
 		const s32 fps = driver->getFPS();
 		if (fps != lastFPS || seedOf(options.World) != captionSeed || generation != captionGeneration)
