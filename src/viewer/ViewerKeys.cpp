@@ -30,7 +30,7 @@ const std::vector<SViewerKeyRow>& viewerKeys()
 			{{KEY_F12, 0, EVA_SCREENSHOT}}},
 		{"Shift+F12", "save a screenshot without the overlay", "Shift+F12", "without text", 3,
 			{{KEY_F12, 0, EVA_CLEAN_SCREENSHOT, true}}},
-		{"F11", "save the sky around you as skybox files, as --capture-sky", "F11", "sky files", 3,
+		{"F11", "save the sky around you as skybox files, as --capture-sky", "F11", "sky files", 0,
 			{{KEY_F11, 0, EVA_SKY_CAPTURE}}},
 		{"F1, H", "show or hide the overlay", "F1 or H", "this help", 3,
 			{{KEY_F1, 0, EVA_HELP}, {KEY_KEY_H, 0, EVA_HELP}}},
