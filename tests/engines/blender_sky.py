@@ -40,12 +40,12 @@ nodes["Background"].inputs["Strength"].default_value = 1.0
 
 scene.render.engine = "CYCLES"
 scene.cycles.device = "CPU"
-scene.cycles.samples = 4
+scene.cycles.samples = 16
 scene.cycles.use_denoising = False
 scene.cycles.use_adaptive_sampling = False
-# rays through the pixels' centres: what the test compares at
+# each pixel the mean over its own square, as the test compares them
 scene.cycles.pixel_filter_type = "BOX"
-scene.cycles.filter_width = 0.01
+scene.cycles.filter_width = 1.0
 scene.render.resolution_x = scene.render.resolution_y = size
 scene.render.resolution_percentage = 100
 scene.render.threads_mode = "FIXED"

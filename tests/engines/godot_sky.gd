@@ -7,10 +7,14 @@ extends SceneTree
 # v = acos(d.y) / PI: its +Z faces the panorama's centre. A sky rotation R
 # shows at d what is unrotated at R⁻¹ d.
 # usage: godot3-server --no-window -s godot_sky.gd -- PANORAMA.exr PANORAMA.hdr
-# Prints "texel KIND AXIS r g b", linear, per file and axis.
+# Prints "texel KIND AXIS r g b", linear, per file and axis: the mean over a
+# small square around the axis.
 
 const AXES = {"px": Vector3(1, 0, 0), "nx": Vector3(-1, 0, 0), "py": Vector3(0, 1, 0),
 	"ny": Vector3(0, -1, 0), "pz": Vector3(0, 0, 1), "nz": Vector3(0, 0, -1)}
+# the up vector of each axis's face
+const UPS = {"px": Vector3(0, 1, 0), "nx": Vector3(0, 1, 0), "py": Vector3(0, 0, -1),
+	"ny": Vector3(0, 0, 1), "pz": Vector3(0, 1, 0), "nz": Vector3(0, 1, 0)}
 
 func _init():
 	var args = OS.get_cmdline_args()
@@ -33,24 +37,22 @@ func _init():
 		print("loaded ", path, " ", image.get_size(), " format ", image.get_format())
 		image.lock()
 		for axis in AXES:
-			var d = rotation.xform_inv(AXES[axis])
-			var u = fposmod(atan2(d.x, -d.z) / TAU, 1.0)
-			var v = acos(clamp(d.y, -1.0, 1.0)) / PI
-			var w = image.get_width()
-			var h = image.get_height()
-			var cx = int(u * w)
-			var cy = min(int(v * h), h - 1)
-			# a 3 x 3 mean, wrapping across the panorama's side edges
+			# the mean over 9 x 9 directions spread over a square a sixteenth
+			# of a 90-degree view wide, as the test takes the faces' colour
+			var forward = AXES[axis]
+			var up = UPS[axis]
+			var right = forward.cross(up)
 			var sum = Color(0, 0, 0)
-			var n = 0
-			for dy in range(-1, 2):
-				for dx in range(-1, 2):
-					var y = cy + dy
-					if y < 0 or y >= h:
-						continue
-					var c = image.get_pixel(posmod(cx + dx, w), y)
+			for i in range(9):
+				for j in range(9):
+					var a = (i - 4) / 64.0
+					var b = (j - 4) / 64.0
+					var d = rotation.xform_inv((forward + right * a + up * b).normalized())
+					var u = fposmod(atan2(d.x, -d.z) / TAU, 1.0)
+					var v = acos(clamp(d.y, -1.0, 1.0)) / PI
+					var c = image.get_pixel(min(int(u * image.get_width()), image.get_width() - 1),
+						min(int(v * image.get_height()), image.get_height() - 1))
 					sum = Color(sum.r + c.r, sum.g + c.g, sum.b + c.b)
-					n += 1
-			print("texel %s %s %f %f %f" % [path.get_extension(), axis, sum.r / n, sum.g / n, sum.b / n])
+			print("texel %s %s %f %f %f" % [path.get_extension(), axis, sum.r / 81, sum.g / 81, sum.b / 81])
 		image.unlock()
 	quit(code)
