@@ -110,13 +110,15 @@ run_godot() {
 }
 
 run_blender() {
-	local set
+	local set sets=()
 	for set in reference mirrored boards world; do
 		mkdir -p "$scratch/blender-$set"
-		HOME=$scratch timeout 300 blender -b --factory-startup --python-exit-code 1 \
-			--python "$engines/blender_sky.py" -- "$scratch/sets/$set.exr" "$scratch/blender-$set" 64 \
-			> "$scratch/blender-$set.txt" 2>&1 ||
-			fail "Blender, $set: $(grep -E 'FAIL|Error' "$scratch/blender-$set.txt" | head -3)"
+		sets+=("$scratch/sets/$set.exr" "$scratch/blender-$set")
+	done
+	HOME=$scratch timeout 300 blender -b --factory-startup --python-exit-code 1 \
+		--python "$engines/blender_sky.py" -- 64 "${sets[@]}" > "$scratch/blender.txt" 2>&1 ||
+		fail "Blender: $(grep -E 'FAIL|Error' "$scratch/blender.txt" | head -3)"
+	for set in reference mirrored boards world; do
 		check "$set" "$set" compare blender "$scratch/blender-$set" "$scratch/sets/$set"
 	done
 }
@@ -140,20 +142,14 @@ run_three() {
 		--disable-component-update --disable-sync --enable-unsafe-swiftshader --virtual-time-budget=30000)
 	# Chromium refuses to start as root inside its sandbox; users are not root
 	[[ $(id -u) != 0 ]] || flags+=(--no-sandbox)
+	local json=$scratch/three.json
+	HOME=$scratch timeout 120 "$chromium" "${flags[@]}" --user-data-dir="$scratch/profile" \
+		--dump-dom "http://127.0.0.1:$port/three_sky.html?sets=reference,mirrored,boards,world" \
+		> "$scratch/three.html" 2> "$scratch/chromium.txt" || fail "Chromium: $(tail -3 "$scratch/chromium.txt")"
+	sed -n 's/.*<pre id="out">\(.*\)<\/pre>.*/\1/p' "$scratch/three.html" > "$json"
+	grep -q '"views"' "$json" || fail "three.js: the page wrote $(head -c 300 "$scratch/three.html")"
 	for set in reference mirrored boards world; do
 		for mode in as-is mirrored-back panorama; do
-			local query="prefix=$set" json=$scratch/three-$set-$mode.json
-			[[ $mode != mirrored-back ]] || query+="&mirror=back"
-			[[ $mode != panorama ]] || query+="&panorama=1"
-			rm -rf "$scratch/profile"
-			mkdir "$scratch/profile"
-			HOME=$scratch timeout 90 "$chromium" "${flags[@]}" --user-data-dir="$scratch/profile" \
-				--dump-dom "http://127.0.0.1:$port/three_sky.html?$query" \
-				> "$scratch/three-$set-$mode.html" 2> "$scratch/chromium.txt" ||
-				fail "Chromium, $set: $(tail -3 "$scratch/chromium.txt")"
-			sed -n 's/.*<pre id="out">\(.*\)<\/pre>.*/\1/p' "$scratch/three-$set-$mode.html" > "$json"
-			grep -q '"views"' "$json" ||
-				fail "three.js, $set: the page wrote $(head -c 300 "$scratch/three-$set-$mode.html")"
 			check "$set" "$set, $mode" compare three "$json" "$scratch/sets/$set" "$mode"
 		done
 	done

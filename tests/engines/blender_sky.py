@@ -1,17 +1,18 @@
 """The panorama as Blender's world: an Environment Texture node
 (equirectangular) on the world's background, and a camera of 90 degrees at
 the origin looking along each of the exports' six axes, rendered by Cycles
-into OUT_DIR/AXIS.png. The exports' axes are Blender's as its glTF importer
-turns them: (x, y, z) in a file is (x, -z, y) in Blender.
-usage: blender -b --factory-startup --python blender_sky.py -- PANORAMA OUT_DIR SIZE"""
+into OUT_DIR/AXIS.png, for each panorama in turn. The exports' axes are
+Blender's as its glTF importer turns them: (x, y, z) in a file is (x, -z, y)
+in Blender.
+usage: blender -b --factory-startup --python blender_sky.py -- SIZE PANORAMA OUT_DIR [PANORAMA OUT_DIR]..."""
 import math
 import sys
 
 import bpy
 from mathutils import Matrix, Vector
 
-panorama, out, size = sys.argv[sys.argv.index("--") + 1:][:3]
-size = int(size)
+args = sys.argv[sys.argv.index("--") + 1:]
+size, sets = int(args[0]), list(zip(args[1::2], args[2::2]))
 
 # the view along each axis of the files, with the up vector of its face
 VIEWS = {"px": ((1, 0, 0), (0, 1, 0)), "nx": ((-1, 0, 0), (0, 1, 0)), "py": ((0, 1, 0), (0, 0, -1)),
@@ -31,8 +32,6 @@ scene.world = world
 world.use_nodes = True
 nodes = world.node_tree.nodes
 texture = nodes.new("ShaderNodeTexEnvironment")
-texture.image = bpy.data.images.load(panorama)
-texture.image.colorspace_settings.name = "Linear"
 texture.projection = "EQUIRECTANGULAR"
 texture.interpolation = "Linear"
 world.node_tree.links.new(texture.outputs["Color"], nodes["Background"].inputs["Color"])
@@ -66,12 +65,14 @@ camera = bpy.data.objects.new("camera", camera_data)
 scene.collection.objects.link(camera)
 scene.camera = camera
 
-for name, (look, up) in VIEWS.items():
-    forward, upward = blender_axes(look), blender_axes(up)
-    right = forward.cross(upward)
-    # a camera looks along its local -Z with local +Y up
-    basis = Matrix((right, upward, -forward)).transposed()
-    camera.matrix_world = basis.to_4x4()
-    scene.render.filepath = f"{out}/{name}.png"
-    bpy.ops.render.render(write_still=True)
-print("blender-sky: rendered", ", ".join(VIEWS))
+for panorama, out in sets:
+    texture.image = bpy.data.images.load(panorama)
+    texture.image.colorspace_settings.name = "Linear"
+    for name, (look, up) in VIEWS.items():
+        forward, upward = blender_axes(look), blender_axes(up)
+        right = forward.cross(upward)
+        # a camera looks along its local -Z with local +Y up
+        camera.matrix_world = Matrix((right, upward, -forward)).transposed().to_4x4()
+        scene.render.filepath = f"{out}/{name}.png"
+        bpy.ops.render.render(write_still=True)
+    print("blender-sky: rendered", panorama)

@@ -7,6 +7,7 @@ same square, so that the world's fine texture, which each engine filters its
 own way, averages out.
 usage: sky_compare.py blender RENDER_DIR PREFIX [TOLERANCE]
        sky_compare.py three JSON PREFIX as-is|mirrored-back|panorama [TOLERANCE]
+         (JSON holds the sets by name, then the modes)
        sky_compare.py godot TEXT PREFIX [TOLERANCE]
 TOLERANCE is the largest difference of a channel, of 255 (default 16)."""
 import json
@@ -95,7 +96,7 @@ def three(path, prefix, mode, tolerance):
     face turned the wrong way fails, though three.js reads every face by that
     same rule."""
     sky, rows = Sky(prefix), []
-    result = json.load(open(path))
+    result = json.load(open(path))[prefix.rsplit("/", 1)[-1]][mode]
     # three.js draws a cube map background sampled at (-x, y, z)
     mirror = np.array([-1, 1, 1]) if mode == "as-is" else np.ones(3)
     for view, points in result["views"].items():

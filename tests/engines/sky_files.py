@@ -1,6 +1,6 @@
 """The sky files' two conventions, and the image formats the reader tests
-need, with nothing but numpy: the tests judge the files by these rules and
-not by the viewer's own code.
+need, with numpy (and ImageMagick to decode PNGs): the tests judge the files
+by these rules and not by the viewer's own code.
 
 Directions are in the exports' axes (Y up, right-handed). The six faces
 follow the KTX and Direct3D cube map rule on those axes: face +X, -X, +Y,
@@ -10,6 +10,7 @@ top, the -Y face +Z. The panorama is equirectangular, 2:1: +X at the centre,
 on the spot and facing +X sees it.
 """
 import struct
+import subprocess
 import zlib
 
 import numpy as np
@@ -78,63 +79,17 @@ def sample(image, s, t, radius=0):
 
 # --- PNG -------------------------------------------------------------------
 
-def _paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = np.abs(p - a), np.abs(p - b), np.abs(p - c)
-    return np.where((pa <= pb) & (pa <= pc), a, np.where(pb <= pc, b, c))
-
-
 def read_png(path):
-    """An 8- or 16-bit grey, RGB or RGBA PNG, not interlaced, as an array of
-    rows from the top, scaled to 0..1."""
-    data = open(path, "rb").read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
+    """A PNG as an array of RGB rows from the top, scaled to 0..1, decoded by
+    ImageMagick (scripts/setup installs it)."""
+    data = open(path, "rb").read(24)
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
         raise ValueError(f"{path}: not a PNG")
-    pos, idat, head = 8, b"", None
-    while pos < len(data):
-        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            head = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    w, h, depth, colour, _, _, interlace = head
-    channels = {0: 1, 2: 3, 4: 2, 6: 4}[colour]
-    if interlace or depth not in (8, 16):
-        raise ValueError(f"{path}: interlaced or {depth}-bit PNGs are not read here")
-    bpp = channels * depth // 8
-    raw = np.frombuffer(zlib.decompress(idat), np.uint8).reshape(h, 1 + w * bpp)
-    out = np.zeros((h, w * bpp), np.int32)
-    prev = np.zeros(w * bpp, np.int32)
-    for y in range(h):
-        kind, line = raw[y, 0], raw[y, 1:].astype(np.int32)
-        if kind == 0:
-            cur = line
-        elif kind == 2:
-            cur = (line + prev) & 255
-        elif kind in (1, 3, 4):
-            cur = line.copy()
-            for x in range(bpp):
-                cur[x] = (line[x] + (prev[x] // 2 if kind == 3 else prev[x] if kind == 4 else 0)) & 255
-            # left-dependent filters run texel by texel, one channel column at a time
-            for x in range(bpp, w * bpp, bpp):
-                a = cur[x - bpp:x]
-                if kind == 1:
-                    cur[x:x + bpp] = (line[x:x + bpp] + a) & 255
-                elif kind == 3:
-                    cur[x:x + bpp] = (line[x:x + bpp] + (a + prev[x:x + bpp]) // 2) & 255
-                else:
-                    cur[x:x + bpp] = (line[x:x + bpp] + _paeth(a, prev[x:x + bpp], prev[x - bpp:x])) & 255
-        else:
-            raise ValueError(f"{path}: bad filter {kind}")
-        out[y], prev = cur, cur
-    if depth == 16:
-        out = (out[:, 0::2] << 8) | out[:, 1::2]
-    img = out.reshape(h, w, channels).astype(float) / (255.0 if depth == 8 else 65535.0)
-    if channels == 1:
-        img = np.repeat(img, 3, axis=2)
-    return img
+    w, h = struct.unpack(">II", data[16:24])
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+    if len(raw) != w * h * 3:
+        raise ValueError(f"{path}: ImageMagick gave {len(raw)} bytes for {w} x {h}")
+    return np.frombuffer(raw, np.uint8).reshape(h, w, 3).astype(float) / 255.0
 
 
 def write_png(path, img):
