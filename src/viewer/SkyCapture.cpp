@@ -166,8 +166,8 @@ std::string skySidecar(const SkyShot& shot, const std::string& prefix)
 
 std::string skySavedLine(const std::string& prefix)
 {
-	return "sky saved as " + prefix + "-px.png to -nz.png, " + prefix + "-strip.png, "
-		+ (skyWritesExr() ? prefix + ".exr, " : std::string()) + prefix + ".hdr and " + prefix + ".json";
+	return "sky saved as " + prefix + "-px.png to -nz.png, -strip.png, "
+		+ (skyWritesExr() ? ".exr, " : "") + ".hdr and .json";
 }
 
 std::string saveSky(video::IVideoDriver* driver, scene::ISceneManager* smgr, CWorldMapSceneNode& map,

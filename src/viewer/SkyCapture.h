@@ -67,7 +67,7 @@ std::string saveSky(irr::video::IVideoDriver* driver, irr::scene::ISceneManager*
 	class CWorldMapSceneNode& map, const SkyShot& shot, const std::string& prefix, const std::tm& localTime,
 	std::string& path);
 
-//! The line that says where a set went: "sky saved as P-px.png ... P.json".
+//! The line that says where a set went: "sky saved as P-px.png to -nz.png, ... and .json".
 std::string skySavedLine(const std::string& prefix);
 
 #endif
