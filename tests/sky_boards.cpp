@@ -97,7 +97,7 @@ int main(int argc, char** argv)
 	if (!device)
 	{
 		std::fprintf(stderr, "sky_boards: no OpenGL window\n");
-		return 77;
+		return 1;
 	}
 	device->getLogger()->setLogLevel(ELL_NONE);
 	scene::ISceneManager* smgr = device->getSceneManager();

@@ -64,8 +64,9 @@ esac
 
 for form in px nx py ny pz nz; do
 	for set in boards world; do
+		# sky_captures reports its own failure; without a display it is skipped
 		[[ -f $captures/$set-$form.png && -f $captures/$set.exr && -f $captures/$set.hdr ]] ||
-			fail "the viewer's capture $captures/$set is incomplete (test_sky_captures.sh writes it)"
+			skip "no capture $captures/$set (test_sky_captures.sh writes it on a display)"
 	done
 done
 
