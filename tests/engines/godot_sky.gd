@@ -1,7 +1,8 @@
 extends SceneTree
-# The panorama as Godot 3 reads it for a PanoramaSky: Image.load of the .exr
-# and the .hdr, and the texels its sky shows along the six axes, rotated as
-# the README says (Sky Rotation Degrees 0, 90, 0). Godot 3.2's GLES3 renderer,
+# The panorama as Godot 3 takes it for a PanoramaSky: Image.load of the .exr
+# and the .hdr, each the texture of a PanoramaSky in an Environment turned as
+# the README says (Sky Rotation Degrees 0, 90, 0), and the texels that sky
+# shows along the six axes, read from its texture. Godot 3.2's GLES3 renderer,
 # drawing a camera along each axis, shows the panorama's point (u, v) at
 # direction d, unrotated, where u = atan2(d.x, -d.z) / TAU (from 0 to 1) and
 # v = acos(d.y) / PI: its +Z faces the panorama's centre. A sky rotation R
@@ -22,7 +23,6 @@ func _init():
 	for a in args:
 		if a.ends_with(".exr") or a.ends_with(".hdr"):
 			files.append(a)
-	var rotation = Basis(Vector3(0, 1, 0), deg2rad(90))
 	var code = 0
 	if files.size() != 2:
 		print("FAIL want a .exr and a .hdr, have ", files)
@@ -32,6 +32,22 @@ func _init():
 		var err = image.load(path)
 		if err != OK or image.get_width() != 2 * image.get_height():
 			print("FAIL ", path, ": Image.load gives ", err, ", ", image.get_size())
+			code = 1
+			continue
+		# the sky as a scene sets it up: the image as a PanoramaSky's texture,
+		# in an Environment turned as the README says
+		var texture = ImageTexture.new()
+		texture.create_from_image(image, Texture.FLAG_FILTER)
+		var sky = PanoramaSky.new()
+		sky.panorama = texture
+		var environment = Environment.new()
+		environment.background_mode = Environment.BG_SKY
+		environment.background_sky = sky
+		environment.background_sky_rotation_degrees = Vector3(0, 90, 0)
+		var rotation = Basis(environment.background_sky_rotation)
+		image = environment.background_sky.panorama.get_data()
+		if image == null or image.get_width() != 2 * image.get_height():
+			print("FAIL ", path, ": the PanoramaSky's texture holds no picture")
 			code = 1
 			continue
 		print("loaded ", path, " ", image.get_size(), " format ", image.get_format())
