@@ -103,8 +103,9 @@ check() { # SET WHAT CHECK...: runs the check; the mirrored set must fail it
 run_godot() {
 	local set
 	for set in reference mirrored boards world; do
-		HOME=$scratch timeout 120 godot3-server --no-window -s "$engines/godot_sky.gd" -- \
-			"$scratch/sets/$set.exr" "$scratch/sets/$set.hdr" > "$scratch/godot-$set.txt" 2>&1 ||
+		# run from the scratch folder: Godot writes its logs/ beside it
+		(cd "$scratch" && HOME=$scratch timeout 120 godot3-server --no-window -s "$engines/godot_sky.gd" -- \
+			"$scratch/sets/$set.exr" "$scratch/sets/$set.hdr" > "$scratch/godot-$set.txt" 2>&1) ||
 			fail "Godot, $set: $(grep -E 'FAIL|ERROR' "$scratch/godot-$set.txt" | grep -v locale | head -3)"
 		check "$set" "$set" compare godot "$scratch/godot-$set.txt" "$scratch/sets/$set"
 	done
