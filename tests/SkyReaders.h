@@ -15,6 +15,8 @@
 namespace sky_readers
 {
 
+const double Pi = 3.14159265358979323846;
+
 struct V3
 {
 	double X, Y, Z;
@@ -57,7 +59,8 @@ struct Panorama
 	{
 		const double length = std::sqrt(d.dot(d));
 		const double longitude = std::atan2(d.Z, d.X), latitude = std::asin(d.Y / length);
-		double x = (longitude / (2 * M_PI) + 0.5) * Width, y = (0.5 - latitude / M_PI) * Height;
+		const double x = (longitude / (2 * Pi) + 0.5) * Width;
+		const double y = (0.5 - latitude / Pi) * Height;
 		const unsigned px = static_cast<unsigned>(std::min<double>(Width - 1, std::max(0.0, std::floor(x))));
 		const unsigned py = static_cast<unsigned>(std::min<double>(Height - 1, std::max(0.0, std::floor(y))));
 		return at(px, py);

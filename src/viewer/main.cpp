@@ -45,6 +45,10 @@ const s32 FastestSpeedStep = 4;
 // always did; a slower one leaves the window drawing its progress.
 const u32 FirstWorldWaitMs = 300;
 
+// How long --capture-sky waits for the window to become active and draw a
+// frame before it captures the sky without one.
+const u32 CaptureWithoutFrameMs = 2000;
+
 // The first-person animator the node's camera moves by.
 scene::ISceneNodeAnimatorCameraFPS* walkOf(scene::ICameraSceneNode* camera)
 {
@@ -191,6 +195,14 @@ try
 		return failed;
 	};
 	u32 framesWithWorld = 0; // drawn since the first world showed
+	u32 inactiveSince = 0;   // with the world shown, the window inactive since then; 0: not yet looked
+	// the window closed before --capture-sky wrote anything: no set, so no success
+	auto closedBeforeCapture = [&] {
+		if (options.CaptureSky.empty())
+			return 0;
+		programMessage("the window was closed before the sky was captured: nothing written");
+		return 1;
+	};
 
 	// Esc and the window's close button still end the program at once: the
 	// worker is told to stop and waited for as this leaves main
@@ -199,7 +211,7 @@ try
 	for (const u32 waitFrom = timer->getRealTime(); !worlds.ended() && timer->getRealTime() - waitFrom < FirstWorldWaitMs;)
 	{
 		if (!device->run())
-			return 0;
+			return closedBeforeCapture();
 		device->sleep(1);
 	}
 
@@ -347,10 +359,15 @@ try
 			overlayLines = overlayText(overlay);
 		}
 
-		// --capture-sky: after the first frame with the world, or at once
-		// where no frame is drawn (a window never active)
-		if (!options.CaptureSky.empty() && worlds.hasShown() && (framesWithWorld || !device->isWindowActive()))
-			return saveSkyFiles(options.CaptureSky).empty() ? 0 : 1;
+		// --capture-sky: after the first frame with the world, or, where the
+		// window is not made active for a while (no window manager), without one
+		if (!options.CaptureSky.empty() && worlds.hasShown())
+		{
+			if (!inactiveSince || device->isWindowActive())
+				inactiveSince = timer->getRealTime() | 1u;
+			if (framesWithWorld || timer->getRealTime() - inactiveSince >= CaptureWithoutFrameMs)
+				return saveSkyFiles(options.CaptureSky).empty() ? 0 : 1;
+		}
 
 		if (!device->isWindowActive())
 		{
@@ -420,7 +437,7 @@ try
 
 	// End: the device, the scene and the textures live until the process ends
 	//--------------------------------------------------------------------------
-	return 0;
+	return closedBeforeCapture();
 }
 catch (const std::bad_alloc&)
 {
