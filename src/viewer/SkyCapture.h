@@ -16,6 +16,8 @@
 #include <ctime>
 #include <string>
 
+class CWorldMapSceneNode;
+
 //! The sky's faces by default: the live sky's render targets' side.
 const irr::u32 DefaultSkySize = 512;
 
@@ -64,7 +66,7 @@ std::string skyCaptureName(irr::u32 seed, const SWorldParameters& parameters, co
 //! skyCaptureName's where no file of the set lies; path: the prefix used.
 //! "" or a one-line reason.
 std::string saveSky(irr::video::IVideoDriver* driver, irr::scene::ISceneManager* smgr,
-	class CWorldMapSceneNode& map, const SkyShot& shot, const std::string& prefix, const std::tm& localTime,
+	CWorldMapSceneNode& map, const SkyShot& shot, const std::string& prefix, const std::tm& localTime,
 	std::string& path);
 
 //! The line that says where a set went: "sky saved as P-px.png to -nz.png, ... and .json".
