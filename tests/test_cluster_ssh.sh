@@ -1,11 +1,12 @@
 #!/bin/bash
 # The README's search over SSH with GNU parallel, on three real sshd on
 # 127.0.0.2, .3 and .4, each a host with keys made here and a home folder
-# of its own. In the middle of the search one host is stopped with the jobs
-# it runs, and parallel retries its shards on the others; then parallel
-# itself is stopped, and --resume-failed finishes the search. The shards
-# merged equal the search in one process byte for byte. Then the recipe
-# that sends the tool along (--basefile) on the two hosts left.
+# of its own. parallel is stopped with shards left, and the same command
+# with --resume-failed goes on; in its middle one host is stopped with the
+# jobs it runs, and parallel does their shards again on the others. The
+# shards merged equal the search in one process byte for byte. Then the
+# hosts' leftovers cleared, and the recipe that sends the tool along
+# (--basefile), on the two hosts left.
 # usage: test_cluster_ssh.sh TOOL SCRATCH_DIR
 set -euo pipefail
 tool=$(realpath "$1")
@@ -13,13 +14,12 @@ scratch=$(realpath -m "$2")
 rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch"
 
 sshd_pids=() parallel_pid=
-fail() {
+fail() { # the logs, then what failed
 	cd "$scratch"
-	echo "FAIL: $*" >&2
-	for log in h*/sshd.log; do
+	for log in h*/sshd.log local/find.log local/parallel*.txt; do
 		[[ -e $log ]] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
 	done
-	[[ -e local/find.log ]] && { echo "--- find.log" >&2; cat local/find.log >&2; }
+	echo "FAIL: $*" >&2
 	exit 1
 }
 # PID and every process under it, parents first
@@ -130,12 +130,17 @@ done
 echo "three hosts up: ${sshd_pids[*]}"
 
 # The search, in one process and then in shards over the three hosts, each
-# running one shard at a time on all (both) its cores.
-last=239999 shards=12
-where='ice >= 300'
+# running one shard at a time on all (both) its cores; a shard about four
+# seconds long, so that its checkpoints come well before its end whatever
+# the finder's speed: three shards at once share the two processors.
+where='ice >= 300' shards=12
+start=$(date +%s%N)
+taskset -c "$cpus" "$tool" find --where "$where" --to 19999 -q > /dev/null
+rate=$((20000 * 1000000000 / ($(date +%s%N) - start)))
+last=$((shards * 4 * rate / 3 - 1))
 taskset -c "$cpus" "$tool" find --where "$where" --to "$last" --output whole.tsv -q
 hits=$(($(grep -cv '^#' whole.tsv) - 1))
-echo "one process: $hits hits in 0..$last"
+echo "one process: $hits hits in 0..$last ($rate seeds/s)"
 
 cd local
 printf 'h2\nh3\nh4\n' > hosts
@@ -173,15 +178,24 @@ within 10 no_job_in h2 h3 h4 || fail "jobs still run on the hosts after parallel
 echo "parallel stopped with $done_before of $shards shards done"
 
 # The same command with --resume-failed does the rest; in its middle h2
-# dies with its jobs, once one of them is well into its shard (a checkpoint
-# written since), and parallel does that shard again on the two hosts left.
+# dies with its jobs, once one of them is into its shard but not half way
+# (a checkpoint written since, which says so), and parallel does that shard
+# again on the two hosts left.
 touch started
 timeout 150 parallel --resume-failed "${search[@]:1}" > parallel2.txt 2>&1 &
 parallel_pid=$!
-checkpoint() { find "$scratch/h2/home" -name '*.checkpoint' -newer started | head -n 1; }
-within 60 eval '[[ -n $(checkpoint) ]]' || fail "h2 wrote no checkpoint within a minute"
-lost=$(basename "$(checkpoint)" .tsv.checkpoint)
-lost=${lost#shard-} && lost="${lost%%-*}/$shards" # I/N
+lost=
+early_checkpoint() { # sets lost to I/N of such a shard on h2
+	local c i next first end
+	for c in $(find "$scratch/h2/home" -name '*.checkpoint' -newer started 2> /dev/null); do
+		i=${c##*/shard-} && i=${i%%-*}
+		next=$(sed -n 's/^next //p' "$c" 2> /dev/null)
+		first=$((i * (last + 1) / shards)) end=$(((i + 1) * (last + 1) / shards))
+		[[ -n $next ]] && ((next < (first + end) / 2)) && { lost=$i/$shards; return 0; }
+	done
+	return 1
+}
+within 60 early_checkpoint || fail "h2 wrote no checkpoint early in a shard within a minute"
 stop_tree "${sshd_pids[0]}"
 wait "${sshd_pids[0]}" 2> /dev/null || true
 within 5 no_job_in h2 || fail "processes still work in h2's folder after it stopped"
@@ -201,7 +215,8 @@ echo "merged: the same $hits hits, byte for byte"
 
 # A shard stopped on a host leaves its checkpoint and its hits so far there,
 # which the README's last command clears on the hosts left.
-cp "$scratch/h2/home/shard-${lost%/*}-of-$shards.tsv.checkpoint" "$scratch/h3/home/"
+: > "$scratch/h3/home/shard-0-of-$shards.tsv.checkpoint"
+: > "$scratch/h4/home/shard-1-of-$shards.tsv"
 printf 'h3\nh4\n' > hosts
 parallel --nonall --sshloginfile hosts "rm -f shard-*-of-$shards.tsv*" || fail "the hosts' shards could not be cleared"
 left=$(find "$scratch/h3/home" "$scratch/h4/home" -mindepth 1)
