@@ -24,9 +24,10 @@ fail() { # the logs, then what failed
 }
 # PID and every process under it, parents first
 tree() {
-	local pids=("$1") i=0
+	local pids=("$1") i=0 children
 	while ((i < ${#pids[@]})); do
-		pids+=($(pgrep -P "${pids[i]}" || true))
+		mapfile -t children < <(pgrep -P "${pids[i]}" || true)
+		pids+=("${children[@]}")
 		i=$((i + 1))
 	done
 	echo "${pids[@]}"
@@ -147,10 +148,13 @@ printf 'h2\nh3\nh4\n' > hosts
 # parallel's ssh, here to the test's hosts; its own files in a home of the test
 export PARALLEL_SSH="ssh -F $scratch/local/ssh_config" HOME=$scratch/local
 # the README's command, with the range and the count of shards of the test
+mapfile -t shard_numbers < <(seq 0 $((shards - 1)))
 search=(parallel --sshloginfile hosts -j1 --retries 3 --joblog find.log
 	--return "shard-{}-of-$shards.tsv" --cleanup
 	"selvarinth-world find --where '$where' --to $last --shard {}/$shards --output shard-{}-of-$shards.tsv --resume -q"
-	::: $(seq 0 $((shards - 1))))
+	::: "${shard_numbers[@]}")
+ended() { ! kill -0 "$1" 2> /dev/null; } # PID
+at_least_done() { (($(succeeded) >= $1)); } # COUNT
 succeeded() { # how many shards the joblog has done
 	awk -F'\t' 'NR > 1 && $7 == 0 { print $1 }' find.log 2> /dev/null | sort -u | wc -l
 }
@@ -167,9 +171,9 @@ no_job_in() { # HOST...: no process works in these hosts' folders
 # parallel is stopped (SIGTERM) with shards left: it ends the jobs it ran
 timeout 150 "${search[@]}" > parallel1.txt 2>&1 &
 parallel_pid=$!
-within 90 eval '(($(succeeded) >= 3))' || fail "fewer than 3 shards done within 90 s"
+within 90 at_least_done 3 || fail "fewer than 3 shards done within 90 s"
 kill -s TERM "$parallel_pid"
-within 30 eval '! kill -0 "$parallel_pid" 2> /dev/null' || fail "parallel did not stop within 30 s of SIGTERM"
+within 30 ended "$parallel_pid" || fail "parallel did not stop within 30 s of SIGTERM"
 wait "$parallel_pid" || true
 parallel_pid=
 done_before=$(succeeded)
@@ -187,7 +191,8 @@ parallel_pid=$!
 lost=
 early_checkpoint() { # sets lost to I/N of such a shard on h2
 	local c i next first end
-	for c in $(find "$scratch/h2/home" -name '*.checkpoint' -newer started 2> /dev/null); do
+	for c in "$scratch"/h2/home/*.checkpoint; do
+		[[ $c -nt started ]] || continue
 		i=${c##*/shard-} && i=${i%%-*}
 		next=$(sed -n 's/^next //p' "$c" 2> /dev/null)
 		first=$((i * (last + 1) / shards)) end=$(((i + 1) * (last + 1) / shards))
@@ -200,7 +205,7 @@ stop_tree "${sshd_pids[0]}"
 wait "${sshd_pids[0]}" 2> /dev/null || true
 within 5 no_job_in h2 || fail "processes still work in h2's folder after it stopped"
 echo "h2 stopped in the middle of shard $lost"
-within 150 eval '! kill -0 "$parallel_pid" 2> /dev/null' || fail "parallel --resume-failed did not end"
+within 150 ended "$parallel_pid" || fail "parallel --resume-failed did not end"
 status=0
 wait "$parallel_pid" || status=$?
 parallel_pid=
