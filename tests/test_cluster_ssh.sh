@@ -238,4 +238,6 @@ timeout 120 parallel --sshloginfile hosts --basefile build/selvarinth-world -j1 
 	::: $(seq 0 2) > parallel.txt 2>&1 || fail "the search with --basefile failed: $(tail -n 5 parallel.txt)"
 build/selvarinth-world find --merge shard-*.tsv --output result.tsv || fail "the shards sent along do not merge"
 cmp -s result.tsv whole.tsv || fail "the shards of the tool sent along differ from one process"
+left=$(find "$scratch/h3/home" "$scratch/h4/home" -mindepth 1)
+[[ -z $left ]] || fail "the tool sent along or its shards stayed on the hosts: $left"
 echo "the tool sent along: the same hits"
