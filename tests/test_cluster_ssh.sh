@@ -47,7 +47,6 @@ cleanup() {
 	[[ -n $parallel_pid ]] && stop_tree "$parallel_pid"
 	for pid in "${sshd_pids[@]}"; do stop_tree "$pid"; done
 	for pid in "${sshd_pids[@]}" $parallel_pid; do wait "$pid" || true; done
-	[[ -n ${made_run_sshd:-} ]] && rmdir /run/sshd 2> /dev/null
 	true
 }
 trap '{ cleanup; } 2> /dev/null' EXIT
@@ -68,9 +67,11 @@ cpus=$(python3 -c 'import os; print(",".join(map(str, sorted(os.sched_getaffinit
 for c in /usr/sbin/sshd ssh parallel rsync; do
 	command -v "$c" > /dev/null || fail "no $c (scripts/setup installs openssh-server, parallel and rsync)"
 done
-# Debian's sshd keeps its privilege-separated children in /run/sshd
+# Debian's sshd keeps its privilege-separated children in /run/sshd, which
+# its service makes on starting; it stays, as it would after a start, since
+# any other sshd may need it
 if [[ ! -d /run/sshd && $(id -u) == 0 ]]; then
-	mkdir -m 755 /run/sshd && made_run_sshd=1
+	mkdir -m 755 /run/sshd 2> /dev/null || true
 fi
 
 # the client's key, and a config that knows the hosts' keys alone
@@ -131,14 +132,16 @@ done
 echo "three hosts up: ${sshd_pids[*]}"
 
 # The search, in one process and then in shards over the three hosts, each
-# running one shard at a time on all (both) its cores; a shard about four
-# seconds long, so that its checkpoints come well before its end whatever
-# the finder's speed: three shards at once share the two processors.
+# running one shard at a time on all (both) its cores; a shard about six
+# seconds long at the speed measured first (three shards at once share the
+# two processors), so that its first checkpoint, after a second, comes well
+# before its end whatever the finder's speed, and a machine as busy as
+# another while measuring.
 where='ice >= 300' shards=12
 start=$(date +%s%N)
 taskset -c "$cpus" "$tool" find --where "$where" --to 19999 -q > /dev/null
 rate=$((20000 * 1000000000 / ($(date +%s%N) - start)))
-last=$((shards * 4 * rate / 3 - 1))
+last=$((shards * 2 * rate - 1))
 taskset -c "$cpus" "$tool" find --where "$where" --to "$last" --output whole.tsv -q
 hits=$(($(grep -cv '^#' whole.tsv) - 1))
 echo "one process: $hits hits in 0..$last ($rate seeds/s)"
@@ -182,9 +185,9 @@ within 10 no_job_in h2 h3 h4 || fail "jobs still run on the hosts after parallel
 echo "parallel stopped with $done_before of $shards shards done"
 
 # The same command with --resume-failed does the rest; in its middle h2
-# dies with its jobs, once one of them is into its shard but not half way
-# (a checkpoint written since, which says so), and parallel does that shard
-# again on the two hosts left.
+# dies with its jobs, once one of them is into its shard with a quarter of
+# it or more to go (a checkpoint written since, which says so), and
+# parallel does that shard again on the two hosts left.
 touch started
 timeout 150 parallel --resume-failed "${search[@]:1}" > parallel2.txt 2>&1 &
 parallel_pid=$!
@@ -196,7 +199,7 @@ early_checkpoint() { # sets lost to I/N of such a shard on h2
 		i=${c##*/shard-} && i=${i%%-*}
 		next=$(sed -n 's/^next //p' "$c" 2> /dev/null)
 		first=$((i * (last + 1) / shards)) end=$(((i + 1) * (last + 1) / shards))
-		[[ -n $next ]] && ((next < (first + end) / 2)) && { lost=$i/$shards; return 0; }
+		[[ -n $next ]] && ((next < end - (end - first) / 4)) && { lost=$i/$shards; return 0; }
 	done
 	return 1
 }
