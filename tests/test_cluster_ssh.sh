@@ -203,8 +203,25 @@ early_checkpoint() { # sets lost to I/N of such a shard on h2
 	done
 	return 1
 }
-within 60 early_checkpoint || fail "h2 wrote no checkpoint early in a shard within a minute"
-stop_tree "${sshd_pids[0]}"
+# h2 frozen, its search of that shard still running: then it dies; else it
+# goes on, and the next checkpoint is waited for
+stop_mid_shard() {
+	local pids p running=
+	early_checkpoint || return 1
+	pids=$(tree "${sshd_pids[0]}")
+	# shellcheck disable=SC2086
+	kill -s STOP $pids 2> /dev/null || true
+	for p in $(tree "${sshd_pids[0]}"); do
+		[[ $(tr '\0' ' ' < "/proc/$p/cmdline" 2> /dev/null) == *selvarinth-world\ find\ *" --shard $lost "* ]] && running=1
+	done
+	if [[ -z $running ]]; then
+		# shellcheck disable=SC2046
+		kill -s CONT $(tree "${sshd_pids[0]}") 2> /dev/null || true
+		return 1
+	fi
+	stop_tree "${sshd_pids[0]}"
+}
+within 60 stop_mid_shard || fail "h2 was not caught early in a shard within a minute"
 wait "${sshd_pids[0]}" 2> /dev/null || true
 within 5 no_job_in h2 || fail "processes still work in h2's folder after it stopped"
 echo "h2 stopped in the middle of shard $lost"
