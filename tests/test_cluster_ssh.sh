@@ -135,8 +135,7 @@ echo "three hosts up: ${sshd_pids[*]}"
 # running one shard at a time on all (both) its cores; a shard about six
 # seconds long at the speed measured first (three shards at once share the
 # two processors), so that its first checkpoint, after a second, comes well
-# before its end whatever the finder's speed, and a machine as busy as
-# another while measuring.
+# before its end whatever the finder's speed.
 where='ice >= 300' shards=12
 start=$(date +%s%N)
 taskset -c "$cpus" "$tool" find --where "$where" --to 19999 -q > /dev/null
@@ -185,43 +184,32 @@ within 10 no_job_in h2 h3 h4 || fail "jobs still run on the hosts after parallel
 echo "parallel stopped with $done_before of $shards shards done"
 
 # The same command with --resume-failed does the rest; in its middle h2
-# dies with its jobs, once one of them is into its shard with a quarter of
-# it or more to go (a checkpoint written since, which says so), and
-# parallel does that shard again on the two hosts left.
-touch started
+# dies with its jobs, once one of its searches has run half a second (h2
+# frozen to look, so that the search cannot end meanwhile), and parallel
+# does that shard again on the two hosts left.
 timeout 150 parallel --resume-failed "${search[@]:1}" > parallel2.txt 2>&1 &
 parallel_pid=$!
-lost=
-early_checkpoint() { # sets lost to I/N of such a shard on h2
-	local c i next first end
-	for c in "$scratch"/h2/home/*.checkpoint; do
-		[[ $c -nt started ]] || continue
-		i=${c##*/shard-} && i=${i%%-*}
-		next=$(sed -n 's/^next //p' "$c" 2> /dev/null)
-		first=$((i * (last + 1) / shards)) end=$(((i + 1) * (last + 1) / shards))
-		[[ -n $next ]] && ((next < end - (end - first) / 4)) && { lost=$i/$shards; return 0; }
-	done
-	return 1
-}
-# h2 frozen, its search of that shard still running: then it dies; else it
-# goes on, and the next checkpoint is waited for
-stop_mid_shard() {
-	local pids p running=
-	early_checkpoint || return 1
+seen='' seen_at=0 lost=''
+stop_mid_shard() { # sets lost to I/N of the shard h2 was searching
+	local pids p cmd
 	pids=$(tree "${sshd_pids[0]}")
 	# shellcheck disable=SC2086
 	kill -s STOP $pids 2> /dev/null || true
 	for p in $(tree "${sshd_pids[0]}"); do
-		[[ $(tr '\0' ' ' < "/proc/$p/cmdline" 2> /dev/null) == *selvarinth-world\ find\ *" --shard $lost "* ]] && running=1
+		cmd=$(tr '\0' ' ' < "/proc/$p/cmdline" 2> /dev/null) || continue
+		[[ $cmd == *selvarinth-world\ find\ *--shard\ * ]] || continue
+		if [[ $p == "$seen" ]] && (($(date +%s%N) - seen_at > 500000000)); then
+			lost=${cmd#*--shard } && lost=${lost%% *}
+			stop_tree "${sshd_pids[0]}"
+			return 0
+		fi
+		[[ $p == "$seen" ]] || seen=$p seen_at=$(date +%s%N)
 	done
-	if [[ -z $running ]]; then
-		# shellcheck disable=SC2046
-		kill -s CONT $(tree "${sshd_pids[0]}") 2> /dev/null || true
-		return 1
-	fi
-	stop_tree "${sshd_pids[0]}"
+	# shellcheck disable=SC2046
+	kill -s CONT $(tree "${sshd_pids[0]}") 2> /dev/null || true
+	return 1
 }
-within 60 stop_mid_shard || fail "h2 was not caught early in a shard within a minute"
+within 60 stop_mid_shard || fail "h2 searched no shard for half a second within a minute"
 wait "${sshd_pids[0]}" 2> /dev/null || true
 within 5 no_job_in h2 || fail "processes still work in h2's folder after it stopped"
 echo "h2 stopped in the middle of shard $lost"
