@@ -134,8 +134,8 @@ echo "three hosts up: ${sshd_pids[*]}"
 # The search, in one process and then in shards over the three hosts, each
 # running one shard at a time on all (both) its cores; a shard about six
 # seconds long at the speed measured first (three shards at once share the
-# two processors), so that its first checkpoint, after a second, comes well
-# before its end whatever the finder's speed.
+# two processors), so that h2 is caught well inside one, and writes a
+# checkpoint or more there, whatever the finder's speed.
 where='ice >= 300' shards=12
 start=$(date +%s%N)
 taskset -c "$cpus" "$tool" find --where "$where" --to 19999 -q > /dev/null
