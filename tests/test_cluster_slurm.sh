@@ -226,7 +226,12 @@ progressed() {
 within 90 "a shard on n1 under way" progressed
 
 tasks=$(task_processes n1)
-steps=$(node_processes n1 | grep -vx "${pid[n1]}" || true)
+# n1's slurmstepd: the process in n1's folder that is not its slurmd, or,
+# should it have gone into the job's folder by then, the tasks' parent
+not_steps=(-e "${pid[n1]}" -e 1)
+for t in $tasks; do not_steps+=(-e "$t"); done
+steps=$( { node_processes n1; for t in $tasks; do awk '/^PPid:/ { print $2 }' "/proc/$t/status" 2>/dev/null; done; } |
+	grep -vx "${not_steps[@]}" | sort -u || true)
 [[ -n $tasks && -n $steps ]] || fail "found no processes of n1's task (tasks '$tasks', slurmstepd '$steps')"
 [[ ! -e $tmp/out/shard-$lost-of-$shards.tsv ]] || fail "shard $lost was done before n1 was lost: the search is too short"
 echo "n1 lost ($SECONDS s, shard $lost at seed $lost_at): slurmd (pid ${pid[n1]}), slurmstepd (${steps//$'\n'/ }) and shard $lost's processes (${tasks//$'\n'/ }) killed"
