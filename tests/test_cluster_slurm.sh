@@ -18,10 +18,18 @@ for c in munged mungekey munge slurmctld slurmd sbatch squeue sinfo scontrol sca
 	command -v "$c" >/dev/null || { echo "SKIP: no $c (scripts/setup installs slurmctld, slurmd, slurm-client and munge)"; exit 77; }
 done
 
-# The search: 4,200,000 seeds of small worlds, six shards of some 700,000, a
-# few seconds each on a core.
-search=(--where 'islands >= 4' --size 20 --to 4199999 --show land)
+# The search: small worlds in six shards, each some ten seconds of a core at
+# the speed the finder shows here first (at least 700,000 seeds), so that
+# n1's shard is still under way when n1 is lost, however fast the finder is.
+query=(--where 'islands >= 4' --size 20)
 shards=6
+probe=200000
+start=$(date +%s%N)
+"$tool" find "${query[@]}" --to $((probe - 1)) --threads 1 -q >/dev/null
+rate=$((probe * 1000000000 / ($(date +%s%N) - start + 1)))
+per_shard=$((rate * 10 > 700000 ? rate * 10 : 700000))
+last=$((shards * per_shard - 1))
+search=("${query[@]}" --to "$last" --show land)
 
 # Nothing of an outer Slurm (this test run as a job, say) reaches this one.
 while read -r v; do unset "$v"; done < <(compgen -e | grep '^SLURM_' || true)
@@ -296,6 +304,6 @@ awk -F'\t' '
 	{ last = $1 + 0; hits++ }
 	END { exit bad }' "$tmp/merged.tsv" || fail "hits out of order or repeated"
 hits=$(grep -vc '^#\|^seed' "$tmp/merged.tsv")
-tail -n 1 "$tmp/merged.tsv" | grep -qx "# complete 0..4199999: 4200000 seeds, $hits hits" ||
+tail -n 1 "$tmp/merged.tsv" | grep -qx "# complete 0..$last: $((last + 1)) seeds, $hits hits" ||
 	fail "the merge ends '$(tail -n 1 "$tmp/merged.tsv")' with $hits hits"
 echo "slurm: n1 lost mid-search, task $lost requeued and gone on from its checkpoint; $hits hits, the same as one process"
