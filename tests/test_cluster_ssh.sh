@@ -153,7 +153,7 @@ cd local
 printf 'h2\nh3\nh4\n' > hosts
 # parallel's ssh, here to the test's hosts; its own files in a home of the test
 export PARALLEL_SSH="ssh -F $scratch/local/ssh_config" HOME=$scratch/local
-# the README's command, with the range and the count of shards of the test
+# the README's command, with the hosts, range and count of shards of the test
 mapfile -t shard_numbers < <(seq 0 $((shards - 1)))
 recipe() { # HOSTS LAST SHARDS SHARD_NUMBER...
 	local hosts=$1 last=$2 n=$3
