@@ -270,9 +270,10 @@ wait "$parallel_pid" || status=$?
 parallel_pid=
 ((status == 0)) || fail "parallel exited $status after h5 stopped: $(tail -n 5 parallel.txt)"
 (($(succeeded) == 6)) || fail "the joblog has $(succeeded) of 6 shards done after h5 stopped"
-shard=${cut#shard-} && shard="--shard ${shard%%-*}/6 "
-# (the joblog keeps a retried job's last try alone)
+# h5 had ended that search, the point where parallel counts a job done
+# (its try is not in the joblog, which keeps a retried job's last try alone)
 grep -q '^# complete' "$scratch/h5/home/${cut%.out}.tsv" || fail "h5 had not ended the search of $cut"
+shard=${cut#shard-} && shard="--shard ${shard%%-*}/6 "
 awk -F'\t' -v cmd="$shard" '$2 != "h5" && $7 == 0 && index($9, cmd)' find.log | grep -q . \
 	|| fail "$cut was not done again on another host"
 "$tool" find --merge shard-*-of-6.out --output result.tsv || fail "the shards after h5 stopped do not merge"
