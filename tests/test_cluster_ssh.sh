@@ -270,8 +270,9 @@ wait "$parallel_pid" || status=$?
 parallel_pid=
 ((status == 0)) || fail "parallel exited $status after h5 stopped: $(tail -n 5 parallel.txt)"
 (($(succeeded) == 6)) || fail "the joblog has $(succeeded) of 6 shards done after h5 stopped"
-# h5 had ended that search, the point where parallel counts a job done
-# (its try is not in the joblog, which keeps a retried job's last try alone)
+# h5 had ended that search, where parallel counts done a job whose file
+# comes back after it (--return); h5's try is not in the joblog, which keeps
+# a retried job's last try alone
 grep -q '^# complete' "$scratch/h5/home/${cut%.out}.tsv" || fail "h5 had not ended the search of $cut"
 shard=${cut#shard-} && shard="--shard ${shard%%-*}/6 "
 awk -F'\t' -v cmd="$shard" '$2 != "h5" && $7 == 0 && index($9, cmd)' find.log | grep -q . \
