@@ -164,6 +164,14 @@ recipe() { # HOSTS LAST SHARDS SHARD_NUMBER...
 }
 recipe hosts "$last" "$shards" "${shard_numbers[@]}"
 ended() { ! kill -0 "$1" 2> /dev/null; } # PID
+parallel_ended() { # COUNT OUTPUT WHEN: parallel ended well, COUNT shards done
+	local status=0
+	within 150 ended "$parallel_pid" || fail "parallel did not end $3"
+	wait "$parallel_pid" || status=$?
+	parallel_pid=
+	((status == 0)) || fail "parallel exited $status $3: $(tail -n 5 "$2")"
+	(($(succeeded) == $1)) || fail "the joblog has $(succeeded) of $1 shards done $3"
+}
 at_least_done() { (($(succeeded) >= $1)); } # COUNT
 succeeded() { # how many shards the joblog has done
 	awk -F'\t' 'NR > 1 && $7 == 0 { print $1 }' find.log 2> /dev/null | sort -u | wc -l
@@ -221,12 +229,7 @@ within 60 stop_mid_shard || fail "h2 searched no shard for half a second within 
 wait "${sshd_pids[0]}" 2> /dev/null || true
 within 5 no_job_in h2 || fail "processes still work in h2's folder after it stopped"
 echo "h2 stopped in the middle of shard $lost"
-within 150 ended "$parallel_pid" || fail "parallel --resume-failed did not end"
-status=0
-wait "$parallel_pid" || status=$?
-parallel_pid=
-((status == 0)) || fail "parallel --resume-failed exited $status: $(tail -n 5 parallel2.txt)"
-(($(succeeded) == shards)) || fail "the joblog has $(succeeded) of $shards shards done"
+parallel_ended "$shards" parallel2.txt "with --resume-failed after h2 stopped"
 awk -F'\t' -v cmd="--shard $lost " '$2 != "h2" && $7 == 0 && index($9, cmd)' find.log | grep -q . \
 	|| fail "shard $lost was not done again on another host"
 
@@ -264,12 +267,7 @@ stop_tree "${sshd_pids[3]}"
 wait "${sshd_pids[3]}" 2> /dev/null || true
 within 5 no_job_in h5 || fail "processes still work in h5's folder after it stopped"
 echo "h5 stopped with $bytes bytes of $cut here"
-within 150 ended "$parallel_pid" || fail "parallel did not end after h5 stopped"
-status=0
-wait "$parallel_pid" || status=$?
-parallel_pid=
-((status == 0)) || fail "parallel exited $status after h5 stopped: $(tail -n 5 parallel.txt)"
-(($(succeeded) == 6)) || fail "the joblog has $(succeeded) of 6 shards done after h5 stopped"
+parallel_ended 6 parallel.txt "after h5 stopped"
 # h5 had ended that search, where parallel counts done a job whose file
 # comes back after it (--return); h5's try is not in the joblog, which keeps
 # a retried job's last try alone
