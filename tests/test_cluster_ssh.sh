@@ -4,9 +4,10 @@
 # of its own. parallel is stopped with shards left, and the same command
 # with --resume-failed goes on; in its middle one host is stopped with the
 # jobs it runs, and parallel does their shards again on the others. The
-# shards merged equal the search in one process byte for byte. Then the
-# hosts' leftovers cleared, and the recipe that sends the tool along
-# (--basefile), on the two hosts left.
+# shards merged equal the search in one process byte for byte. Then a
+# fourth host, h5, dies while a shard's output comes back from it, and the
+# shard is done again elsewhere; the hosts' leftovers cleared, and the
+# recipe that sends the tool along (--basefile), on the hosts left.
 # usage: test_cluster_ssh.sh TOOL SCRATCH_DIR
 set -euo pipefail
 tool=$(realpath "$1")
@@ -16,7 +17,7 @@ rm -rf "$scratch" && mkdir -p "$scratch" && cd "$scratch"
 sshd_pids=() parallel_pid=
 fail() { # the logs, then what failed
 	cd "$scratch"
-	for log in h*/sshd.log local/find.log local/parallel*.txt; do
+	for log in h*/sshd.log {local,back,sent}/find.log {local,back,sent}/parallel*.txt; do
 		[[ -e $log ]] && { echo "--- $log" >&2; tail -n 30 "$log" >&2; }
 	done
 	echo "FAIL: $*" >&2
@@ -97,14 +98,14 @@ mkdir bin && ln -s "$tool" bin/selvarinth-world
 free_port() { # ADDRESS
 	python3 -c 'import socket, sys; s = socket.socket(); s.bind((sys.argv[1], 0)); print(s.getsockname()[1])' "$1"
 }
-for n in 2 3 4; do
-	host=h$n address=127.0.0.$n
+start_host() { # N [FOLDER]: sshd hN on 127.0.0.N, FOLDER first on its PATH
+	local host=h$1 address=127.0.0.$1 port
 	port=$(free_port "$address")
-	mkdir -p "$host/home"
-	ssh-keygen -q -t ed25519 -N '' -f "$host/host_key"
-	cat local/key.pub > "$host/authorized_keys"
+	mkdir -p "$scratch/$host/home"
+	ssh-keygen -q -t ed25519 -N '' -f "$scratch/$host/host_key"
+	cat "$scratch/local/key.pub" > "$scratch/$host/authorized_keys"
 	# each session starts in the host's own home, as on a machine of its own
-	cat > "$host/sshd_config" <<EOF
+	cat > "$scratch/$host/sshd_config" <<EOF
 ListenAddress $address:$port
 HostKey $scratch/$host/host_key
 PidFile none
@@ -117,18 +118,21 @@ UsePAM no
 StrictModes no
 PrintMotd no
 LogLevel VERBOSE
-ForceCommand cd $scratch/$host/home && PATH=$scratch/bin:\$PATH && eval "\$SSH_ORIGINAL_COMMAND"
+ForceCommand cd $scratch/$host/home && PATH=${2:+$2:}$scratch/bin:\$PATH && eval "\$SSH_ORIGINAL_COMMAND"
 EOF
 	taskset -c "$cpus" /usr/sbin/sshd -D -f "$scratch/$host/sshd_config" -E "$scratch/$host/sshd.log" &
 	sshd_pids+=($!)
-	printf 'Host %s\n\tHostName %s\n\tPort %s\n' "$host" "$address" "$port" >> local/ssh_config
-	echo "[$address]:$port $(cut -d' ' -f1,2 "$host/host_key.pub")" >> local/known_hosts
-done
-for n in 2 3 4; do
-	within 10 grep -q 'Server listening' "h$n/sshd.log" || fail "sshd of h$n does not listen"
-	home=$(ssh -F local/ssh_config "h$n" pwd) || fail "cannot log in to h$n"
-	[[ $home == "$scratch/h$n/home" ]] || fail "h$n's sessions start in $home"
-done
+	printf 'Host %s\n\tHostName %s\n\tPort %s\n' "$host" "$address" "$port" >> "$scratch/local/ssh_config"
+	echo "[$address]:$port $(cut -d' ' -f1,2 "$scratch/$host/host_key.pub")" >> "$scratch/local/known_hosts"
+}
+host_up() { # N
+	local home
+	within 10 grep -qs 'Server listening' "$scratch/h$1/sshd.log" || fail "sshd of h$1 does not listen"
+	home=$(ssh -F "$scratch/local/ssh_config" "h$1" pwd) || fail "cannot log in to h$1"
+	[[ $home == "$scratch/h$1/home" ]] || fail "h$1's sessions start in $home"
+}
+for n in 2 3 4; do start_host "$n"; done
+for n in 2 3 4; do host_up "$n"; done
 echo "three hosts up: ${sshd_pids[*]}"
 
 # The search, in one process and then in shards over the three hosts, each
@@ -149,13 +153,25 @@ cd local
 printf 'h2\nh3\nh4\n' > hosts
 # parallel's ssh, here to the test's hosts; its own files in a home of the test
 export PARALLEL_SSH="ssh -F $scratch/local/ssh_config" HOME=$scratch/local
-# the README's command, with the range and the count of shards of the test
+# the README's command, with the hosts, range and count of shards of the test
 mapfile -t shard_numbers < <(seq 0 $((shards - 1)))
-search=(parallel --sshloginfile hosts -j1 --retries 3 --joblog find.log
-	--return "shard-{}-of-$shards.tsv" --cleanup
-	"selvarinth-world find --where '$where' --to $last --shard {}/$shards --output shard-{}-of-$shards.tsv --resume -q"
-	::: "${shard_numbers[@]}")
+recipe() { # HOSTS LAST SHARDS SHARD_NUMBER...
+	local hosts=$1 last=$2 n=$3
+	shift 3
+	search=(parallel --sshloginfile "$hosts" -j1 --retries 3 --joblog find.log --results "shard-{}-of-$n.out"
+		"selvarinth-world find --where '$where' --to $last --shard {}/$n --output shard-{}-of-$n.tsv --resume -q && cat shard-{}-of-$n.tsv && rm shard-{}-of-$n.tsv"
+		::: "$@")
+}
+recipe hosts "$last" "$shards" "${shard_numbers[@]}"
 ended() { ! kill -0 "$1" 2> /dev/null; } # PID
+parallel_ended() { # COUNT OUTPUT WHEN: parallel ended well, COUNT shards done
+	local status=0
+	within 150 ended "$parallel_pid" || fail "parallel did not end $3"
+	wait "$parallel_pid" || status=$?
+	parallel_pid=
+	((status == 0)) || fail "parallel exited $status $3: $(tail -n 5 "$2")"
+	(($(succeeded) == $1)) || fail "the joblog has $(succeeded) of $1 shards done $3"
+}
 at_least_done() { (($(succeeded) >= $1)); } # COUNT
 succeeded() { # how many shards the joblog has done
 	awk -F'\t' 'NR > 1 && $7 == 0 { print $1 }' find.log 2> /dev/null | sort -u | wc -l
@@ -213,18 +229,56 @@ within 60 stop_mid_shard || fail "h2 searched no shard for half a second within 
 wait "${sshd_pids[0]}" 2> /dev/null || true
 within 5 no_job_in h2 || fail "processes still work in h2's folder after it stopped"
 echo "h2 stopped in the middle of shard $lost"
-within 150 ended "$parallel_pid" || fail "parallel --resume-failed did not end"
-status=0
-wait "$parallel_pid" || status=$?
-parallel_pid=
-((status == 0)) || fail "parallel --resume-failed exited $status: $(tail -n 5 parallel2.txt)"
-(($(succeeded) == shards)) || fail "the joblog has $(succeeded) of $shards shards done"
+parallel_ended "$shards" parallel2.txt "with --resume-failed after h2 stopped"
 awk -F'\t' -v cmd="--shard $lost " '$2 != "h2" && $7 == 0 && index($9, cmd)' find.log | grep -q . \
 	|| fail "shard $lost was not done again on another host"
 
-"$tool" find --merge shard-*.tsv --output result.tsv || fail "the shards do not merge"
+"$tool" find --merge shard-*-of-"$shards".out --output result.tsv || fail "the shards do not merge"
 cmp -s result.tsv ../whole.tsv || fail "the merged shards differ from the search in one process"
 echo "merged: the same $hits hits, byte for byte"
+
+# h5 dies while a shard's output comes back from it: its cat sends half of
+# the file, then stalls as a machine gone would, and h5 is stopped. ssh
+# ends 255, so the job failed; the same shard on another host writes the
+# cut file here anew, and the merge equals the search in one process.
+mkdir -p "$scratch/h5/bin" "$scratch/back"
+cat > "$scratch/h5/bin/cat" <<EOF
+#!/bin/bash
+[[ \$# == 1 && \$1 == shard-*.tsv ]] || exec /bin/cat "\$@"
+head -n \$((\$(wc -l < "\$1") / 2)) "\$1"
+echo "\$1" > $scratch/h5/stalled
+exec sleep 150
+EOF
+chmod +x "$scratch/h5/bin/cat"
+start_host 5 "$scratch/h5/bin"
+host_up 5
+cd "$scratch/back"
+printf 'h5\nh3\nh4\n' > hosts
+"$tool" find --where "$where" --to 5999 --output whole.tsv -q
+recipe hosts 5999 6 0 1 2 3 4 5
+timeout 150 "${search[@]}" > parallel.txt 2>&1 &
+parallel_pid=$!
+within 60 test -s "$scratch/h5/stalled" || fail "h5 sent no shard's output within a minute"
+cut=$(< "$scratch/h5/stalled") && cut=${cut%.tsv}.out
+within 10 test -s "$cut" || fail "nothing of $cut came here before h5 stalled"
+! grep -q '^# complete' "$cut" || fail "$cut came whole from h5"
+bytes=$(wc -c < "$cut")
+stop_tree "${sshd_pids[3]}"
+wait "${sshd_pids[3]}" 2> /dev/null || true
+within 5 no_job_in h5 || fail "processes still work in h5's folder after it stopped"
+echo "h5 stopped with $bytes bytes of $cut here"
+parallel_ended 6 parallel.txt "after h5 stopped"
+# h5 had ended that search, where parallel counts done a job whose file
+# comes back after it (--return); h5's try is not in the joblog, which keeps
+# a retried job's last try alone
+grep -q '^# complete' "$scratch/h5/home/${cut%.out}.tsv" || fail "h5 had not ended the search of $cut"
+shard=${cut#shard-} && shard="--shard ${shard%%-*}/6 "
+awk -F'\t' -v cmd="$shard" '$2 != "h5" && $7 == 0 && index($9, cmd)' find.log | grep -q . \
+	|| fail "$cut was not done again on another host"
+"$tool" find --merge shard-*-of-6.out --output result.tsv || fail "the shards after h5 stopped do not merge"
+cmp -s result.tsv whole.tsv || fail "the shards after h5 stopped differ from the search in one process"
+echo "merged after h5 stopped: the same hits"
+cd "$scratch/local"
 
 # A shard stopped on a host leaves its checkpoint and its hits so far there,
 # which the README's last command clears on the hosts left.
@@ -240,11 +294,11 @@ rm "$scratch/bin/selvarinth-world"
 mkdir -p "$scratch/sent/build" && cd "$scratch/sent"
 cp ../local/hosts . && cp "$tool" build/selvarinth-world
 "$tool" find --where "$where" --to 8999 --output whole.tsv -q
-timeout 120 parallel --sshloginfile hosts --basefile build/selvarinth-world -j1 --retries 3 --joblog find.log \
-	--return "shard-{}-of-3.tsv" --cleanup \
-	"build/selvarinth-world find --where '$where' --to 8999 --shard {}/3 --output shard-{}-of-3.tsv --resume -q" \
+timeout 120 parallel --sshloginfile hosts --basefile build/selvarinth-world --cleanup -j1 --retries 3 --joblog find.log \
+	--results "shard-{}-of-3.out" \
+	"build/selvarinth-world find --where '$where' --to 8999 --shard {}/3 --output shard-{}-of-3.tsv --resume -q && cat shard-{}-of-3.tsv && rm shard-{}-of-3.tsv" \
 	::: $(seq 0 2) > parallel.txt 2>&1 || fail "the search with --basefile failed: $(tail -n 5 parallel.txt)"
-build/selvarinth-world find --merge shard-*.tsv --output result.tsv || fail "the shards sent along do not merge"
+build/selvarinth-world find --merge shard-*-of-3.out --output result.tsv || fail "the shards sent along do not merge"
 cmp -s result.tsv whole.tsv || fail "the shards of the tool sent along differ from one process"
 left=$(find "$scratch/h3/home" "$scratch/h4/home" -mindepth 1)
 [[ -z $left ]] || fail "the tool sent along or its shards stayed on the hosts: $left"
