@@ -114,9 +114,11 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap --sync 
 sleep 0.5
 busy=$(cpu_ticks 2)
 echo "  restored: $busy/100 s of CPU in 2 s"
-# a quarter of a core at least: the drawing loop's share on a loaded machine,
-# and well above the minimised viewer's ceiling
-[[ $busy -ge 50 ]] || fail "restored, the viewer used only $busy/100 s of CPU in 2 s: it does not draw"
+# a tenth of a core at least, and over twice its minimised rate: a viewer
+# that does not draw uses next to none, while one that draws keeps that much
+# even on two cores shared with a cluster's test
+[[ $busy -ge 20 && $((3 * busy)) -gt $((2 * 2 * idle)) ]] ||
+	fail "restored, the viewer used only $busy/100 s of CPU in 2 s: it does not draw"
 close
 only_ice_count "$work/textured"
 [[ ! -s $work/textured/stderr.txt ]] || fail "stderr is not empty: $(cat "$work/textured/stderr.txt")"
