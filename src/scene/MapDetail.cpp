@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -400,26 +401,18 @@ void MapDetail::readAtlas(const CWorldMapSceneNode& node, video::IVideoDriver* d
 
 void MapDetail::forgetPictures(video::IVideoDriver* driver)
 {
-	for (u32 p = 0; p < Pieces.size(); ++p)
-	{
-		MapPieceDetail& d = Pieces[p];
-		if (d.Picture)
-			d.Picture->drop();
-		if (d.Texture && driver)
-			driver->removeTexture(d.Texture);
-		d.Picture = 0;
-		d.Texture = 0;
-	}
-	for (u32 g = 0; g < Groups.size(); ++g)
-	{
-		MapPieceDetail& d = Groups[g];
-		if (d.Picture)
-			d.Picture->drop();
-		if (d.Texture && driver)
-			driver->removeTexture(d.Texture);
-		d.Picture = 0;
-		d.Texture = 0;
-	}
+	// pieces and groups of them alike
+	for (core::array<MapPieceDetail>* details : {&Pieces, &Groups})
+		for (u32 i = 0; i < details->size(); ++i)
+		{
+			MapPieceDetail& d = (*details)[i];
+			if (d.Picture)
+				d.Picture->drop();
+			if (d.Texture && driver)
+				driver->removeTexture(d.Texture);
+			d.Picture = 0;
+			d.Texture = 0;
+		}
 	if (Atlas)
 		Atlas->drop();
 	Atlas = 0;
