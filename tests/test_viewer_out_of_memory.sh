@@ -17,6 +17,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=window_session.sh
 source "$here/window_session.sh"
 command -v prlimit >/dev/null || { echo "SKIP: no prlimit"; exit 77; }
+# glibc reserves address space for an arena of each thread that allocates,
+# as many as the scheduling happens to make: limits taken from one run would
+# not hold for the next. Two arenas make every run's address space alike.
+export MALLOC_ARENA_MAX=2
 rm -rf "$work"
 mkdir -p "$work"
 cp "$atlas" "$work/background.png"
