@@ -350,48 +350,6 @@ int runDump(const Options& options, World& world)
 	return 0;
 }
 
-// A PNG that encode streams into the sink it is given, through write, which
-// returns false with errno set where the system refuses bytes; "" or the
-// reason, the system's own words where it has them. The rows go out on
-// whichever core's turn it is, and errno is that core's own: it is read
-// where it is set.
-std::string writeEncoded(const std::function<std::string(PngSink sink)>& encode,
-	const std::function<bool(const unsigned char* data, size_t size)>& write)
-{
-	int refused = 0;
-	const std::string reason = encode([&](const unsigned char* data, size_t size) {
-		errno = 0;
-		if (write(data, size))
-			return true;
-		refused = errno;
-		return false;
-	});
-	return refused ? std::string(std::strerror(refused)) : reason;
-}
-
-// The PNG streams out as it is encoded, so that even the largest never lies
-// whole in memory: into a temporary that takes the file's place once
-// complete, or onto standard output; 0 or 1.
-int writePngOutput(const std::string& output, const std::function<std::string(PngSink sink)>& encode)
-{
-	if (output == StandardOutputName)
-	{
-		const std::string reason = writeEncoded(encode, [](const unsigned char* data, size_t size) {
-			return std::fwrite(data, 1, size, stdout) == size;
-		});
-		return reason.empty() ? 0 : failure("cannot write standard output: " + reason);
-	}
-	AtomicFiles file(true);
-	std::string reason = file.add(output, [&](int fd) {
-		return writeEncoded(encode, [fd](const unsigned char* data, size_t size) {
-			return platform::writeFully(fd, data, size);
-		});
-	});
-	if (reason.empty())
-		reason = file.commit();
-	return failureOr(reason);
-}
-
 // The picture drawn band by band on every core as it streams out.
 int runPng(const Options& options, World& world)
 {
@@ -399,16 +357,17 @@ int runPng(const Options& options, World& world)
 	const MapPicture picture(world.Node->World, world.Atlas, static_cast<s32>(options.Scale));
 	if (!picture.drawable())
 		return failure("the map mesh has a vertex index or position out of range");
-	return writePngOutput(options.Output, [&](PngSink sink) { return writeMapPng(picture, threads, std::move(sink)); });
+	return failureOr(writeStreamedOutput(options.Output,
+		[&](OutputSink sink) { return writeMapPng(picture, threads, std::move(sink)); }));
 }
 
 // The sheet drawn a row of worlds at a time as it streams out.
 int runGallery(const Options& options, World& world)
 {
-	return writePngOutput(options.Output, [&](PngSink sink) {
+	return failureOr(writeStreamedOutput(options.Output, [&](OutputSink sink) {
 		return writeContactSheet(options.Seeds, options.Parameters, world.Atlas, static_cast<u32>(options.Scale),
 			options.Sheet, options.Parameters.Threads, std::move(sink));
-	});
+	}));
 }
 
 // The chosen world's name in the files: "Selvarinth world K" or "Selvarinth seed N".

@@ -1,5 +1,7 @@
 #include "files/OutputFiles.h"
 
+#include "platform/Platform.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,44 @@ std::string writeOutput(const std::string& path, const std::string& bytes)
 	AtomicFiles files(true);
 	const std::string reason = files.add(path, bytes);
 	return reason.empty() ? files.commit() : reason;
+}
+
+namespace
+{
+
+// The sink is written on whichever core's turn it is, and errno is that
+// core's own: it is read where it is set.
+std::string writeEncoded(const std::function<std::string(OutputSink sink)>& encode, const OutputSink& write)
+{
+	int refused = 0;
+	const std::string reason = encode([&](const unsigned char* data, size_t size) {
+		errno = 0;
+		if (write(data, size))
+			return true;
+		refused = errno;
+		return false;
+	});
+	return refused ? std::string(std::strerror(refused)) : reason;
+}
+
+} // end anonymous namespace
+
+std::string writeStreamedOutput(const std::string& path, const std::function<std::string(OutputSink sink)>& encode)
+{
+	if (path == StandardOutputName)
+	{
+		const std::string reason = writeEncoded(encode, [](const unsigned char* data, size_t size) {
+			return std::fwrite(data, 1, size, stdout) == size;
+		});
+		return reason.empty() ? "" : "cannot write standard output: " + reason;
+	}
+	AtomicFiles file(true);
+	std::string reason = file.add(path, [&](int fd) {
+		return writeEncoded(encode, [fd](const unsigned char* data, size_t size) {
+			return platform::writeFully(fd, data, size);
+		});
+	});
+	return reason.empty() ? file.commit() : reason;
 }
 
 std::string writeNewOutput(const std::function<std::string(unsigned count)>& nameFor,

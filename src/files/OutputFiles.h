@@ -6,6 +6,7 @@
 
 #include "files/AtomicFiles.h"
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -21,6 +22,16 @@ std::string flushStandardOutput();
 //! bytes into the file path, which appears whole or not at all (an old one kept on
 //! failure), or onto standard output for "-"; "" or the reason.
 std::string writeOutput(const std::string& path, const std::string& bytes);
+
+//! Where a streamed output's bytes go: false, with errno set, where the system refuses them.
+using OutputSink = std::function<bool(const unsigned char* data, size_t size)>;
+
+//! What encode streams into the sink it is given, into the file path as
+//! writeOutput puts bytes there (through a temporary, so that even the largest
+//! never lies whole in memory), or onto standard output for "-". encode returns
+//! "" or its own reason; "" or the reason, the system's own words where the
+//! sink was refused.
+std::string writeStreamedOutput(const std::string& path, const std::function<std::string(OutputSink sink)>& encode);
 
 //! How many names writeNewOutput tries before it gives up.
 const unsigned MaxNewOutputNames = 10000;
