@@ -259,7 +259,6 @@ MapPieceDetail buildMapPieceDetail(const WorldMap& node, u32 p, const video::IIm
 {
 	const MapPiece& piece = node.Pieces[p];
 	MapPieceDetail detail;
-	detail.Texture = 0;
 	for (u32 level = 1; level <= MapDetailLevels; ++level)
 	{
 		detail.Levels[level - 1] = new scene::SMeshBuffer;
@@ -342,14 +341,7 @@ void MapDetail::reset(video::IVideoDriver* driver, u32 pieces)
 				Pieces[p].Levels[l]->drop();
 			}
 
-	MapPieceDetail none;
-	for (u32 l = 0; l < MapDetailLevels; ++l)
-	{
-		none.Levels[l] = 0;
-		none.Error[l] = 0.f;
-	}
-	none.Picture = 0;
-	none.Texture = 0;
+	const MapPieceDetail none; // no levels, no picture
 	Pieces.set_used(pieces);
 	for (u32 p = 0; p < pieces; ++p)
 		Pieces[p] = none;
@@ -504,14 +496,7 @@ u32 MapDetail::groups(const CWorldMapSceneNode& node)
 		group.Width = std::max(group.Width, piece.X + piece.Width - group.X);
 		group.Height = std::max(group.Height, piece.Y + piece.Height - group.Y);
 	}
-	MapPieceDetail none;
-	for (u32 l = 0; l < MapDetailLevels; ++l)
-	{
-		none.Levels[l] = 0;
-		none.Error[l] = 0.f;
-	}
-	none.Picture = 0;
-	none.Texture = 0;
+	const MapPieceDetail none; // no levels, no picture
 	Groups.set_used(across * down);
 	for (u32 g = 0; g < Groups.size(); ++g)
 		Groups[g] = none;

@@ -20,10 +20,10 @@ const irr::f32 MapDetailErrorPixels = 2.f;
 //! One piece's coarse levels and the picture of its blocks they all show.
 struct MapPieceDetail
 {
-	irr::scene::SMeshBuffer* Levels[MapDetailLevels];  //!< level L at L - 1
-	irr::f32 Error[MapDetailLevels];                   //!< the most level L's ground lies off the full mesh's, in grid units
-	irr::video::IImage* Picture;                       //!< a texel a block: its tiles' mean colour in its shade
-	irr::video::ITexture* Texture;                     //!< Picture on the driver, made when first drawn
+	irr::scene::SMeshBuffer* Levels[MapDetailLevels] = {}; //!< level L at L - 1; none until built
+	irr::f32 Error[MapDetailLevels] = {};                 //!< the most level L's ground lies off the full mesh's, in grid units
+	irr::video::IImage* Picture = nullptr;                //!< a texel a block: its tiles' mean colour in its shade
+	irr::video::ITexture* Texture = nullptr;              //!< Picture on the driver, made when first drawn
 };
 
 //! Pieces along a group's side: seen from far enough, a group of pieces is
