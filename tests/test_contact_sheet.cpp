@@ -5,7 +5,7 @@
 
 #include "views/ContactSheet.h"
 #include "views/MapPicture.h"
-#include "views/SheetFont.h"
+#include "files/BakedFont.h"
 #include "world/WorldMap.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +49,7 @@ TEST(ContactSheet, LaysOutColumnsRowsAndCells)
 		u32 Scale, ColumnsAsked;
 		u32 Columns, Rows, CellWidth;
 	};
-	const u32 tenDigits = static_cast<u32>(sheetTextWidth("4294967295"));
+	const u32 tenDigits = static_cast<u32>(SheetFont.textWidth("4294967295"));
 	const std::vector<Case> cases = {
 		{"nine, about square", range(0, 8), sized(100, 100), 2, 0, 3, 3, 200},
 		{"ten: four columns", range(0, 9), sized(100, 100), 2, 0, 4, 3, 200},
@@ -122,7 +122,7 @@ protected:
 				std::memcpy(&sheet[3 * ((l.tileY(k) + y) * width + l.tileX(k))], &tile[3 * size_t(y) * picture.width()],
 					3 * size_t(picture.width()));
 			const std::string text = std::to_string(seeds[k]);
-			drawSheetText(sheet.data(), static_cast<int>(width), static_cast<int>(l.Height),
+			drawBakedText(SheetFont, sheet.data(), static_cast<int>(width), static_cast<int>(l.Height),
 				static_cast<int>(l.textX(k, text)), static_cast<int>(l.textY(k)), text, SheetText);
 		}
 		return sheet;
@@ -176,29 +176,29 @@ TEST_F(Sheet, IsThePicturesAndTheSeedsTextOnAnyCores)
 	EXPECT_EQ(strips.size(), 4u); // seed 3 twice, the same text
 }
 
-TEST(SheetFont, MeasuresAndClipsText)
+TEST(BakedFont, MeasuresAndClipsText)
 {
 	int advances = 0;
 	for (const char c : std::string("4294967295"))
-		advances += SheetGlyphs[c - 32].Advance;
-	EXPECT_EQ(sheetTextWidth("4294967295"), advances);
-	EXPECT_EQ(&sheetGlyph('\x01'), &sheetGlyph('?'));
+		advances += SheetFont.Glyphs[c - 32].Advance;
+	EXPECT_EQ(SheetFont.textWidth("4294967295"), advances);
+	EXPECT_EQ(&SheetFont.glyph('\x01'), &SheetFont.glyph('?'));
 	// white on black, a glyph is its coverage in every channel
 	for (const char c : std::string("0123456789"))
 	{
-		const SSheetGlyph& g = sheetGlyph(c);
+		const SBakedGlyph& g = SheetFont.glyph(c);
 		ASSERT_GT(g.Width * g.Rows, 0) << c;
 		std::vector<u8> drawn(3 * size_t(g.Width) * g.Rows, 0);
-		drawSheetText(drawn.data(), g.Width, g.Rows, -g.Left, g.Top, std::string(1, c), SheetText);
+		drawBakedText(SheetFont, drawn.data(), g.Width, g.Rows, -g.Left, g.Top, std::string(1, c), SheetText);
 		for (size_t p = 0; p < drawn.size(); ++p)
-			ASSERT_EQ(drawn[p], SheetCoverage[g.Offset + p / 3]) << c << " at " << p / 3;
+			ASSERT_EQ(drawn[p], SheetFont.Coverage[g.Offset + p / 3]) << c << " at " << p / 3;
 	}
-	EXPECT_EQ(&sheetGlyph('\xe9'), &sheetGlyph('?'));
+	EXPECT_EQ(&SheetFont.glyph('\xe9'), &SheetFont.glyph('?'));
 	// drawn past every edge of a small picture: clipped, nothing written beyond it (ASan)
 	std::vector<u8> picture(3 * 6 * 5, 0);
 	for (const int x : {-30, -3, 2, 5})
 		for (const int y : {-10, 2, 9, 30})
-			drawSheetText(picture.data(), 6, 5, x, y, "8888", SheetText);
+			drawBakedText(SheetFont, picture.data(), 6, 5, x, y, "8888", SheetText);
 	EXPECT_TRUE(std::any_of(picture.begin(), picture.end(), [](u8 v) { return v != 0; }));
 }
 

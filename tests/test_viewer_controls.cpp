@@ -1,7 +1,8 @@
 // The viewer's own controls on the null driver: which events its receiver
 // takes and what they ask for, the flight animator's rising, sinking and
 // ground clamp on a real map node, the worlds N and P step to, the window
-// sizes --window takes, the overlay's fading and the screenshot's name.
+// sizes --window takes, the overlay's fading, its text and quads, and the
+// screenshot's name.
 
 #include "viewer/CFlightAnimator.h"
 #include "viewer/CViewerControls.h"
@@ -11,6 +12,7 @@
 #include "viewer/ViewerKeys.h"
 #include "viewer/ViewerOptions.h"
 #include "viewer/ViewerOverlay.h"
+#include "files/BakedFont.h"
 #include "WorldFixture.h"
 
 #include <irrlicht.h>
@@ -464,6 +466,99 @@ TEST(Overlay, SaysEveryFlySpeedExactly)
 		const core::stringc text(overlayText(state).c_str());
 		EXPECT_NE(text.find(c.Said), -1) << text.c_str();
 	}
+}
+
+// Every pixel of every line in exactly one quad and nothing beside the lines
+// (a pixel drawn twice blends twice, a pixel missed loses its letter), and
+// quads meeting only on columns of whole blocks.
+TEST(Overlay, QuadsCoverEachLinesPixelsOnceMeetingOnWholeBlocks)
+{
+	const s32 h = COverlayPicture::lineHeight();
+	ASSERT_EQ(h % 4, 0) << "lines off the rasteriser's blocks";
+	const std::vector<std::vector<s32>> cases = {
+		{}, {0}, {3}, {4}, {211, 352, 255, 515, 491, 491, 381, 453, 443}, {0, 40, 0, 7, 0},
+		{5, 500, 6, 499, 502}, {100, 100, 100}, {1022, 2, 1022, 3, 1}, {9, 8, 7, 6, 5, 4, 3, 2, 1},
+	};
+	for (const std::vector<s32>& widths : cases)
+	{
+		core::array<core::rect<s32>> lines;
+		for (size_t i = 0; i < widths.size(); ++i)
+		{
+			const s32 top = static_cast<s32>(i) * h;
+			lines.push_back(core::rect<s32>(0, top, widths[i], widths[i] ? top + h : top));
+		}
+		const core::array<core::rect<s32>> quads = overlayQuads(lines);
+		std::vector<int> drawn(1024 * 256, 0);
+		for (u32 q = 0; q < quads.size(); ++q)
+		{
+			const core::rect<s32>& r = quads[q];
+			ASSERT_TRUE(r.isValid() && r.getArea() > 0) << "an empty quad";
+			ASSERT_EQ(r.UpperLeftCorner.X % 4, 0) << "a quad starting off the blocks";
+			ASSERT_EQ(r.UpperLeftCorner.Y % h, 0);
+			ASSERT_EQ(r.LowerRightCorner.Y % h, 0);
+			for (s32 y = r.UpperLeftCorner.Y; y < r.LowerRightCorner.Y; ++y)
+				for (s32 x = r.UpperLeftCorner.X; x < r.LowerRightCorner.X; ++x)
+					++drawn[static_cast<size_t>(y * 1024 + x)];
+			// a quad ending off the blocks ends where its one line does: nothing lies right of it
+			if (r.LowerRightCorner.X % 4)
+			{
+				ASSERT_EQ(r.getHeight(), h);
+			}
+		}
+		for (s32 y = 0; y < 256; ++y)
+			for (s32 x = 0; x < 1024; ++x)
+			{
+				const size_t line = static_cast<size_t>(y / h);
+				const int inside = line < widths.size() && x < widths[line] ? 1 : 0;
+				ASSERT_EQ(drawn[static_cast<size_t>(y * 1024 + x)], inside) << "at " << x << ", " << y
+					<< " for lines " << ::testing::PrintToString(widths);
+			}
+		EXPECT_LE(quads.size(), 2 * widths.size());
+	}
+}
+
+// White where the font covers, a black outline a pixel around it, nothing
+// beyond; the part returned as far as the outline reaches; a line of spaces none.
+TEST(Overlay, WritesWhiteTextInABlackOutlineOnNothing)
+{
+	const s32 h = COverlayPicture::lineHeight();
+	std::vector<u32> pixels(static_cast<size_t>(1024 * 2 * h), 0xdeadbeefu);
+	const core::rect<s32> part = writeOverlayLine(reinterpret_cast<u8*>(pixels.data()), 4096, h, "Il|");
+	EXPECT_EQ(part, core::rect<s32>(0, h, part.LowerRightCorner.X, 2 * h));
+	EXPECT_EQ(pixels[0], 0xdeadbeefu) << "rows above the line written";
+	std::vector<u8> mask(static_cast<size_t>(1024 * h), 0);
+	s32 above = 0;
+	for (char c = ' '; c <= '~'; ++c)
+		above = std::max(above, OverlayFont.glyph(c).Top);
+	coverBakedText(OverlayFont, mask.data(), 1024, h, 1, 1 + above, "Il|");
+	s32 reach = 0;
+	for (s32 y = 0; y < h; ++y)
+		for (s32 x = 0; x < 1024; ++x)
+		{
+			const video::SColor p(pixels[static_cast<size_t>((h + y) * 1024 + x)]);
+			u8 near = 0;
+			for (s32 dy = -1; dy <= 1; ++dy)
+				for (s32 dx = -1; dx <= 1; ++dx)
+					if (y + dy >= 0 && y + dy < h && x + dx >= 0 && x + dx < 1024)
+						near = std::max(near, mask[static_cast<size_t>((y + dy) * 1024 + x + dx)]);
+			const u8 c = mask[static_cast<size_t>(y * 1024 + x)];
+			if (c == 255)
+			{
+				ASSERT_EQ(p.color, 0xffffffffu) << "letter at " << x << ", " << y;
+			}
+			else if (c == 0)
+			{
+				// the outline: black, as covered as the most covered of the text's pixels around
+				ASSERT_EQ(p.color, video::SColor(near, 0, 0, 0).color) << "outline at " << x << ", " << y;
+			}
+			if (p.getAlpha())
+				reach = std::max(reach, x + 1);
+		}
+	EXPECT_EQ(part.LowerRightCorner.X, reach);
+	EXPECT_GT(reach, OverlayFont.textWidth("Il|"));
+	const core::rect<s32> spaces = writeOverlayLine(reinterpret_cast<u8*>(pixels.data()), 4096, 0, "   ");
+	EXPECT_EQ(spaces.getArea(), 0);
+	EXPECT_EQ(pixels[5], 0u) << "a line of spaces left what was there";
 }
 
 // A notice (N or P at the end of the worlds) stands on its own line under the world's.

@@ -22,7 +22,7 @@ rm -rf "$work"
 mkdir -p "$work"
 work=$(realpath "$work")
 
-# The overlay lies in the window's top left, twice the font's size; the view below it is compared.
+# The overlay lies in the window's top left; the view below it is compared.
 overlay_box=560x100+0+0
 view_box=1024x480+0+288
 white='r > 0.9 && g > 0.9 && b > 0.9'

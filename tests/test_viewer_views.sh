@@ -187,7 +187,7 @@ hint() {
 	for _ in $(seq 100); do [[ $(grep -c 'screenshot saved' "$1/stderr.txt") -ge $((before + 2)) ]] && break; sleep 0.1; done
 	mapfile -t shots < <(sed -n 's/^selvarinth: screenshot saved as //p' "$1/stderr.txt" | tail -n 2)
 	[[ ${#shots[@]} -eq 2 ]] || fail "two screenshots asked, saved: $(cat "$1/stderr.txt")"
-	convert "$1/${shots[0]}" "$1/${shots[1]}" -crop 560x24+0+204 +repage -compose difference -composite \
+	convert "$1/${shots[0]}" "$1/${shots[1]}" -crop 560x16+0+136 +repage -compose difference -composite \
 		-threshold 20% -format '%[fx:mean]' info:
 }
 for how in turned Home; do

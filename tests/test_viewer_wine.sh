@@ -62,7 +62,7 @@ grep -q "^selvarinth: warning: Mesa's llvmpipe renderer has a thread race" "$fol
 close
 rm -f "$folder/stdout.txt" "$folder/stderr.txt"
 
-view_box=1024x480+0+288 # below the overlay at twice the font's size
+view_box=1024x480+0+288 # below the overlay
 overlay_box=560x100+0+0
 shot() {
 	import -window "$window" "$work/$1.full.png"

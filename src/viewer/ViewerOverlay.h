@@ -1,6 +1,6 @@
 // The text over the view: the keys, the world, the fly speed, and at the
-// start where the map is. Drawn with the engine's GUI font after the scene,
-// so never into the sky captures; it shows for a few seconds and fades.
+// start where the map is. Drawn after the scene, so never into the sky
+// captures; it shows for a few seconds and fades.
 
 #ifndef SELVARINTH_VIEWER_OVERLAY_H_INCLUDED
 #define SELVARINTH_VIEWER_OVERLAY_H_INCLUDED
@@ -41,22 +41,35 @@ irr::core::stringw overlayText(const SOverlayState& state);
 //! The overlay's opacity, 0 to 255, at nowMs for one shown at shownMs.
 irr::u32 overlayAlpha(irr::u32 shownMs, irr::u32 nowMs);
 
-//! Pixels around the overlay's text in its picture: room for the outline.
-const irr::s32 OverlayPadding = 4;
+//! Writes one line of the overlay into rows of a texture 1024 pixels wide
+//! (A8R8G8B8, pitch bytes a row) from top, COverlayPicture::lineHeight of
+//! them: white text in a black outline one pixel wide, on nothing. Returns
+//! those rows as far as the text reaches, the outline included; none for a
+//! line of spaces.
+irr::core::rect<irr::s32> writeOverlayLine(irr::u8* pixels, irr::u32 pitch, irr::s32 top,
+	const irr::core::stringc& line);
 
-//! The overlay as a picture: its text drawn once into a texture, outlined in
-//! black so that it reads on any ground, whenever it changes, and shown as
-//! one quad, twice the font's size where the window has room for it.
+//! The quads that show lines (left aligned from column 0, one under the
+//! other, as writeOverlayLine returns them): every pixel of a line in one
+//! of them, nothing else, and where two meet, a column on whole blocks of 4.
+irr::core::array<irr::core::rect<irr::s32> > overlayQuads(const irr::core::array<irr::core::rect<irr::s32> >& lines);
+
+//! The overlay as a picture: its text written once into a texture in the
+//! overlay's font (files/BakedFont.h), white outlined in black so that it
+//! reads on any ground, a line again only when it changes, and each line
+//! shown as one quad as wide as its text: a frame fills no more than the
+//! text's pixels. In a window four or more times the size of 1024 x 768 it
+//! shows at twice the size, pixels doubled.
 class COverlayPicture
 {
 public:
 
-	//! Draws text into the texture when it differs from the last; call it
-	//! before the scene, where the driver may change its render target.
-	void update(irr::video::IVideoDriver* driver, irr::gui::IGUIFont* font, const irr::core::stringw& text);
+	//! Writes the lines of text that differ from the last into the texture;
+	//! call it before the scene. Without a texture the driver can write
+	//! into (the null driver's), the overlay is not shown.
+	void update(irr::video::IVideoDriver* driver, const irr::core::stringw& text);
 
-	//! Shows the picture at the window's top left at alpha; the text straight
-	//! in the font where the driver has no render target for it.
+	//! Shows the picture at the window's top left at alpha.
 	void draw(irr::video::IVideoDriver* driver, irr::u32 alpha) const;
 
 	//! As draw, into the part from pixel at of a picture whole pixels large
@@ -64,16 +77,21 @@ public:
 	void draw(irr::video::IVideoDriver* driver, irr::u32 alpha, const irr::core::position2d<irr::s32>& at,
 		const irr::core::dimension2d<irr::u32>& whole) const;
 
-	//! How many times the font's size the picture shows at in a window of that size, 1 or 2.
-	irr::u32 scaleFor(const irr::core::dimension2d<irr::u32>& screen) const;
+	//! How many times the font's size the overlay shows at in a picture of that size, 1 or 2.
+	static irr::u32 scaleFor(const irr::core::dimension2d<irr::u32>& screen);
+
+	//! Pixels from one line's top to the next's in the texture: the font's
+	//! line and the outline above and below it.
+	static irr::s32 lineHeight();
 
 private:
 
 	irr::video::ITexture* Texture = nullptr; //!< the driver's, made on first use
 	bool TriedTexture = false;
-	irr::gui::IGUIFont* Font = nullptr;
-	irr::core::stringw Drawn;
-	irr::core::dimension2d<irr::u32> TextSize; //!< the text's pixels in the texture, padding included
+	irr::core::stringw Text;                    //!< the text the texture was last written for
+	irr::core::array<irr::core::stringc> Lines; //!< as written in the texture, one a band of lineHeight rows
+	irr::core::array<irr::core::rect<irr::s32> > Covered; //!< each line's pixels in the texture, its outline included
+	irr::core::array<irr::core::rect<irr::s32> > Quads;   //!< the parts of the texture shown, as few as cover the lines
 };
 
 #endif

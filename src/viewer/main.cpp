@@ -160,7 +160,6 @@ try
 	};
 
 	// the overlay: shown at the start, on F1 or H, and when a control changes
-	gui::IGUIFont* font = device->getGUIEnvironment()->getBuiltInFont();
 	SOverlayState overlay;
 	overlay.World = named(options.World, listPlace);
 	overlay.Parameters = parametersNamed(options.Parameters);
@@ -407,7 +406,7 @@ try
 		driver->beginScene(true, true, video::SColor(0, 0, 0, 255));
 
 		if (alpha)
-			overlayPicture.update(driver, font, overlayLines);
+			overlayPicture.update(driver, overlayLines);
 		if (worlds.hasShown()) // before the first world, the sky's plain blue
 		{
 			// the view keeps the window's shape when the window manager resizes it

@@ -3,7 +3,7 @@
 // glyph's coverage (0 to 255) its alpha, so that the tool draws antialiased
 // text with no font file or font library at run time. It runs on the build
 // host, also for a cross build, and its table is the same on any of them.
-//   bake-glyphs FONT.ttf PIXELS OUTPUT.cpp
+//   bake-glyphs FONT.ttf PIXELS NAME OUTPUT.cpp   (NAME: the SBakedFont it defines)
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -34,8 +34,8 @@ long pixels(long fixed)
 
 int main(int argc, char** argv)
 {
-	if (argc != 4)
-		return fail("usage: bake-glyphs FONT.ttf PIXELS OUTPUT.cpp");
+	if (argc != 5)
+		return fail("usage: bake-glyphs FONT.ttf PIXELS NAME OUTPUT.cpp");
 	const std::string fontPath = argv[1];
 	const long size = std::strtol(argv[2], nullptr, 10);
 	if (size < 4 || size > 128)
@@ -82,15 +82,17 @@ int main(int argc, char** argv)
 	FT_Done_FreeType(library);
 
 	// whole or not at all: a table cut short would still compile
-	const std::string path = argv[3], part = path + ".part";
+	const std::string name = argv[3], path = argv[4], part = path + ".part";
 	std::ofstream out(part, std::ios::binary | std::ios::trunc);
 	out << "// Made by bake-glyphs from " << family << " " << style << " at " << size
 		<< " pixels; rebuilt with the build, not edited.\n\n"
-		"#include \"views/SheetFont.h\"\n\n"
-		"const SSheetFont SheetFont = {" << size << ", " << ascent << ", " << descent << "};\n\n"
-		"const SSheetGlyph SheetGlyphs[95] = {\n" << glyphs.str() << "};\n\n"
-		"const unsigned char SheetCoverage[" << (offset ? offset : 1) << "] = {\n" << coverage.str()
-		<< (offset ? "" : "\t0\n") << "};\n";
+		"#include \"files/BakedFont.h\"\n\n"
+		"namespace\n{\n\n"
+		"const SBakedGlyph Glyphs[95] = {\n" << glyphs.str() << "};\n\n"
+		"const unsigned char Coverage[" << (offset ? offset : 1) << "] = {\n" << coverage.str()
+		<< (offset ? "" : "\t0\n") << "};\n\n"
+		"} // end anonymous namespace\n\n"
+		"const SBakedFont " << name << " = {" << size << ", " << ascent << ", " << descent << ", Glyphs, Coverage};\n";
 	out.close();
 	if (!out || std::rename(part.c_str(), path.c_str()) != 0)
 	{

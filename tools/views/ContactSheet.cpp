@@ -1,7 +1,7 @@
 #include "views/ContactSheet.h"
 
 #include "views/MapPicture.h"
-#include "views/SheetFont.h"
+#include "files/BakedFont.h"
 #include "world/ParallelChunks.h"
 #include "world/WorldMap.h"
 
@@ -52,7 +52,7 @@ u32 SSheetLayout::tileY(u32 k) const
 
 u32 SSheetLayout::textX(u32 k, const std::string& text) const
 {
-	const u32 width = static_cast<u32>(sheetTextWidth(text));
+	const u32 width = static_cast<u32>(SheetFont.textWidth(text));
 	return SheetGap + (k % Columns) * (CellWidth + SheetGap) + (CellWidth - std::min(width, CellWidth)) / 2;
 }
 
@@ -78,7 +78,7 @@ u32 widestSeedText(const std::vector<u32>& seeds)
 {
 	u32 widest = 0;
 	for (const u32 seed : seeds)
-		widest = std::max(widest, static_cast<u32>(sheetTextWidth(seedText(seed))));
+		widest = std::max(widest, static_cast<u32>(SheetFont.textWidth(seedText(seed))));
 	return widest;
 }
 
@@ -160,7 +160,7 @@ std::string eachSheetRow(const std::vector<u32>& seeds, const SWorldParameters& 
 		for (u32 k = k0; k < k1; ++k)
 		{
 			const std::string text = seedText(seeds[k]);
-			drawSheetText(band.data(), static_cast<int>(width), static_cast<int>(rows * bandHeight),
+			drawBakedText(SheetFont, band.data(), static_cast<int>(width), static_cast<int>(rows * bandHeight),
 				static_cast<int>(layout.textX(k, text)), static_cast<int>(layout.textY(k) - top), text, SheetText);
 		}
 		for (u32 r = 0; r < rows * bandHeight && reason.empty(); ++r)
