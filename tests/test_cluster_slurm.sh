@@ -18,16 +18,22 @@ for c in munged mungekey munge slurmctld slurmd sbatch squeue sinfo scontrol sca
 	command -v "$c" >/dev/null || { echo "SKIP: no $c (scripts/setup installs slurmctld, slurmd, slurm-client and munge)"; exit 77; }
 done
 
-# The search: small worlds in six shards, each some ten seconds of a core at
-# the speed the finder shows here first (at least 700,000 seeds), so that
+# The search: small worlds in six shards, each some twenty seconds of a core
+# at the speed the finder shows here first (at least 700,000 seeds), so that
 # n1's shard is still under way when n1 is lost, however fast the finder is.
+# The faster of two short runs: a run beside other work (a whole test suite
+# starting) is slowed for a moment, and shards sized by it would end too soon.
 query=(--where 'islands >= 4' --size 20)
 shards=6
 probe=200000
-start=$(date +%s%N)
-"$tool" find "${query[@]}" --to $((probe - 1)) --threads 1 -q >/dev/null
-rate=$((probe * 1000000000 / ($(date +%s%N) - start + 1)))
-per_shard=$((rate * 10 > 700000 ? rate * 10 : 700000))
+rate=0
+for _ in 1 2; do
+	start=$(date +%s%N)
+	"$tool" find "${query[@]}" --to $((probe - 1)) --threads 1 -q >/dev/null
+	now=$((probe * 1000000000 / ($(date +%s%N) - start + 1)))
+	((now > rate)) && rate=$now
+done
+per_shard=$((rate * 20 > 700000 ? rate * 20 : 700000))
 last=$((shards * per_shard - 1))
 search=("${query[@]}" --to "$last" --show land)
 
@@ -259,7 +265,7 @@ finished() {
 	fi
 	[[ -z $(squeue -h -j "$job" 2>/dev/null) ]]
 }
-within 180 "the job array finished" finished
+within 360 "the job array finished" finished
 
 # Every task completed; the lost one was requeued (Restarts) and ran again
 # elsewhere, its output file showing both starts.

@@ -56,10 +56,10 @@ irr::core::array<irr::core::rect<irr::s32> > overlayQuads(const irr::core::array
 
 //! The overlay as a picture: its text written once into a texture in the
 //! overlay's font (files/BakedFont.h), white outlined in black so that it
-//! reads on any ground, a line again only when it changes, and each line
-//! shown as one quad as wide as its text: a frame fills no more than the
-//! text's pixels. In a window four or more times the size of 1024 x 768 it
-//! shows at twice the size, pixels doubled.
+//! reads on any ground, a line again only when it changes, and shown in one
+//! draw as the few quads that cover its lines (overlayQuads): a frame fills
+//! little more than the lines' pixels. In a window four or more times the
+//! size of 1024 x 768 it shows at twice the size, pixels doubled.
 class COverlayPicture
 {
 public:
@@ -80,8 +80,9 @@ public:
 	//! How many times the font's size the overlay shows at in a picture of that size, 1 or 2.
 	static irr::u32 scaleFor(const irr::core::dimension2d<irr::u32>& screen);
 
-	//! Pixels from one line's top to the next's in the texture: the font's
-	//! line and the outline above and below it.
+	//! Pixels from one line's top to the next's, in the texture and at the
+	//! font's size in the window: the rows the font's glyphs reach and the
+	//! outline above and below them, on whole blocks of 4.
 	static irr::s32 lineHeight();
 
 private:
