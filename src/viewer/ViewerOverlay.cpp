@@ -142,7 +142,6 @@ core::rect<s32> writeOverlayLine(u8* pixels, u32 pitch, s32 top, const core::str
 namespace
 {
 
-
 void splitRuns(const core::array<core::rect<s32> >& lines, u32 first, u32 end, s32 left,
 	core::array<core::rect<s32> >& quads);
 
@@ -269,9 +268,9 @@ void COverlayPicture::draw(video::IVideoDriver* driver, u32 alpha, const core::p
 	const core::position2d<s32> origin(k * OverlayMargin - at.X, k * OverlayMargin - at.Y);
 	const f32 across = 1.f / static_cast<f32>(OverlayTextureSize.Width), down = 1.f / static_cast<f32>(OverlayTextureSize.Height);
 	const video::SColor tint(alpha, 255, 255, 255);
-	// a quad a line, over the pixels its text covers, all in one draw: what
-	// lies around the text is never filled, and the driver's work for a draw
-	// is done once
+	// the few quads over the lines' pixels, all in one draw: what lies
+	// around the text is never filled, and the driver's work for a draw is
+	// done once
 	core::array<video::S3DVertex> corners;
 	core::array<u16> triangles;
 	for (u32 i = 0; i < Quads.size(); ++i)
