@@ -8,6 +8,7 @@
 
 #include "files/SkyForms.h"
 #include "viewer/SkyCapture.h"
+#include "UnlitMeshes.h"
 
 #include <irrlicht.h>
 
@@ -37,49 +38,28 @@ const Board Boards[6] = {
 
 const f32 Distance = 50, Half = 15, MarkAt = 10, MarkHalf = 4;
 
-void addBuffer(scene::ISceneManager* smgr, scene::SMeshBuffer* buffer)
-{
-	buffer->Material.Lighting = false;
-	buffer->Material.BackfaceCulling = false;
-	buffer->recalculateBoundingBox();
-	scene::SMesh* mesh = new scene::SMesh;
-	mesh->addMeshBuffer(buffer);
-	mesh->recalculateBoundingBox();
-	buffer->drop();
-	smgr->addMeshSceneNode(mesh)->setAutomaticCulling(scene::EAC_OFF);
-	mesh->drop();
-}
-
 // A square of one colour in the files' axes, drawn in the viewer's.
 void addSquare(scene::ISceneManager* smgr, const core::vector3df& centre, const core::vector3df& right,
 	const core::vector3df& up, f32 half, video::SColor colour)
 {
-	scene::SMeshBuffer* buffer = new scene::SMeshBuffer;
-	const f32 corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-	for (const auto& c : corners)
-		buffer->Vertices.push_back(video::S3DVertex(filesAxesOf(centre + right * (c[0] * half) + up * (c[1] * half)),
-			core::vector3df(0, 1, 0), colour, core::vector2df(0, 0)));
-	for (u16 i : {0, 1, 2, 0, 2, 3})
-		buffer->Indices.push_back(i);
-	addBuffer(smgr, buffer);
+	core::vector3df corners[4];
+	const f32 around[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+	for (int k = 0; k < 4; ++k)
+		corners[k] = filesAxesOf(centre + right * (around[k][0] * half) + up * (around[k][1] * half));
+	addUnlitSquare(smgr, corners, colour);
 }
 
 void addShell(scene::ISceneManager* smgr)
 {
-	scene::SMeshBuffer* buffer = new scene::SMeshBuffer;
+	core::vector3df corners[8];
+	video::SColor colours[8];
 	for (int i = 0; i < 8; ++i)
 	{
 		const int x = i & 1, y = (i >> 1) & 1, z = (i >> 2) & 1;
-		buffer->Vertices.push_back(video::S3DVertex(
-			filesAxesOf(core::vector3df(x ? 200.f : -200.f, y ? 200.f : -200.f, z ? 200.f : -200.f)),
-			core::vector3df(0, 1, 0), video::SColor(255, x ? 230 : 30, y ? 230 : 30, z ? 230 : 30),
-			core::vector2df(0, 0)));
+		corners[i] = filesAxesOf(core::vector3df(x ? 200.f : -200.f, y ? 200.f : -200.f, z ? 200.f : -200.f));
+		colours[i] = video::SColor(255, x ? 230 : 30, y ? 230 : 30, z ? 230 : 30);
 	}
-	const u16 quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-	for (const auto& q : quads)
-		for (u16 i : {q[0], q[1], q[2], q[0], q[2], q[3]})
-			buffer->Indices.push_back(i);
-	addBuffer(smgr, buffer);
+	addUnlitBox(smgr, corners, colours);
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include "scene/CWorldMapSceneNode.h"
 #include "viewer/FrameRules.h"
 #include "viewer/SkyCapture.h"
+#include "GLWindowFixture.h"
 #include "SkyReaders.h"
+#include "UnlitMeshes.h"
 
 #include <GL/gl.h>
 #include <OpenEXR/ImfChannelList.h>
@@ -25,7 +27,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,8 +36,6 @@ using namespace irr;
 
 namespace
 {
-
-namespace fs = std::filesystem;
 
 using namespace sky_readers;
 
@@ -104,85 +103,38 @@ void readExr(const std::string& path, Panorama& p)
 	file.readPixels(window.min.y, window.max.y);
 }
 
-class SkyCaptureGLTest : public testing::Test
+class SkyCaptureGLTest : public GLWindowTest
 {
 protected:
 	void SetUp() override
 	{
-		const char* display = std::getenv("DISPLAY");
-		ASSERT_TRUE(display && *display) << "no DISPLAY: run it through ctest, which wraps it in scripts/with-display";
-		char dirTemplate[] = "/tmp/selvarinth-sky-capture-XXXXXX";
-		ASSERT_NE(mkdtemp(dirTemplate), nullptr);
-		Scratch = dirTemplate;
-		OldCwd = fs::current_path();
-		fs::copy_file(fs::path(SELVARINTH_MEDIA_DIR) / "background.png", Scratch / "background.png");
-		fs::current_path(Scratch);
-		Device = createDevice(video::EDT_OPENGL, core::dimension2d<u32>(256, 256), 32, false, false, false);
-		ASSERT_NE(Device, nullptr) << "could not open an OpenGL window on DISPLAY=" << display;
-		Device->getLogger()->setLogLevel(ELL_NONE);
-		Driver = Device->getVideoDriver();
-		Smgr = Device->getSceneManager();
-	}
-
-	void TearDown() override
-	{
-		if (Device)
-			Device->drop();
-		if (!OldCwd.empty())
-			fs::current_path(OldCwd);
-		if (!Scratch.empty())
-			fs::remove_all(Scratch);
+		openWindow(core::dimension2d<u32>(256, 256), 32, "sky-capture");
 	}
 
 	// A flat square of one colour, seen from both sides, unlit.
 	void addSquare(const V3& centre, const V3& right, const V3& up, double half, const video::SColor& colour)
 	{
-		scene::SMeshBuffer* buffer = new scene::SMeshBuffer;
-		const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-		for (const auto& c : corners)
-			buffer->Vertices.push_back(video::S3DVertex(viewerOf(centre + right * (c[0] * half) + up * (c[1] * half)),
-				core::vector3df(0, 1, 0), colour, core::vector2df(0, 0)));
-		for (u16 i : {0, 1, 2, 0, 2, 3})
-			buffer->Indices.push_back(i);
-		addBuffer(buffer);
-	}
-
-	void addBuffer(scene::SMeshBuffer* buffer)
-	{
-		buffer->Material.Lighting = false;
-		buffer->Material.BackfaceCulling = false;
-		buffer->recalculateBoundingBox();
-		scene::SMesh* mesh = new scene::SMesh;
-		mesh->addMeshBuffer(buffer);
-		mesh->recalculateBoundingBox();
-		buffer->drop();
-		Smgr->addMeshSceneNode(mesh)->setAutomaticCulling(scene::EAC_OFF);
-		mesh->drop();
+		core::vector3df corners[4];
+		const double around[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+		for (int k = 0; k < 4; ++k)
+			corners[k] = viewerOf(centre + right * (around[k][0] * half) + up * (around[k][1] * half));
+		addUnlitSquare(Smgr, corners, colour);
 	}
 
 	// A shell around everything whose eight corners differ in colour, so
 	// that what lies behind the boards shades smoothly across every face edge.
 	void addShell()
 	{
-		scene::SMeshBuffer* buffer = new scene::SMeshBuffer;
+		core::vector3df corners[8];
+		video::SColor colours[8];
 		for (int i = 0; i < 8; ++i)
 		{
 			const int x = i & 1, y = (i >> 1) & 1, z = (i >> 2) & 1;
-			buffer->Vertices.push_back(video::S3DVertex(
-				core::vector3df(x ? 200.f : -200.f, y ? 200.f : -200.f, z ? 200.f : -200.f), core::vector3df(0, 1, 0),
-				video::SColor(255, x ? 200 : 40, y ? 200 : 40, z ? 200 : 40), core::vector2df(0, 0)));
+			corners[i] = core::vector3df(x ? 200.f : -200.f, y ? 200.f : -200.f, z ? 200.f : -200.f);
+			colours[i] = video::SColor(255, x ? 200 : 40, y ? 200 : 40, z ? 200 : 40);
 		}
-		const u16 quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
-		for (const auto& q : quads)
-			for (u16 i : {q[0], q[1], q[2], q[0], q[2], q[3]})
-				buffer->Indices.push_back(i);
-		addBuffer(buffer);
+		addUnlitBox(Smgr, corners, colours);
 	}
-
-	IrrlichtDevice* Device = nullptr;
-	video::IVideoDriver* Driver = nullptr;
-	scene::ISceneManager* Smgr = nullptr;
-	fs::path Scratch, OldCwd;
 };
 
 video::SColor pixel(video::IImage* image, double column, double row)

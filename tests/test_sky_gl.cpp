@@ -8,6 +8,7 @@
 #include "scene/CRTTSkyBoxSceneNode.h"
 #include "scene/CWorldMapSceneNode.h"
 #include "viewer/FrameRules.h"
+#include "GLWindowFixture.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,8 +24,6 @@ using namespace irr;
 
 namespace
 {
-
-namespace fs = std::filesystem;
 
 //! Pixels top row first, whatever they were read from.
 struct Picture
@@ -135,29 +133,14 @@ core::vector3df rightOf(const FaceCase& f)
 	return f.Up.crossProduct(f.Forward).normalize();
 }
 
-class SkyGLTest : public testing::Test
+class SkyGLTest : public GLWindowTest
 {
 protected:
 	void SetUp() override
 	{
-		const char* display = std::getenv("DISPLAY");
-		ASSERT_TRUE(display && *display)
-			<< "no DISPLAY: this test draws in a real window; run it through ctest, "
-			   "which wraps it in scripts/with-display";
-
-		// the map node loads "background.png" from the working directory
-		char dirTemplate[] = "/tmp/selvarinth-sky-gl-XXXXXX";
-		ASSERT_NE(mkdtemp(dirTemplate), nullptr) << "no scratch directory";
-		Scratch = dirTemplate;
-		OldCwd = fs::current_path();
-		fs::copy_file(fs::path(SELVARINTH_MEDIA_DIR) / "background.png", Scratch / "background.png");
-		fs::current_path(Scratch);
-
-		Device = createDevice(video::EDT_OPENGL, core::dimension2d<u32>(1024, 768), 16, false, false, false);
-		ASSERT_NE(Device, nullptr) << "could not open an OpenGL window on DISPLAY=" << display;
-		Device->getLogger()->setLogLevel(ELL_NONE);
-		Driver = Device->getVideoDriver();
-		Smgr = Device->getSceneManager();
+		openWindow(core::dimension2d<u32>(1024, 768), 16, "sky-gl");
+		if (HasFatalFailure())
+			return;
 		ASSERT_EQ(Driver->getDriverType(), video::EDT_OPENGL);
 
 		j = 0; // the first world, as the viewer shows it
@@ -177,12 +160,7 @@ protected:
 	{
 		if (Map)
 			Map->drop();
-		if (Device)
-			Device->drop();
-		if (!OldCwd.empty())
-			fs::current_path(OldCwd);
-		if (!Scratch.empty())
-			fs::remove_all(Scratch);
+		GLWindowTest::TearDown();
 	}
 
 	//! A sky texture as it is now, read back from the GPU by the driver.
@@ -260,11 +238,6 @@ protected:
 		return cube;
 	}
 
-	fs::path Scratch;
-	fs::path OldCwd;
-	IrrlichtDevice* Device = nullptr;
-	video::IVideoDriver* Driver = nullptr;
-	scene::ISceneManager* Smgr = nullptr;
 	CWorldMapSceneNode* Map = nullptr;
 };
 

@@ -570,22 +570,43 @@ std::string readFormat(Options& options)
 	return "";
 }
 
+// Whether a picture width x height pixels large may be made: each side
+// first, as their product could overflow.
+bool pictureFits(unsigned long long width, unsigned long long height)
+{
+	return width <= MaxPicturePixels && height <= MaxPicturePixels && width * height <= MaxPicturePixels;
+}
+
+// The refusal of a picture too large, what ("png --scale 9 of a 2000x2000
+// world") of width x height pixels: the largest scale below scale at which
+// fits holds, or otherwise where none does.
+std::string pictureTooLarge(const std::string& what, unsigned long long width, unsigned long long height,
+	long scale, const std::function<bool(long)>& fits, const std::string& otherwise)
+{
+	long largest = scale;
+	while (largest > 1 && !fits(largest))
+		--largest;
+	return what + " is " + std::to_string(width) + " x " + std::to_string(height) + " pixels, more than the "
+		+ std::to_string(MaxPicturePixels) + " (16384 x 16384) a picture may have; "
+		+ (fits(largest) ? "--scale " + std::to_string(largest) + " is the largest that fits" : otherwise);
+}
+
 // Why png's picture at --scale would be too large to make, naming the largest
 // scale that fits, or "": refused before the world is generated.
 std::string pictureSizeRefusal(const Options& options)
 {
 	const unsigned long long columns = static_cast<unsigned long long>(options.Parameters.MapWidth);
 	const unsigned long long rows = static_cast<unsigned long long>(options.Parameters.MapHeight);
-	const unsigned long long scale = static_cast<unsigned long long>(options.Scale);
-	if (scale * scale * columns * rows <= MaxPicturePixels)
+	auto fits = [&](long scale) {
+		return pictureFits(static_cast<unsigned long long>(scale) * columns, static_cast<unsigned long long>(scale) * rows);
+	};
+	const long scale = options.Scale;
+	if (fits(scale))
 		return "";
-	unsigned long long fits = scale;
-	while (fits > 1 && fits * fits * columns * rows > MaxPicturePixels)
-		--fits;
-	return "png --scale " + std::to_string(scale) + " of a " + std::to_string(columns) + "x"
-		+ std::to_string(rows) + " world is " + std::to_string(scale * columns) + " x "
-		+ std::to_string(scale * rows) + " pixels, more than the " + std::to_string(MaxPicturePixels)
-		+ " (16384 x 16384) a picture may have; --scale " + std::to_string(fits) + " is the largest that fits";
+	// one pixel a block fits at every --size: the last words never come
+	return pictureTooLarge("png --scale " + std::to_string(scale) + " of a " + std::to_string(columns) + "x"
+		+ std::to_string(rows) + " world", static_cast<unsigned long long>(scale) * columns,
+		static_cast<unsigned long long>(scale) * rows, scale, fits, "draw a smaller world");
 }
 
 // What the command allows of the options given, in the order users meet the
@@ -637,24 +658,17 @@ std::string readTerrain(const OptionValues& values, Options& options)
 // scale that fits, or "": refused before any world is generated.
 std::string sheetSizeRefusal(const Options& options)
 {
-	auto within = [](const SSheetLayout& layout) { // each side first: their product could overflow
-		return layout.Width <= MaxPicturePixels && layout.Height <= MaxPicturePixels
-			&& layout.Width * layout.Height <= MaxPicturePixels;
-	};
 	const SSheetLayout& sheet = options.Sheet;
-	if (within(sheet))
+	if (pictureFits(sheet.Width, sheet.Height))
 		return "";
 	const u32 widest = widestSeedText(options.Seeds);
-	auto fits = [&](u32 scale) {
-		return within(sheetLayout(static_cast<u32>(options.Seeds.size()), widest, options.Parameters, scale, options.Columns));
+	auto fits = [&](long scale) {
+		const SSheetLayout l = sheetLayout(static_cast<u32>(options.Seeds.size()), widest, options.Parameters,
+			static_cast<u32>(scale), options.Columns);
+		return pictureFits(l.Width, l.Height);
 	};
-	u32 scale = static_cast<u32>(options.Scale);
-	while (scale > 1 && !fits(scale))
-		--scale;
-	return "gallery of " + std::to_string(options.Seeds.size()) + " worlds at --scale " + std::to_string(options.Scale)
-		+ " is " + std::to_string(sheet.Width) + " x " + std::to_string(sheet.Height) + " pixels, more than the "
-		+ std::to_string(MaxPicturePixels) + " (16384 x 16384) a picture may have; "
-		+ (fits(scale) ? "--scale " + std::to_string(scale) + " is the largest that fits" : "draw fewer seeds a sheet");
+	return pictureTooLarge("gallery of " + std::to_string(options.Seeds.size()) + " worlds at --scale "
+		+ std::to_string(options.Scale), sheet.Width, sheet.Height, options.Scale, fits, "draw fewer seeds a sheet");
 }
 
 // gallery's seeds, columns and sheet, and what it allows of them. "" or the

@@ -174,13 +174,16 @@ try
 	COverlayPicture overlayPicture;
 	bool cursorWasVisible = device->getCursorControl()->isVisible();
 	bool temporariesGuarded = false;
+	auto guardTemporaries = [&] { // before the first file: an interrupted save leaves no temporary
+		if (!temporariesGuarded)
+			removeTemporariesOnSignal();
+		temporariesGuarded = true;
+	};
 	f64 frameDue = -1.0; // when the frame cap lets the next frame start
 	std::string captionGeneration; // the generation line the caption shows, "" for none
 	video::ITexture* shotTarget = 0; // --screenshot-scale's picture, made on the first shot
 	auto saveShots = [&](u32 count, bool withOverlay, u32 alpha) {
-		if (!temporariesGuarded)
-			removeTemporariesOnSignal(); // an interrupted save leaves no temporary
-		temporariesGuarded = true;
+		guardTemporaries();
 		const std::time_t now = std::time(0);
 		saveScreenshots(driver, smgr, count, options.ScreenshotScale, seedOf(options.World), options.Parameters,
 			*std::localtime(&now), shotTarget, [&](const core::position2d<s32>& at, const core::dimension2d<u32>& whole) {
@@ -192,9 +195,7 @@ try
 	// F11 and --capture-sky: the sky around the camera, from the live sky's
 	// capture point, as files; "" for a set written, else why not
 	auto saveSkyFiles = [&](const std::string& prefix) {
-		if (!temporariesGuarded)
-			removeTemporariesOnSignal(); // an interrupted save leaves no temporary
-		temporariesGuarded = true;
+		guardTemporaries();
 		SkyShot shot;
 		shot.Point = skyCapturePoint(*map, map->Camera->getPosition());
 		shot.View = poseOf(*map->Camera);
